@@ -1,0 +1,4 @@
+// The program's entry, as DOS would start it: the command line is the machine's.
+#pragma once
+
+void QuivelanMain();

@@ -1,0 +1,189 @@
+#include "pc/api.h"
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "pc/console.h"
+#include "pc/machine.h"
+#include "pc/video.h"
+
+namespace pc {
+
+namespace {
+
+Machine& M() {
+  Machine* m = Machine::Current();
+  m->Step();
+  return *m;
+}
+
+constexpr size_t kTextBuffer = 128;
+
+void Check(Machine& m, uint16_t error) {
+  if (error != kDosOk) m.RunError(error);
+}
+
+void Flush(Machine& m, TextFile& f, std::string& buffer) {
+  if (buffer.empty()) return;
+  std::string out;
+  out.swap(buffer);
+  Check(m, m.host().WriteFile(f.handle, out));
+}
+
+std::string& Buffer(Machine& m, TextFile& f) {
+  auto it = m.text_buffers().find(f.handle);
+  if (f.handle == 0 || it == m.text_buffers().end()) m.RunError(kDosFileNotOpen);
+  return it->second;
+}
+
+}  // namespace
+
+uint8_t PortIn(uint16_t port) {
+  Machine& m = M();
+  return m.ports().In(port);
+}
+
+void PortOut(uint16_t port, uint8_t value) {
+  Machine& m = M();
+  m.ports().Out(port, value);
+}
+
+void DisableInterrupts() { M().SetInterruptFlag(false); }
+void EnableInterrupts() { M().SetInterruptFlag(true); }
+
+void GetIntVec(uint8_t vector, FarPtr& address) { address = M().GetVector(vector); }
+void SetIntVec(uint8_t vector, const FarPtr& address) { M().SetVector(vector, address); }
+FarPtr HandlerAddress(InterruptHandler handler) { return Machine::Current()->HandlerAddress(handler); }
+
+uint8_t PeekB(uint16_t s, uint16_t o) {
+  Machine& m = M();
+  if (s == Machine::kBiosDataSegment && o >= 0x6C && o < 0x70) m.IdlePoll();  // waiting on the tick
+  return m.PeekB(s, o);
+}
+uint16_t PeekW(uint16_t s, uint16_t o) {
+  Machine& m = M();
+  if (s == Machine::kBiosDataSegment && o >= 0x6C && o < 0x70) m.IdlePoll();
+  return m.PeekW(s, o);
+}
+uint32_t PeekL(uint16_t s, uint16_t o) {
+  Machine& m = M();
+  if (s == Machine::kBiosDataSegment && o >= 0x6C && o < 0x70) m.IdlePoll();
+  return m.PeekL(s, o);
+}
+void PokeB(uint16_t s, uint16_t o, uint8_t v) {
+  Machine& m = M();
+  m.PokeB(s, o, v);
+  m.video().MemoryWritten(s, o, 1);
+}
+void PokeW(uint16_t s, uint16_t o, uint16_t v) {
+  Machine& m = M();
+  m.PokeW(s, o, v);
+  m.video().MemoryWritten(s, o, 2);
+}
+
+void MoveFromMemory(uint16_t s, uint16_t o, void* to, uint16_t count) {
+  Machine& m = M();
+  auto* dst = static_cast<uint8_t*>(to);
+  for (uint16_t i = 0; i < count; i++) dst[i] = m.PeekB(s, static_cast<uint16_t>(o + i));
+}
+
+void MoveToMemory(const void* from, uint16_t s, uint16_t o, uint16_t count) {
+  Machine& m = M();
+  const auto* src = static_cast<const uint8_t*>(from);
+  for (uint16_t i = 0; i < count; i++) m.PokeB(s, static_cast<uint16_t>(o + i), src[i]);
+  m.video().MemoryWritten(s, o, count);
+}
+
+void* GetMem(uint16_t size) { return M().GetMem(size); }
+void FreeMem(void* p, uint16_t) { M().FreeMem(p); }
+
+void Intr(uint8_t number, Registers& regs) {
+  Machine& m = M();
+  switch (number) {
+    case 0x10: m.video().Int10(regs); return;
+    case 0x11: regs.ax = m.PeekW(Machine::kBiosDataSegment, 0x10); return;
+    default: return;
+  }
+}
+
+void GetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths) {
+  Machine& m = M();
+  m.IdlePoll();
+  int64_t cs = m.TimeOfDay().ns / 10000000;
+  hundredths = static_cast<uint16_t>(cs % 100);
+  second = static_cast<uint16_t>(cs / 100 % 60);
+  minute = static_cast<uint16_t>(cs / 6000 % 60);
+  hour = static_cast<uint16_t>(cs / 360000);
+}
+
+void Delay(uint16_t milliseconds) { M().Delay(Milliseconds(milliseconds)); }
+
+int ParamCount() { return static_cast<int>(Machine::Current()->config().args.size()); }
+
+Str255 ParamStr(int index) {
+  const auto& args = Machine::Current()->config().args;
+  if (index < 1 || index > static_cast<int>(args.size())) return Str255();
+  return Str255(args[index - 1]);
+}
+
+void AddExitProc(ExitProc proc) { Machine::Current()->AddExitProc(proc); }
+void Halt(uint16_t code) { Machine::Current()->Halt(code); }
+void RunError(uint16_t code) { Machine::Current()->RunError(code); }
+
+void Rewrite(TextFile& file, const Str255& name) {
+  Machine& m = M();
+  int handle = 0;
+  Check(m, m.host().CreateFile(name.ToStd(), &handle));
+  file.handle = static_cast<int16_t>(handle);
+  m.text_buffers()[handle].clear();
+}
+
+void Write(TextFile& file, const Str255& text) {
+  Machine& m = M();
+  std::string& t = Buffer(m, file);
+  t.append(reinterpret_cast<const char*>(text.Data()), text.Length());
+  if (t.size() >= kTextBuffer) Flush(m, file, t);
+}
+
+void WriteLn(TextFile& file) {
+  Machine& m = M();
+  std::string& t = Buffer(m, file);
+  t += "\r\n";
+  if (t.size() >= kTextBuffer) Flush(m, file, t);
+}
+
+void Close(TextFile& file) {
+  Machine& m = M();
+  std::string& t = Buffer(m, file);
+  Flush(m, file, t);
+  m.text_buffers().erase(file.handle);
+  int handle = file.handle;
+  file.handle = 0;
+  Check(m, m.host().CloseFile(handle));
+}
+
+void ConsoleWrite(const Str255& text) {
+  Machine& m = M();
+  Console::Of(m).Write(text);
+}
+
+void ConsoleWriteLn(const Str255& text) {
+  Machine& m = M();
+  Console::Of(m).Write(text);
+  Console::Of(m).NewLine();
+}
+
+bool KeyPressed() {
+  Machine& m = M();
+  bool waiting = m.KeyWaiting() || Console::Of(m).ExtendedPending();
+  if (!waiting) m.IdlePoll();
+  return waiting;
+}
+
+uint8_t ReadKey() {
+  Machine& m = M();
+  return Console::Of(m).ReadKey();
+}
+
+}  // namespace pc

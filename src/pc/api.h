@@ -1,0 +1,78 @@
+// The PC as the program sees it: ports, interrupts, memory, BIOS and DOS services and
+// the console. Every call first lets the machine catch up to the present, running any
+// interrupt that has come due, as a CPU takes interrupts between instructions.
+#pragma once
+
+#include <cstdint>
+
+#include "base/str255.h"
+#include "pc/registers.h"
+
+namespace pc {
+
+struct FarPtr;
+using InterruptHandler = void (*)();
+using ExitProc = void (*)();
+
+// I/O ports.
+uint8_t PortIn(uint16_t port);
+void PortOut(uint16_t port, uint8_t value);
+
+// The CPU's interrupt flag (CLI/STI).
+void DisableInterrupts();
+void EnableInterrupts();
+
+// Interrupt vectors through DOS (int 21h, AH=35h and AH=25h).
+void GetIntVec(uint8_t vector, FarPtr& address);
+void SetIntVec(uint8_t vector, const FarPtr& address);
+// The address of one of the program's interrupt routines.
+FarPtr HandlerAddress(InterruptHandler handler);
+
+// The first megabyte.
+uint8_t PeekB(uint16_t segment, uint16_t offset);
+uint16_t PeekW(uint16_t segment, uint16_t offset);
+uint32_t PeekL(uint16_t segment, uint16_t offset);
+void PokeB(uint16_t segment, uint16_t offset, uint8_t value);
+void PokeW(uint16_t segment, uint16_t offset, uint16_t value);
+void MoveFromMemory(uint16_t segment, uint16_t offset, void* to, uint16_t count);
+void MoveToMemory(const void* from, uint16_t segment, uint16_t offset, uint16_t count);
+
+// The heap. Failure is the run-time error 203, as the run-time library gives it.
+void* GetMem(uint16_t size);
+void FreeMem(void* p, uint16_t size);
+
+// BIOS services: int 10h (video), 11h (equipment).
+void Intr(uint8_t number, Registers& regs);
+
+// DOS time of day (int 21h, AH=2Ch) and the calibrated busy-wait delay.
+void GetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths);
+void Delay(uint16_t milliseconds);
+
+// The command line.
+int ParamCount();
+Str255 ParamStr(int index);
+
+// Program end. Exit procedures run on every way out, newest first.
+void AddExitProc(ExitProc proc);
+[[noreturn]] void Halt(uint16_t code);
+[[noreturn]] void RunError(uint16_t code);
+
+// Text files, with the run-time library's I/O checking on: any error ends the program
+// with a run-time error whose number is the DOS error.
+struct TextFile {
+  int16_t handle;  // 0: closed
+};
+void Rewrite(TextFile& file, const Str255& name);
+void Write(TextFile& file, const Str255& text);
+void WriteLn(TextFile& file);
+void Close(TextFile& file);
+
+// The console: standard output, line by line, through the same I/O checking.
+void ConsoleWrite(const Str255& text);
+void ConsoleWriteLn(const Str255& text = Str255());
+
+// The console's keyboard: extended keys come as 0, then the scan code.
+bool KeyPressed();
+uint8_t ReadKey();
+
+}  // namespace pc

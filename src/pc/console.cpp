@@ -1,0 +1,81 @@
+#include "pc/console.h"
+
+#include "pc/machine.h"
+#include "pc/video.h"
+
+namespace pc {
+
+Console& Console::Of(Machine& m) { return m.console(); }
+
+void Console::Emit(std::string_view bytes) {
+  if (screen_taken_) return;
+  if (uint16_t error = m_.host().WriteConsole(bytes)) m_.RunError(error);
+}
+
+void Console::Write(const Str255& text) {
+  for (int i = 1; i <= text.Length(); i++) WriteChar(text[i]);
+  Emit(std::string_view(reinterpret_cast<const char*>(text.Data()), text.Length()));
+}
+
+void Console::NewLine() {
+  Video& v = m_.video();
+  v.SetCursorPosition(left_, v.cursor_row());
+  if (v.cursor_row() >= bottom_) {
+    Scroll();
+  } else {
+    v.SetCursorPosition(left_, v.cursor_row() + 1);
+  }
+  Emit("\n");
+}
+
+void Console::WriteChar(uint8_t c) {
+  Video& v = m_.video();
+  int x = v.cursor_column(), y = v.cursor_row();
+  uint8_t* cell = v.text() + (y * 80 + x) * 2;
+  cell[0] = c;
+  cell[1] = attr_;
+  if (++x > right_) {
+    x = left_;
+    if (++y > bottom_) {
+      Scroll();
+      y = bottom_;
+    }
+  }
+  v.SetCursorPosition(x, y);
+}
+
+void Console::Scroll() {
+  uint8_t* t = m_.video().text();
+  for (int y = top_; y < bottom_; y++) {
+    for (int x = left_; x <= right_; x++) {
+      t[(y * 80 + x) * 2] = t[((y + 1) * 80 + x) * 2];
+      t[(y * 80 + x) * 2 + 1] = t[((y + 1) * 80 + x) * 2 + 1];
+    }
+  }
+  for (int x = left_; x <= right_; x++) {
+    t[(bottom_ * 80 + x) * 2] = ' ';
+    t[(bottom_ * 80 + x) * 2 + 1] = attr_;
+  }
+}
+
+uint8_t Console::ReadKey() {
+  if (pending_scan_) {
+    uint8_t s = pending_scan_;
+    pending_scan_ = 0;
+    return s;
+  }
+  while (!m_.KeyWaiting()) {
+    m_.IdlePoll();
+    m_.Step();
+  }
+  uint16_t key = m_.TakeKey();
+  uint8_t c = static_cast<uint8_t>(key);
+  if (c == 0 || (c == 0xE0 && (key >> 8) != 0)) {
+    // Extended keys; the cursor block's E0 prefix reads as the keypad's keys.
+    pending_scan_ = static_cast<uint8_t>(key >> 8);
+    return 0;
+  }
+  return c;
+}
+
+}  // namespace pc

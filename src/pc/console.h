@@ -1,0 +1,53 @@
+// The text console: a current window on the 80x25 screen, the cursor relative to it,
+// the current attribute, characters written at the cursor straight into video memory,
+// and the keyboard. Until the program first takes the screen, what it writes is also
+// ordinary line output on the host.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/str255.h"
+
+namespace pc {
+
+class Machine;
+
+class Console {
+ public:
+  explicit Console(Machine& machine) : m_(machine) {}
+  static Console& Of(Machine& m);
+
+  void Write(const Str255& text);
+  void WriteChar(uint8_t c);
+  void NewLine();
+
+  // Key reading as the run-time library does it: an extended key is read as 0, and
+  // the next read gives its scan code.
+  uint8_t ReadKey();
+  bool ExtendedPending() const { return pending_scan_ != 0; }
+
+  // Window corners, 0-based inclusive, as the run-time library keeps them.
+  int left() const { return left_; }
+  int top() const { return top_; }
+  int right() const { return right_; }
+  int bottom() const { return bottom_; }
+  uint8_t attr() const { return attr_; }
+  void set_attr(uint8_t a) { attr_ = a; }
+
+  // The program has drawn on the screen itself: the terminal shows the screen now.
+  bool screen_taken() const { return screen_taken_; }
+  void TakeScreen() { screen_taken_ = true; }
+
+ private:
+  void Scroll();
+  void Emit(std::string_view bytes);
+
+  Machine& m_;
+  int left_ = 0, top_ = 0, right_ = 79, bottom_ = 24;
+  uint8_t attr_ = 0x07;
+  uint8_t pending_scan_ = 0;
+  bool screen_taken_ = false;
+};
+
+}  // namespace pc

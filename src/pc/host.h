@@ -1,0 +1,68 @@
+// What the machine needs from the computer it runs on. host/ implements it for a real
+// run; the defaults here are a headless, virtual-time host whose console and files stay
+// in memory, which is what a test wants.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "pc/time.h"
+
+namespace pc {
+
+// DOS error numbers, as the run-time errors report them.
+enum DosError : uint16_t {
+  kDosOk = 0,
+  kDosFileNotFound = 2,
+  kDosPathNotFound = 3,
+  kDosTooManyOpenFiles = 4,
+  kDosAccessDenied = 5,
+  kDosInvalidHandle = 6,
+  kDosDiskWriteError = 101,
+  kDosFileNotOpen = 103,
+  kDosDiskFull = 101,
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Real-time hosts: the time since the machine was built, and the time of day then.
+  virtual bool RealTime() const { return false; }
+  virtual Time Now() { return {}; }
+  virtual Time TimeOfDayAtStart() { return Seconds(12 * 3600); }
+  // The program only polls: sleep until `until` or until host input arrives.
+  virtual void WaitUntil(Time until) { (void)until; }
+  // Take host input without blocking and bring the screen up to date.
+  virtual void Service() {}
+  // A signal asked the program to end; its exit code, or 0.
+  virtual int PendingStop() { return 0; }
+
+  // Console lines as they would scroll up the screen before the program takes it.
+  virtual uint16_t WriteConsole(std::string_view bytes) {
+    console += bytes;
+    return kDosOk;
+  }
+  virtual uint16_t WriteError(std::string_view bytes) {
+    errors += bytes;
+    return kDosOk;
+  }
+
+  // Files of the current directory. Handles are the host's; 0 is never one.
+  virtual uint16_t CreateFile(const std::string& name, int* handle);
+  virtual uint16_t WriteFile(int handle, std::string_view bytes);
+  virtual uint16_t CloseFile(int handle);
+
+  std::string console;
+  std::string errors;
+  std::map<std::string, std::string> files;
+  std::map<std::string, uint16_t> refuse;  // name -> error to give on create
+
+ private:
+  std::map<int, std::string> open_;
+  int next_handle_ = 5;
+};
+
+}  // namespace pc

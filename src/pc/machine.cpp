@@ -1,0 +1,344 @@
+#include "pc/machine.h"
+
+#include <cstring>
+
+#include "pc/console.h"
+#include "pc/game_port.h"
+#include "pc/video.h"
+
+namespace pc {
+
+namespace {
+
+Machine* current_machine = nullptr;
+
+constexpr int64_t kPitHz = 1193182;
+constexpr int64_t kTicksPerDay = 0x1800B0;
+constexpr int64_t kDayNs = int64_t{86400} * 1000000000;
+
+// Time of day, in ns since midnight, of BIOS tick number n.
+int64_t TickTime(int64_t n) {
+  return static_cast<int64_t>(static_cast<__int128>(n) * 65536 * 1000000000 / kPitHz);
+}
+int64_t TicksAt(int64_t ns_of_day) {
+  return static_cast<int64_t>(static_cast<__int128>(ns_of_day) * kPitHz / (int64_t{65536} * 1000000000));
+}
+
+}  // namespace
+
+Machine::Machine(Host* host, MachineConfig config)
+    : host_(host), config_(std::move(config)), memory_(0x100000, 0) {
+  uarts_[0] = std::make_unique<Uart8250>(*this, 0x3F8, 4);
+  uarts_[1] = std::make_unique<Uart8250>(*this, 0x2F8, 3);
+  ports_.Map(0x20, 0x21, &pic_);
+  ports_.Map(0x3F8, 0x3FF, uarts_[0].get());
+  ports_.Map(0x2F8, 0x2FF, uarts_[1].get());
+  video_ = std::make_unique<Video>(*this, config_.adapter);
+  game_port_ = std::make_unique<GamePort>(*this);
+  ports_.Map(0x201, 0x201, game_port_.get());
+  console_ = std::make_unique<Console>(*this);
+  InitBiosData();
+  video_->Reset();
+
+  // The timer: ticks fall at fixed times of day, so they never drift.
+  int64_t tod = TimeOfDay().ns;
+  int64_t n = TicksAt(tod);
+  PokeL(kBiosDataSegment, 0x6C, static_cast<uint32_t>(n));
+  next_tick_ = static_cast<uint64_t>(n + 1);
+  tick_origin_ = Time{-tod};
+  Time first{tick_origin_.ns + TickTime(static_cast<int64_t>(next_tick_))};
+  scheduler_.At(first, [this, first] { TimerTick(first); });
+}
+
+Machine::~Machine() {
+  if (current_machine == this) current_machine = nullptr;
+}
+
+Machine* Machine::Current() { return current_machine; }
+void Machine::MakeCurrent() { current_machine = this; }
+
+void Machine::InitBiosData() {
+  PokeW(kBiosDataSegment, 0x00, 0x3F8);  // COM1
+  PokeW(kBiosDataSegment, 0x02, 0x2F8);  // COM2
+  PokeW(kBiosDataSegment, 0x1A, 0x1E);   // keyboard buffer head
+  PokeW(kBiosDataSegment, 0x1C, 0x1E);   // and tail: empty
+  PokeW(kBiosDataSegment, 0x80, 0x1E);   // buffer start
+  PokeW(kBiosDataSegment, 0x82, 0x3E);   // buffer end
+  // Every vector points at the BIOS; the program's own handlers replace some.
+  for (int v = 0; v < 256; v++) SetVector(static_cast<uint8_t>(v), FarPtr{static_cast<uint16_t>(0xFF00 + v), kBiosSegment});
+}
+
+uint8_t* Machine::Linear(uint16_t segment, uint16_t offset) {
+  return &memory_[((static_cast<uint32_t>(segment) << 4) + offset) & 0xFFFFF];
+}
+const uint8_t* Machine::Linear(uint16_t segment, uint16_t offset) const {
+  return &memory_[((static_cast<uint32_t>(segment) << 4) + offset) & 0xFFFFF];
+}
+uint8_t Machine::PeekB(uint16_t s, uint16_t o) const { return *Linear(s, o); }
+uint16_t Machine::PeekW(uint16_t s, uint16_t o) const {
+  return static_cast<uint16_t>(PeekB(s, o) | (PeekB(s, static_cast<uint16_t>(o + 1)) << 8));
+}
+uint32_t Machine::PeekL(uint16_t s, uint16_t o) const {
+  return PeekW(s, o) | (static_cast<uint32_t>(PeekW(s, static_cast<uint16_t>(o + 2))) << 16);
+}
+void Machine::PokeB(uint16_t s, uint16_t o, uint8_t v) { *Linear(s, o) = v; }
+void Machine::PokeW(uint16_t s, uint16_t o, uint16_t v) {
+  PokeB(s, o, static_cast<uint8_t>(v));
+  PokeB(s, static_cast<uint16_t>(o + 1), static_cast<uint8_t>(v >> 8));
+}
+void Machine::PokeL(uint16_t s, uint16_t o, uint32_t v) {
+  PokeW(s, o, static_cast<uint16_t>(v));
+  PokeW(s, static_cast<uint16_t>(o + 2), static_cast<uint16_t>(v >> 16));
+}
+
+Time Machine::Now() const { return host_->RealTime() ? host_->Now() : now_; }
+
+Time Machine::TimeOfDay() const {
+  Time start = host_->RealTime() ? host_->TimeOfDayAtStart() : config_.time_of_day;
+  int64_t ns = (start.ns + EventTime().ns) % kDayNs;
+  return Time{ns < 0 ? ns + kDayNs : ns};
+}
+
+uint32_t Machine::BiosTicks() { return PeekL(kBiosDataSegment, 0x6C); }
+
+void Machine::TimerTick(Time due) {
+  // The 8253's square wave: a new rising edge every tick.
+  pic_.SetLine(0, false);
+  pic_.SetLine(0, true);
+  next_tick_++;
+  if (static_cast<int64_t>(next_tick_) > kTicksPerDay) {  // a new day
+    next_tick_ = 1;
+    tick_origin_ = Time{tick_origin_.ns + kDayNs};
+  }
+  Time next{tick_origin_.ns + TickTime(static_cast<int64_t>(next_tick_))};
+  (void)due;
+  scheduler_.At(next, [this, next] { TimerTick(next); });
+}
+
+void Machine::BiosTimerInterrupt() {
+  uint32_t t = BiosTicks() + 1;
+  if (t >= kTicksPerDay) {
+    t = 0;
+    PokeB(kBiosDataSegment, 0x70, 1);
+  }
+  PokeL(kBiosDataSegment, 0x6C, t);
+  ports_.Out(0x20, 0x20);
+}
+
+void Machine::BiosDefaultInterrupt() {
+  // The BIOS's catch-all for hardware interrupts nobody hooked ends them.
+  ports_.Out(0x20, 0x20);
+}
+
+void Machine::Step() {
+  calls_++;
+  if (in_step_ || in_interrupt_) return;
+  in_step_ = true;
+  if (!host_->RealTime()) {
+    now_ += kCallCost;
+  } else if ((calls_ & 255) == 0) {
+    host_->Service();
+  }
+  if (int stop = host_->PendingStop()) {
+    in_step_ = false;
+    Halt(stop);
+  }
+  RunDue(Now());
+  in_step_ = false;
+}
+
+void Machine::IdlePoll() {
+  if (in_interrupt_ || ++idle_polls_ < kIdlePolls) return;
+  idle_polls_ = 0;
+  Time next = scheduler_.NextDue();
+  if (host_->RealTime()) {
+    host_->Service();
+    host_->WaitUntil(next);
+    RunDue(Now());
+  } else if (next != kNever && next > now_) {
+    now_ = next;
+    RunDue(now_);
+  }
+}
+
+void Machine::RunDue(Time limit) {
+  Time at{};
+  DeliverInterrupts();
+  for (;;) {
+    bool was = in_event_;
+    Time was_time = event_time_;
+    in_event_ = true;
+    bool ran = scheduler_.RunOneDue(limit, &at);
+    (void)at;
+    in_event_ = was;
+    event_time_ = was_time;
+    if (!ran) break;
+    DeliverInterrupts();
+  }
+}
+
+void Machine::Delay(Time duration) {
+  Time until = Now() + duration;
+  Activity();
+  if (host_->RealTime()) {
+    while (Now() < until) {
+      RunDue(Now());
+      host_->Service();
+      Time next = scheduler_.NextDue();
+      host_->WaitUntil(next < until ? next : until);
+    }
+    RunDue(Now());
+    return;
+  }
+  RunUntil(until);
+}
+
+void Machine::RunUntil(Time t) {
+  if (host_->RealTime()) {
+    while (Now() < t) {
+      RunDue(Now());
+      Time next = scheduler_.NextDue();
+      host_->WaitUntil(next < t ? next : t);
+    }
+    RunDue(Now());
+    return;
+  }
+  // Event by event, each at its own time, as a busy wait on the CPU would see them.
+  while (scheduler_.NextDue() <= t) {
+    Time next = scheduler_.NextDue();
+    if (next > now_) now_ = next;
+    RunDue(now_);
+  }
+  if (t > now_) now_ = t;
+  RunDue(now_);
+}
+
+void Machine::SetInterruptFlag(bool on) {
+  interrupts_enabled_ = on;
+  if (on) DeliverInterrupts();
+}
+
+FarPtr Machine::GetVector(uint8_t v) { return FarPtr{PeekW(0, v * 4), PeekW(0, static_cast<uint16_t>(v * 4 + 2))}; }
+
+void Machine::SetVector(uint8_t v, FarPtr p) {
+  PokeW(0, static_cast<uint16_t>(v * 4), p.offset);
+  PokeW(0, static_cast<uint16_t>(v * 4 + 2), p.segment);
+}
+
+FarPtr Machine::HandlerAddress(InterruptHandler handler) {
+  for (size_t i = 0; i < handlers_.size(); i++) {
+    if (handlers_[i] == handler) return FarPtr{static_cast<uint16_t>(0x100 + i * 16), kProgramCodeSegment};
+  }
+  handlers_.push_back(handler);
+  return FarPtr{static_cast<uint16_t>(0x100 + (handlers_.size() - 1) * 16), kProgramCodeSegment};
+}
+
+void Machine::DeliverInterrupts() {
+  int irq = 0;
+  while (interrupts_enabled_ && !in_interrupt_ && pic_.Pending(&irq)) {
+    uint8_t vector = pic_.Acknowledge(irq);
+    FarPtr target = GetVector(vector);
+    bool saved = interrupts_enabled_;
+    interrupts_enabled_ = false;  // INT clears IF; IRET restores it
+    in_interrupt_++;
+    Activity();
+    if (target.segment == kProgramCodeSegment && target.offset >= 0x100 &&
+        (target.offset - 0x100) % 16 == 0 && static_cast<size_t>((target.offset - 0x100) / 16) < handlers_.size()) {
+      handlers_[(target.offset - 0x100) / 16]();
+    } else if (vector == 0x08) {
+      BiosTimerInterrupt();
+    } else {
+      BiosDefaultInterrupt();
+    }
+    in_interrupt_--;
+    interrupts_enabled_ = saved;
+  }
+}
+
+bool Machine::PushKey(uint16_t key) {
+  uint16_t head = PeekW(kBiosDataSegment, 0x1A);
+  uint16_t tail = PeekW(kBiosDataSegment, 0x1C);
+  uint16_t next = static_cast<uint16_t>(tail + 2);
+  if (next >= 0x3E) next = 0x1E;
+  if (next == head) return false;  // 15 keys waiting: full
+  PokeW(kBiosDataSegment, tail, key);
+  PokeW(kBiosDataSegment, 0x1C, next);
+  Activity();
+  return true;
+}
+
+bool Machine::KeyWaiting() { return PeekW(kBiosDataSegment, 0x1A) != PeekW(kBiosDataSegment, 0x1C); }
+
+uint16_t Machine::TakeKey() {
+  uint16_t head = PeekW(kBiosDataSegment, 0x1A);
+  if (head == PeekW(kBiosDataSegment, 0x1C)) return 0;
+  uint16_t key = PeekW(kBiosDataSegment, head);
+  head = static_cast<uint16_t>(head + 2);
+  if (head >= 0x3E) head = 0x1E;
+  PokeW(kBiosDataSegment, 0x1A, head);
+  return key;
+}
+
+void* Machine::GetMem(uint16_t size) {
+  // About what a small DOS program has left after its code, data and stack.
+  constexpr size_t kHeapLimit = 400 * 1024;
+  if (heap_used_ + size > kHeapLimit) RunError(203);
+  heap_.push_back(std::make_unique<uint8_t[]>(size ? size : 1));
+  heap_used_ += size;
+  return heap_.back().get();
+}
+
+void Machine::FreeMem(void* p) {
+  for (auto it = heap_.begin(); it != heap_.end(); ++it) {
+    if (it->get() == p) {
+      heap_.erase(it);
+      return;
+    }
+  }
+}
+
+void Machine::AddExitProc(ExitProc proc) { exit_procs_.push_back(proc); }
+
+void Machine::Halt(int code) {
+  if (!ending_) {
+    ending_ = true;
+    exit_code_ = code;
+    // An exit procedure that halts again ends the program with the new code; the
+    // procedures not yet run still run.
+    while (!exit_procs_.empty()) {
+      ExitProc p = exit_procs_.back();
+      exit_procs_.pop_back();
+      p();
+    }
+    ended_ = true;
+  } else if (!ended_) {
+    exit_code_ = code;
+    while (!exit_procs_.empty()) {
+      ExitProc p = exit_procs_.back();
+      exit_procs_.pop_back();
+      p();
+    }
+    ended_ = true;
+  }
+  throw ProgramEnd{exit_code_};
+}
+
+void Machine::RunError(int code) {
+  std::string report = "Runtime error " + std::to_string(code) + ": ";
+  switch (code) {
+    case 2: report += "file not found"; break;
+    case 3: report += "path not found"; break;
+    case 4: report += "too many open files"; break;
+    case 5: report += "file access denied"; break;
+    case 6: report += "invalid file handle"; break;
+    case 101: report += "disk write error"; break;
+    case 103: report += "file not open"; break;
+    case 203: report += "heap overflow"; break;
+    default: report += "I/O error"; break;
+  }
+  report += ".\n";
+  host_->WriteError(report);
+  Halt(code);
+}
+
+}  // namespace pc

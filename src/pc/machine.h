@@ -1,0 +1,173 @@
+// The PC the program runs on: one object that owns its chips, its first megabyte, its
+// clock and its BIOS and DOS. A test builds its own and makes it current; the free
+// functions of pc/api.h, which the program calls, act on the current machine.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/host.h"
+#include "pc/pic_8259.h"
+#include "pc/port_bus.h"
+#include "pc/scheduler.h"
+#include "pc/time.h"
+#include "pc/uart_8250.h"
+
+namespace pc {
+
+class Video;
+class GamePort;
+class Console;
+
+struct FarPtr {
+  uint16_t offset = 0;
+  uint16_t segment = 0;
+  bool operator==(const FarPtr&) const = default;
+};
+
+using InterruptHandler = void (*)();
+using ExitProc = void (*)();
+
+// How the program ended: thrown by Halt to unwind to whoever runs the program.
+struct ProgramEnd {
+  int code;
+};
+
+enum class Adapter { kVga, kEga, kCga, kMda };
+
+struct MachineConfig {
+  Adapter adapter = Adapter::kVga;
+  Time time_of_day = Seconds(12 * 3600);  // virtual clock: the time at power-on
+  std::vector<std::string> args;          // the DOS command line, one word each
+};
+
+class Machine {
+ public:
+  // Segments of the emulated first megabyte that the program and its BIOS use.
+  static constexpr uint16_t kBiosDataSegment = 0x0040;
+  static constexpr uint16_t kProgramCodeSegment = 0x1000;
+  static constexpr uint16_t kBiosSegment = 0xF000;
+  // Virtual time that one call into the machine costs the program.
+  static constexpr Time kCallCost = Microseconds(1);
+  // Consecutive calls that only look before the machine counts the program as idle.
+  static constexpr int kIdlePolls = 64;
+
+  explicit Machine(Host* host, MachineConfig config = {});
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  static Machine* Current();
+  void MakeCurrent();
+
+  Host& host() { return *host_; }
+  const MachineConfig& config() const { return config_; }
+  Scheduler& scheduler() { return scheduler_; }
+  PortBus& ports() { return ports_; }
+  Pic8259& pic() { return pic_; }
+  Uart8250& uart(int index) { return *uarts_[index]; }
+  Video& video() { return *video_; }
+  GamePort& game_port() { return *game_port_; }
+  Console& console() { return *console_; }
+  // Text-file buffers of the run-time library, by handle.
+  std::map<int, std::string>& text_buffers() { return text_buffers_; }
+
+  // The first megabyte, linear addresses wrapping at 1 MB as on an 8086.
+  uint8_t* Linear(uint16_t segment, uint16_t offset);
+  const uint8_t* Linear(uint16_t segment, uint16_t offset) const;
+  uint8_t PeekB(uint16_t segment, uint16_t offset) const;
+  uint16_t PeekW(uint16_t segment, uint16_t offset) const;
+  uint32_t PeekL(uint16_t segment, uint16_t offset) const;
+  void PokeB(uint16_t segment, uint16_t offset, uint8_t v);
+  void PokeW(uint16_t segment, uint16_t offset, uint16_t v);
+  void PokeL(uint16_t segment, uint16_t offset, uint32_t v);
+
+  // Time. Inside an event, EventTime is the event's own due time, so a device that
+  // schedules its next step from it does not drift.
+  Time Now() const;
+  Time EventTime() const { return in_event_ ? event_time_ : Now(); }
+  Time TimeOfDay() const;  // since midnight, wrapping at 24 h
+  uint32_t BiosTicks();
+
+  // Every call into the machine: devices catch up, due interrupts run.
+  void Step();
+  // The call only looked at something; enough of them in a row and the program is
+  // waiting, so time moves on to the next thing that can happen.
+  void IdlePoll();
+  // Something happened that the program may react to.
+  void Activity() { idle_polls_ = 0; }
+  void Delay(Time duration);
+  // Runs the machine without the program until `t` (tests, and the program's waits).
+  void RunUntil(Time t);
+
+  // The CPU's interrupt flag and the interrupt vector table at 0000:0000.
+  bool interrupts_enabled() const { return interrupts_enabled_; }
+  void SetInterruptFlag(bool on);
+  FarPtr GetVector(uint8_t vector);
+  void SetVector(uint8_t vector, FarPtr p);
+  FarPtr HandlerAddress(InterruptHandler handler);
+  void DeliverInterrupts();
+
+  // Keyboard: a key as the keyboard interrupt would store it (scan code << 8 | char);
+  // false when the BIOS buffer is full and the PC would beep.
+  bool PushKey(uint16_t key);
+  bool KeyWaiting();
+  uint16_t TakeKey();
+
+  // The program's heap, taken from the machine so that it goes with it.
+  void* GetMem(uint16_t size);
+  void FreeMem(void* p);
+
+  // Program end. Exit procedures run once each, newest first, on every way out.
+  void AddExitProc(ExitProc proc);
+  [[noreturn]] void Halt(int code);
+  [[noreturn]] void RunError(int code);
+  bool ended() const { return ended_; }
+  int exit_code() const { return exit_code_; }
+
+  // Handlers of the BIOS and DOS interrupts the program calls (Intr).
+  uint64_t call_count() const { return calls_; }
+
+ private:
+  void RunDue(Time limit);
+  void InitBiosData();
+  void TimerTick(Time due);
+  void BiosTimerInterrupt();
+  void BiosDefaultInterrupt();
+
+  Host* host_;
+  MachineConfig config_;
+  Scheduler scheduler_;
+  PortBus ports_;
+  Pic8259 pic_;
+  std::unique_ptr<Uart8250> uarts_[2];
+  std::unique_ptr<Video> video_;
+  std::unique_ptr<GamePort> game_port_;
+  std::unique_ptr<Console> console_;
+  std::map<int, std::string> text_buffers_;
+  std::vector<uint8_t> memory_;
+
+  Time now_{};  // virtual clock
+  Time event_time_{};
+  bool in_event_ = false;
+  bool in_step_ = false;
+  int in_interrupt_ = 0;
+  int idle_polls_ = 0;
+  uint64_t calls_ = 0;
+  uint64_t next_tick_ = 0;  // number of the next timer tick since midnight
+  Time tick_origin_{};      // machine time at which tick 0 of the current day fell
+
+  bool interrupts_enabled_ = true;
+  std::vector<InterruptHandler> handlers_;
+  std::vector<ExitProc> exit_procs_;
+  std::vector<std::unique_ptr<uint8_t[]>> heap_;
+  size_t heap_used_ = 0;
+  bool ending_ = false;
+  bool ended_ = false;
+  int exit_code_ = 0;
+};
+
+}  // namespace pc

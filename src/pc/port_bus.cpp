@@ -1,0 +1,31 @@
+#include "pc/port_bus.h"
+
+#include <algorithm>
+
+namespace pc {
+
+void PortBus::Map(uint16_t first, uint16_t last, IoDevice* device) {
+  ranges_.push_back({first, last, device});
+}
+
+void PortBus::Unmap(IoDevice* device) {
+  std::erase_if(ranges_, [device](const Range& r) { return r.device == device; });
+}
+
+IoDevice* PortBus::Find(uint16_t port) {
+  for (const Range& r : ranges_) {
+    if (port >= r.first && port <= r.last) return r.device;
+  }
+  return nullptr;
+}
+
+uint8_t PortBus::In(uint16_t port) {
+  IoDevice* d = Find(port);
+  return d ? d->In(port) : 0xFF;
+}
+
+void PortBus::Out(uint16_t port, uint8_t value) {
+  if (IoDevice* d = Find(port)) d->Out(port, value);
+}
+
+}  // namespace pc

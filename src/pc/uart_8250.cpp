@@ -1,0 +1,191 @@
+#include "pc/uart_8250.h"
+
+#include "pc/machine.h"
+
+namespace pc {
+
+namespace {
+// Register offsets from the base port.
+constexpr uint16_t kRbrThrDll = 0, kIerDlm = 1, kIir = 2, kLcr = 3, kMcr = 4, kLsr = 5, kMsr = 6, kScr = 7;
+}  // namespace
+
+Uart8250::Uart8250(Machine& machine, uint16_t base, int irq) : m_(machine), base_(base), irq_(irq) {}
+
+void Uart8250::Plug(SerialDevice* device) {
+  device_ = device;
+  if (device_) device_->Attach(this);
+}
+
+Time Uart8250::CharTime() const {
+  // Start bit, 5 to 8 data bits, parity, 1 or 2 stop bits.
+  int bits = 1 + 5 + (lcr_ & 3) + ((lcr_ & 0x08) ? 1 : 0) + ((lcr_ & 0x04) ? 2 : 1);
+  return CharacterTime(line_.baud, bits);
+}
+
+uint8_t Uart8250::In(uint16_t port) {
+  switch (port - base_) {
+    case kRbrThrDll:
+      if (lcr_ & kLcrDlab) return static_cast<uint8_t>(divisor_);
+      return ReadRbr();
+    case kIerDlm:
+      if (lcr_ & kLcrDlab) return static_cast<uint8_t>(divisor_ >> 8);
+      return ier_;
+    case kIir: {
+      uint8_t iir = 0x01;
+      if ((ier_ & Ier::LineStatus) && (lsr_ & Lsr::Overrun)) iir = 0x06;
+      else if ((ier_ & Ier::RxData) && (lsr_ & Lsr::DataReady)) iir = 0x04;
+      else if ((ier_ & Ier::ThrEmpty) && thre_irq_) {
+        iir = 0x02;
+        thre_irq_ = false;  // reading IIR clears it
+        UpdateIrq();
+      }
+      return iir;
+    }
+    case kLcr: return lcr_;
+    case kMcr: return mcr_;
+    case kLsr: {
+      uint8_t v = lsr_;
+      lsr_ &= static_cast<uint8_t>(~Lsr::Overrun);  // error bits clear on read
+      UpdateIrq();
+      return v;
+    }
+    case kMsr: {
+      // A plugged peer asserts CTS, DSR and DCD; loopback mirrors the outputs.
+      if (mcr_ & Mcr::Loop) {
+        return static_cast<uint8_t>(((mcr_ & Mcr::Rts) ? 0x10 : 0) | ((mcr_ & Mcr::Dtr) ? 0x20 : 0) |
+                                    ((mcr_ & Mcr::Out1) ? 0x40 : 0) | ((mcr_ & Mcr::Out2) ? 0x80 : 0));
+      }
+      return device_ ? 0xB0 : 0x00;
+    }
+    case kScr: return scr_;
+  }
+  return 0xFF;
+}
+
+void Uart8250::Out(uint16_t port, uint8_t value) {
+  switch (port - base_) {
+    case kRbrThrDll:
+      if (lcr_ & kLcrDlab) {
+        divisor_ = static_cast<uint16_t>((divisor_ & 0xFF00) | value);
+        LineSettingsChanged();
+      } else {
+        WriteThr(value);
+      }
+      return;
+    case kIerDlm:
+      if (lcr_ & kLcrDlab) {
+        divisor_ = static_cast<uint16_t>((divisor_ & 0x00FF) | (value << 8));
+        LineSettingsChanged();
+      } else {
+        // Enabling the THRE interrupt with the register empty raises it at once.
+        if ((value & Ier::ThrEmpty) && !(ier_ & Ier::ThrEmpty) && (lsr_ & Lsr::ThrEmpty)) thre_irq_ = true;
+        ier_ = value & 0x0F;
+        UpdateIrq();
+      }
+      return;
+    case kLcr:
+      lcr_ = value;
+      LineSettingsChanged();
+      return;
+    case kMcr:
+      mcr_ = value & 0x1F;
+      LineSettingsChanged();
+      UpdateIrq();
+      return;
+    case kScr: scr_ = value; return;
+    default: return;  // IIR, LSR and MSR are read-only here
+  }
+}
+
+void Uart8250::LineSettingsChanged() {
+  LineSettings next{divisor_ ? kClock / divisor_ : 0, lcr_, mcr_};
+  if (next == line_) return;
+  line_ = next;
+  if (device_ && !(mcr_ & Mcr::Loop)) device_->LineChanged(line_);
+}
+
+uint8_t Uart8250::ReadRbr() {
+  lsr_ &= static_cast<uint8_t>(~Lsr::DataReady);
+  UpdateIrq();
+  return rbr_;
+}
+
+void Uart8250::WriteThr(uint8_t value) {
+  m_.Activity();
+  thr_ = value;
+  thr_full_ = true;
+  thre_irq_ = false;
+  lsr_ &= static_cast<uint8_t>(~(Lsr::ThrEmpty | Lsr::TxEmpty));
+  if (!shifting_) StartShift();
+  UpdateIrq();
+}
+
+void Uart8250::StartShift() {
+  tsr_ = thr_;
+  thr_full_ = false;
+  shifting_ = true;
+  lsr_ |= Lsr::ThrEmpty;
+  if (ier_ & Ier::ThrEmpty) thre_irq_ = true;
+  m_.scheduler().At(m_.EventTime() + CharTime(), [this] { ShiftDone(); });
+}
+
+void Uart8250::ShiftDone() {
+  uint8_t sent = tsr_;
+  shifting_ = false;
+  if (mcr_ & Mcr::Loop) {
+    ReceiveChar(sent);
+  } else if (device_) {
+    device_->ReceiveFromPc(sent, line_);
+  }
+  if (thr_full_) {
+    StartShift();
+  } else {
+    lsr_ |= Lsr::TxEmpty;
+  }
+  UpdateIrq();
+}
+
+void Uart8250::SendToPc(uint8_t byte) {
+  incoming_.push_back(byte);
+  ScheduleArrival();
+}
+
+void Uart8250::ScheduleArrival() {
+  if (arrival_scheduled_ || incoming_.empty()) return;
+  // The byte takes a whole character time on the wire, after the one before it.
+  Time now = m_.EventTime();
+  Time start = line_free_at_ > now ? line_free_at_ : now;
+  Time done = start + CharTime();
+  line_free_at_ = done;
+  arrival_scheduled_ = true;
+  m_.scheduler().At(done, [this] { Arrive(); });
+}
+
+void Uart8250::Arrive() {
+  arrival_scheduled_ = false;
+  if (incoming_.empty()) return;
+  uint8_t b = incoming_.front();
+  incoming_.pop_front();
+  if (!(mcr_ & Mcr::Loop)) ReceiveChar(b);
+  ScheduleArrival();
+}
+
+void Uart8250::ReceiveChar(uint8_t byte) {
+  m_.Activity();
+  if (lsr_ & Lsr::DataReady) {
+    lsr_ |= Lsr::Overrun;
+    overruns_++;
+  }
+  rbr_ = byte;
+  lsr_ |= Lsr::DataReady;
+  UpdateIrq();
+}
+
+void Uart8250::UpdateIrq() {
+  bool request = ((ier_ & Ier::RxData) && (lsr_ & Lsr::DataReady)) ||
+                 ((ier_ & Ier::LineStatus) && (lsr_ & Lsr::Overrun)) || ((ier_ & Ier::ThrEmpty) && thre_irq_);
+  // OUT2 connects the UART's interrupt output to the bus on every PC serial card.
+  m_.pic().SetLine(irq_, request && (mcr_ & Mcr::Out2));
+}
+
+}  // namespace pc

@@ -1,0 +1,91 @@
+// An 8250/16450 UART: no FIFO, a one-byte receive buffer that overruns, a transmit
+// holding register in front of the shift register. Characters take their full time on
+// the line in both directions at the programmed speed.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "pc/port_bus.h"
+#include "pc/serial_device.h"
+#include "pc/time.h"
+
+namespace pc {
+
+class Machine;
+
+namespace Lsr {
+constexpr uint8_t DataReady = 0x01;
+constexpr uint8_t Overrun = 0x02;
+constexpr uint8_t ThrEmpty = 0x20;
+constexpr uint8_t TxEmpty = 0x40;
+}  // namespace Lsr
+namespace Mcr {
+constexpr uint8_t Dtr = 0x01;
+constexpr uint8_t Rts = 0x02;
+constexpr uint8_t Out1 = 0x04;
+constexpr uint8_t Out2 = 0x08;
+constexpr uint8_t Loop = 0x10;
+}  // namespace Mcr
+namespace Ier {
+constexpr uint8_t RxData = 0x01;
+constexpr uint8_t ThrEmpty = 0x02;
+constexpr uint8_t LineStatus = 0x04;
+}  // namespace Ier
+constexpr uint8_t kLcrDlab = 0x80;
+
+class Uart8250 : public IoDevice, public SerialLink {
+ public:
+  static constexpr uint32_t kClock = 115200;  // 1.8432 MHz / 16
+
+  Uart8250(Machine& machine, uint16_t base, int irq);
+
+  uint8_t In(uint16_t port) override;
+  void Out(uint16_t port, uint8_t value) override;
+
+  void Plug(SerialDevice* device);
+  SerialDevice* device() const { return device_; }
+
+  // SerialLink
+  void SendToPc(uint8_t byte) override;
+  const LineSettings& Line() const override { return line_; }
+  size_t PendingToPc() const override { return incoming_.size(); }
+
+  uint16_t base() const { return base_; }
+  int irq() const { return irq_; }
+  uint8_t ier() const { return ier_; }
+  uint8_t mcr() const { return mcr_; }
+  uint8_t lcr() const { return lcr_; }
+  uint8_t lsr() const { return lsr_; }
+  uint16_t divisor() const { return divisor_; }
+  uint64_t overruns() const { return overruns_; }
+
+ private:
+  uint8_t ReadRbr();
+  void WriteThr(uint8_t value);
+  void StartShift();
+  void ShiftDone();
+  void ScheduleArrival();
+  void Arrive();
+  void ReceiveChar(uint8_t byte);
+  void LineSettingsChanged();
+  void UpdateIrq();
+  Time CharTime() const;
+
+  Machine& m_;
+  uint16_t base_;
+  int irq_;
+  SerialDevice* device_ = nullptr;
+
+  uint8_t rbr_ = 0, thr_ = 0, tsr_ = 0;
+  uint8_t ier_ = 0, lcr_ = 0, mcr_ = 0, lsr_ = Lsr::ThrEmpty | Lsr::TxEmpty, scr_ = 0;
+  uint16_t divisor_ = 0;
+  bool thr_full_ = false, shifting_ = false, thre_irq_ = false;
+  LineSettings line_;
+  std::deque<uint8_t> incoming_;
+  bool arrival_scheduled_ = false;
+  Time line_free_at_{};
+  uint64_t overruns_ = 0;
+};
+
+}  // namespace pc

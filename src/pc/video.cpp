@@ -1,0 +1,137 @@
+#include "pc/video.h"
+
+#include "pc/console.h"
+#include "pc/machine.h"
+#include "pc/registers.h"
+
+namespace pc {
+
+namespace {
+constexpr uint16_t kBda = Machine::kBiosDataSegment;
+}
+
+Video::Video(Machine& machine, Adapter adapter) : m_(machine), adapter_(adapter) {
+  if (mono()) {
+    m_.ports().Map(0x3B4, 0x3BA, this);
+  } else {
+    m_.ports().Map(0x3D4, 0x3DA, this);
+  }
+}
+
+bool Video::mono() const { return adapter_ == Adapter::kMda; }
+
+uint16_t Video::EquipmentWord() const {
+  // Two floppies' worth of bits would be here on a real PC; only the video bits and
+  // the serial port count (bits 9-11) matter to the program.
+  uint16_t w = 0x0400 | 0x0001;  // two serial ports, a diskette drive
+  w |= mono() ? 0x0030 : 0x0020;  // initial video mode: 80x25 mono or 80x25 colour
+  return w;
+}
+
+void Video::Reset() {
+  m_.PokeW(kBda, 0x10, EquipmentWord());
+  m_.PokeB(kBda, 0x49, mono() ? 7 : 3);
+  m_.PokeW(kBda, 0x4A, 80);
+  m_.PokeW(kBda, 0x4C, 4096);
+  m_.PokeW(kBda, 0x4E, 0);
+  m_.PokeB(kBda, 0x62, 0);
+  m_.PokeW(kBda, 0x63, mono() ? 0x3B4 : 0x3D4);
+  mode_control_ = mono() ? 0x29 : 0x29;
+  m_.PokeB(kBda, 0x65, mode_control_);
+  m_.PokeB(kBda, 0x84, 24);
+  m_.PokeW(kBda, 0x60, mono() ? 0x0C0D : 0x0607);
+  ega_blink_ = true;
+  uint8_t* t = text();
+  for (int i = 0; i < 80 * 25; i++) {
+    t[i * 2] = ' ';
+    t[i * 2 + 1] = 0x07;
+  }
+  SetCursorPosition(0, 0);
+}
+
+uint8_t* Video::text() { return m_.Linear(segment(), 0); }
+
+bool Video::blink() const {
+  if (adapter_ == Adapter::kEga || adapter_ == Adapter::kVga) return ega_blink_;
+  return (mode_control_ & 0x20) != 0;
+}
+
+uint16_t Video::cursor_shape() const {
+  return static_cast<uint16_t>(m_.PeekB(kBda, 0x61) << 8 | m_.PeekB(kBda, 0x60));
+}
+
+bool Video::cursor_hidden() const {
+  uint16_t shape = cursor_shape();
+  uint8_t start = static_cast<uint8_t>(shape >> 8), end = static_cast<uint8_t>(shape);
+  // Bit 5 of the start line turns the cursor off; so does a start below the end on
+  // EGA and VGA, which is the shape 0100h the program uses.
+  return (start & 0x20) || ((start & 0x1F) > (end & 0x1F));
+}
+
+int Video::cursor_column() const { return m_.PeekB(kBda, 0x50); }
+int Video::cursor_row() const { return m_.PeekB(kBda, 0x51); }
+
+void Video::SetCursorPosition(int column, int row) {
+  m_.PokeB(kBda, 0x50, static_cast<uint8_t>(column));
+  m_.PokeB(kBda, 0x51, static_cast<uint8_t>(row));
+}
+
+void Video::MemoryWritten(uint16_t segment, uint16_t offset, uint32_t count) {
+  uint32_t start = (static_cast<uint32_t>(segment) << 4) + offset;
+  uint32_t vram = static_cast<uint32_t>(this->segment()) << 4;
+  if (start < vram + 4000 && start + count > vram) m_.console().TakeScreen();
+}
+
+uint8_t Video::In(uint16_t port) {
+  if (port == 0x3DA || port == 0x3BA) return 0x09;  // retrace bits, always in retrace
+  return 0xFF;
+}
+
+void Video::Out(uint16_t port, uint8_t value) {
+  port_writes_++;
+  if (port == 0x3D8 || port == 0x3B8) {
+    // EGA and VGA ignore the old mode-control port; only CGA and MDA have it.
+    if (adapter_ == Adapter::kCga || adapter_ == Adapter::kMda) mode_control_ = value;
+    return;
+  }
+  if (port == 0x3D4 || port == 0x3B4) crtc_index_ = value;
+}
+
+void Video::Int10(Registers& r) {
+  switch (r.ah()) {
+    case 0x01:  // set cursor shape: CH start line, CL end line; the BIOS keeps a copy
+      m_.PokeB(kBda, 0x60, r.cl());
+      m_.PokeB(kBda, 0x61, r.ch());
+      return;
+    case 0x02:
+      SetCursorPosition(r.dl(), r.dh());
+      return;
+    case 0x03:
+      r.set_dl(static_cast<uint8_t>(cursor_column()));
+      r.set_dh(static_cast<uint8_t>(cursor_row()));
+      r.cx = static_cast<uint16_t>(m_.PeekB(kBda, 0x61) << 8 | m_.PeekB(kBda, 0x60));
+      return;
+    case 0x0F:
+      r.set_al(m_.PeekB(kBda, 0x49));
+      r.set_ah(80);
+      r.set_bh(0);
+      return;
+    case 0x10:
+      if (r.al() == 0x03 && (adapter_ == Adapter::kEga || adapter_ == Adapter::kVga)) {
+        ega_blink_ = r.bl() != 0;
+      }
+      return;
+    case 0x12:
+      if (r.bl() == 0x10 && (adapter_ == Adapter::kEga || adapter_ == Adapter::kVga)) {
+        r.set_bh(0);     // colour mode
+        r.set_bl(3);     // 256 KB
+        r.set_ch(0);     // feature bits
+        r.set_cl(0x09);  // switch settings of an enhanced colour display
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace pc

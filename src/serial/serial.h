@@ -1,0 +1,37 @@
+// Interrupt-driven driver for the 8250/16450 UARTs on COM1 and COM2. Received bytes go
+// into a 4096-byte ring per port; transmission is polled.
+#pragma once
+
+#include <cstdint>
+
+#include "base/types.h"
+#include "pc/machine.h"
+
+constexpr int kRingSize = 4096;
+
+extern const uint16_t PortRegisters[2][9];
+extern const uint16_t BaudDivisors[12];
+extern const uint8_t ParityLcrBits[5];
+extern const uint8_t DataBitsLcrBits[4];
+extern const uint8_t StopBitsLcrBits[2];
+
+struct SavedVectorEntry {
+  pc::FarPtr address;
+  uint8_t vector;
+};
+
+extern uint8_t ReceiveRing[2][kRingSize];
+extern volatile int16_t RingHead[2];
+extern volatile int16_t RingTail[2];
+extern uint8_t FlowControl[2];
+extern volatile bool SenderStopped[2];
+extern SavedVectorEntry SavedVector[2];
+
+void SerialOpen(PortIndex port, BaudCode baud, uint8_t parity, uint8_t data_bits, uint8_t stop_bits, uint8_t flow);
+void SerialClose(PortIndex port);
+bool SerialCharReady(PortIndex port);
+uint8_t SerialReadChar(PortIndex port);
+void SerialWriteChar(PortIndex port, uint8_t byte);
+
+// How long SerialWriteChar waits for the transmitter before it gives the byte up.
+constexpr int kTransmitWaitMs = 500;
