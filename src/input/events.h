@@ -1,0 +1,22 @@
+// The input events every menu, list and message box reads: one poll of the keyboard,
+// then (when a controller is there) one of the controller, then the tests.
+#pragma once
+
+#include <cstdint>
+
+struct ControllerStateFields {
+  uint8_t Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9, Button10;
+  uint8_t Up, Down, Left, Right;
+};
+static_assert(sizeof(ControllerStateFields) == 14);
+
+extern uint16_t KeyChar;  // the character of an ordinary key taken in this poll, else 0
+extern uint16_t KeyScan;  // the scan code of an extended key taken in this poll, else 0
+extern ControllerStateFields ControllerState;
+extern uint8_t InputUp, InputDown, InputCancel, InputSelect;  // one-shot controller events
+extern uint8_t UpHeld, DownHeld, CancelHeld, SelectHeld;      // their edge latches
+
+void PollKeyboard();
+void PollController();
+// The four events and their latches, cleared once more after the options are read.
+void ClearControllerEvents();
