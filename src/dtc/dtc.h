@@ -1,0 +1,11 @@
+// Trouble codes: the SAE J2012 form of a raw code, and its description.
+#pragma once
+
+#include "base/str255.h"
+
+// "0301" -> "P0301".
+Str255 FormatTroubleCode(const Str255& raw);
+// The description of a formatted code, or the fixed text when there is none.
+Str255 CodeDescriptionText(const Str255& code);
+// Shows the description in a message box on the screen or the LCD.
+void ShowCodeDescription(const Str255& code);
