@@ -1,9 +1,138 @@
 #include "app/app.h"
 
+#include "app/settings.h"
+#include "base/globals.h"
+#include "elm/link.h"
+#include "input/events.h"
 #include "pc/api.h"
+#include "serial/serial.h"
+
+namespace {
+
+// Which ports and files are open, for the exit procedure.
+QV_GLOBAL bool ElmPortOpen;
+QV_GLOBAL bool LcdPortOpen;
+QV_GLOBAL bool DebugLogOpen;
+
+// Every way out, a run-time error or a break included, leaves the interrupt vectors and
+// the controller as they were and the log's records on disk.
+void ShutDownOnExit() {
+  if (LcdPortOpen) {
+    LcdPortOpen = false;
+    SerialClose(LcdPort);
+  }
+  if (DebugLogOpen) {
+    DebugLogOpen = false;
+    pc::Close(DebugLog);
+  }
+  if (ElmPortOpen) {
+    ElmPortOpen = false;
+    SerialClose(ElmPort);
+  }
+}
+
+void PrintHelp() {
+  static const char* const kHelp[] = {
+      "",
+      "Quivelan V0.96",
+      " Real-Mode application for reading/clearing scancodes, using an Elm32x device.",
+      " Copyright (C) 2026 The Quivelan developers",
+      "",
+      " QUIVELAN [/COM2] [/LCD] [/LCDBAUD=b] [/DEBUG] [/?]",
+      "  /COM2       Elm32x device is connected to COM2.  Default: COM1",
+      "  /LCD        Show data on a Matrix Orbital 2041 Display.  Default: PC monitor.",
+      "                The LCD display is assigned to the first unused COM port.",
+      "  /LCDBAUD=b  Specifies the transmission rate to the optional optional LCD",
+      "                display, in bits per second.",
+      "                  The following are valid values for b:",
+      "                    1200      *1200 baud",
+      "                    2400      *2400 baud",
+      "                    9600      *9600 baud",
+      "                    19200     *19200 baud (default)",
+      "  /GPP        Enable input from Gravis Gamepad Pro joystick",
+      "  /DEBUG      Logs data received from the Elm32x device to \"obd.log\".",
+      "                Used primarily for debugging purposes.",
+      "  /?          Displays this help screen.",
+  };
+  for (const char* line : kHelp) pc::ConsoleWriteLn(line);
+}
+
+// Reads the options; false when the help screen was asked for.
+bool ReadOptions() {
+  for (int i = 1; i <= pc::ParamCount(); i++) {
+    Str255 arg = pc::ParamStr(i);
+    Str255 upper = UpperCase(arg);
+    if (upper == Str255("/COM2")) ElmPort = 1;
+    if (upper == Str255("/LCD")) UseLcd = true;
+    if (Copy(upper, 1, 9) == Str255("/LCDBAUD=")) {
+      Str255 value = Copy(arg, 10, Str255::kMax);
+      if (value == Str255("9600")) LcdBaud = 7;
+      if (value == Str255("2400")) LcdBaud = 5;
+      if (value == Str255("1200")) LcdBaud = 4;
+    }
+    if (upper == Str255("/GPP")) UseGamepad = true;
+    if (upper == Str255("/DEBUG")) DebugMode = true;
+    if (arg == Str255("/?") || arg == Str255("?") || arg == Str255("-?")) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 void QuivelanMain() {
+  pc::AddExitProc(ShutDownOnExit);
+
+  UseLcd = false;
+  ElmPort = 0;
+  LcdPort = 1;
+  LcdBaud = 8;
+  DebugMode = false;
+
+  if (!ReadOptions()) {
+    PrintHelp();
+    pc::Halt(0);
+  }
+
+  if (ElmPort == 1) LcdPort = 0;
+  ClearControllerEvents();
   pc::ConsoleWriteLn("");
   pc::ConsoleWriteLn("Quivelan, Version 0.96");
+  if (UseLcd) pc::ConsoleWriteLn("  LCD Display Enabled");
+  if (DebugMode) {
+    pc::ConsoleWriteLn("  Debug Mode Enabled");
+    pc::Rewrite(DebugLog, "obd.log");
+    DebugLogOpen = true;
+  }
+
+  SerialOpen(ElmPort, 7, 0, 3, 0, 0);
+  ElmPortOpen = true;
+  if (!DetectInterface()) {
+    pc::ConsoleWriteLn("  Warning: Elm32x device not detected!");
+    if (DebugMode) {
+      DebugLogOpen = false;
+      pc::Close(DebugLog);
+    }
+    ElmPortOpen = false;
+    SerialClose(ElmPort);
+    pc::Halt(1);
+  }
+  pc::ConsoleWriteLn("  Elm32x device detected.");
+
+  GamepadPresent = false;
+  if (GamepadPresent) JoystickPresent = true;
+  if (!JoystickPresent) {
+    pc::ConsoleWriteLn("  No joystick found.");
+  } else if (!GamepadPresent) {
+    pc::ConsoleWriteLn("  Joystick detected.");
+  } else {
+    pc::ConsoleWriteLn("  Gravis Gamepad Pro detected.");
+  }
+
+  if (DebugMode) {
+    DebugLogOpen = false;
+    pc::Close(DebugLog);
+  }
+  ElmPortOpen = false;
+  SerialClose(ElmPort);
   pc::Halt(0);
 }

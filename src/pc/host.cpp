@@ -14,6 +14,8 @@ uint16_t Host::CreateFile(const std::string& name, int* handle) {
 uint16_t Host::WriteFile(int handle, std::string_view bytes) {
   auto it = open_.find(handle);
   if (it == open_.end()) return kDosInvalidHandle;
+  auto f = full.find(it->second);
+  if (f != full.end()) return f->second;
   files[it->second] += bytes;
   return kDosOk;
 }

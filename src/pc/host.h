@@ -42,6 +42,7 @@ class Host {
 
   // Console lines as they would scroll up the screen before the program takes it.
   virtual uint16_t WriteConsole(std::string_view bytes) {
+    if (console_error) return console_error;
     console += bytes;
     return kDosOk;
   }
@@ -59,6 +60,8 @@ class Host {
   std::string errors;
   std::map<std::string, std::string> files;
   std::map<std::string, uint16_t> refuse;  // name -> error to give on create
+  std::map<std::string, uint16_t> full;    // name -> error to give on write
+  uint16_t console_error = kDosOk;          // standard output gone
 
  private:
   std::map<int, std::string> open_;

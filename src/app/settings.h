@@ -1,0 +1,15 @@
+// The settings of one run: set from the command line before the interface is detected,
+// and not changed afterwards except the two found at start-up.
+#pragma once
+
+#include "base/types.h"
+#include "pc/api.h"
+
+extern PortIndex ElmPort;
+extern PortIndex LcdPort;
+extern BaudCode LcdBaud;
+extern bool UseLcd;
+extern bool DebugMode;
+extern bool UseGamepad;
+extern bool GamepadPresent;
+extern pc::TextFile DebugLog;

@@ -1,0 +1,183 @@
+#include "elm/link.h"
+
+#include "app/settings.h"
+#include "base/globals.h"
+#include "pc/api.h"
+#include "serial/serial.h"
+
+QV_GLOBAL uint8_t LastChar;
+QV_GLOBAL Str255 ElmReply;
+
+int8_t DeadlineSecond(int16_t n) {
+  uint16_t hour, minute, second, hundredths;
+  pc::GetTime(hour, minute, second, hundredths);
+  int d = second + n;
+  if (d > 59) d -= 60;
+  return static_cast<int8_t>(d);
+}
+
+bool DeadlineReached(int8_t deadline) {
+  uint16_t hour, minute, second, hundredths;
+  pc::GetTime(hour, minute, second, hundredths);
+  return second == static_cast<uint16_t>(deadline);
+}
+
+// One reply character: the port is tested first in every pass, so a character
+// already there is taken even in the deadline second. False on time-out.
+static bool WaitReplyChar(int8_t deadline) {
+  while (!SerialCharReady(ElmPort) && !DeadlineReached(deadline)) {
+  }
+  if (!SerialCharReady(ElmPort)) return false;
+  LastChar = SerialReadChar(ElmPort);
+  return true;
+}
+
+static void SendLine(const Str255& line) {
+  for (int i = 1; i <= line.Length(); i++) SerialWriteChar(ElmPort, line[i]);
+  SerialWriteChar(ElmPort, 13);
+}
+
+static void LogLine(const Str255& text) {
+  pc::Write(DebugLog, text);
+  pc::WriteLn(DebugLog);
+}
+
+bool DetectInterface() {
+  while (SerialCharReady(ElmPort)) LastChar = SerialReadChar(ElmPort);
+
+  bool timed_out = false;
+  Str255 banner;
+  LastChar = 0;
+  SendLine("ATZ");
+  int8_t deadline = DeadlineSecond(4);
+  while (LastChar != '>' && !timed_out) {
+    if (WaitReplyChar(deadline)) {
+      if (banner.Length() < Str255::kMax) banner += LastChar;
+    } else {
+      timed_out = true;
+    }
+  }
+
+  if (DebugMode) {
+    for (int i = 1; i <= banner.Length(); i++) {
+      if (banner[i] < 32) banner[i] = '*';
+    }
+    if (!timed_out) {
+      pc::ConsoleWriteLn("  DEBUG: Response to ATZ command received.");
+      pc::ConsoleWrite("  DEBUG: Response was \"");
+      pc::ConsoleWrite(banner);
+      pc::ConsoleWriteLn("\"");
+      LogLine("DEBUG: Response to ATZ command received.");
+      pc::Write(DebugLog, "DEBUG: Response was \"");
+      pc::Write(DebugLog, banner);
+      LogLine("\"");
+    } else {
+      pc::ConsoleWriteLn("  DEBUG: Response to ATZ command never came.");
+      LogLine("DEBUG: Response to ATZ command never came.");
+    }
+  }
+
+  int p = Pos("ELM32", banner);
+  if (p > 1) Delete(banner, 1, p - 1);
+  bool found = Copy(banner, 1, 5) == Str255("ELM32");
+
+  if (DebugMode) {
+    Str255 verdict = found ? "DEBUG: Response to ATZ command was as expected."
+                           : "DEBUG: Unexpected response to ATZ command.";
+    pc::ConsoleWriteLn(Str255("  ") + verdict);
+    pc::Write(DebugLog, verdict);
+    pc::Write(DebugLog, "  Result=\"");
+    pc::Write(DebugLog, banner);
+    LogLine("\"");
+  }
+
+  if (found) {
+    SendLine("ATE0");
+    deadline = DeadlineSecond(4);
+    LastChar = 0;
+    while (LastChar != '>' && !timed_out) {
+      if (!WaitReplyChar(deadline)) timed_out = true;
+    }
+    if (DebugMode) {
+      Str255 line = timed_out ? "  DEBUG: Response to ATE0 command never came."
+                              : "  DEBUG: Response to ATE0 command received.";
+      pc::ConsoleWriteLn(line);
+      LogLine(line);
+    }
+  }
+
+  if (timed_out) pc::ConsoleWriteLn("  Warning: Timeout during ELM32x detection.");
+  return found;
+}
+
+bool SendCommand(Str255 command) {
+  ElmReply = Str255();
+  bool timed_out = false;
+  // What is still in the ring (a late answer, the rest of the answer to ATE0 after a
+  // slow reset) would otherwise be taken as the answer to this command.
+  while (SerialCharReady(ElmPort)) LastChar = SerialReadChar(ElmPort);
+  SendLine(command);
+
+  int kept = 0;
+  LastChar = 0;
+  int8_t deadline = DeadlineSecond(5);
+  while (LastChar != '>' && !timed_out) {
+    if (WaitReplyChar(deadline)) {
+      if (kept < Str255::kMax && LastChar != ' ' && LastChar != 13) {
+        ElmReply += LastChar;
+        kept++;
+      }
+    } else {
+      timed_out = true;
+    }
+  }
+  if (!ElmReply.Empty() && ElmReply[ElmReply.Length()] == '>') Delete(ElmReply, ElmReply.Length(), 1);
+  return !timed_out;
+}
+
+namespace {
+
+struct ErrorWord {
+  const char* keyword;
+  const char* message;
+};
+
+constexpr ErrorWord kErrorWords[] = {
+    {"NODATA",
+     "\"NO DATA\". There was no response from your vehicle. This can be caused by the car's switch being in the off "
+     "position, a bad OBD-II cable, or a hardware problem in the ZidiDodi device."},
+    {"BUSBUSY",
+     "\"BUS BUSY\". The ELM32x device tried to send a command for .5 seconds without success.  More important things "
+     "may have been going on. Please try again."},
+    {"BUSERROR",
+     "\"BUS ERROR\". An attempt was made to send a message but the data bus voltage did not respond respond  as "
+     "expected. Check all of your connections, and try again."},
+    {"DATAERROR",
+     "\"DATA ERROR\". There was a response from the vehicle, but the information could not be recovered. Most likely "
+     "there were missing bytes in the message, which can occur if a 'Break' signal is issued by another module."},
+    {"<DATAERROR",
+     "\"<DATA ERROR\". The CRC byte received from the vehicle was not as expected. There may have been a noise burst "
+     "which interfered or a circuit problem."},
+};
+
+}  // namespace
+
+bool ExplainErrorReply(Str255& message) {
+  message = Str255();
+  if (ElmReply.Length() < 2) {
+    if (ElmReply[1] == '?') {
+      message = "\"?\" error. This means that the ELM32x device didn't understand the command it received.";
+    } else {
+      message = "Invalid 1 character response was received from the ELM32x device.";
+    }
+    return true;
+  }
+  for (const ErrorWord& word : kErrorWords) {
+    Str255 keyword(word.keyword);
+    if (Copy(ElmReply, 1, keyword.Length()) == keyword) {
+      message = word.message;
+      break;
+    }
+  }
+  return !message.Empty();
+}

@@ -1,0 +1,18 @@
+// The ELM32x link: deadlines, detection of the interface, the command exchange and
+// the interface's error words.
+#pragma once
+
+#include <cstdint>
+
+#include "base/str255.h"
+
+extern uint8_t LastChar;
+extern Str255 ElmReply;
+
+// The second of the minute n seconds from now; reached while the clock shows it.
+int8_t DeadlineSecond(int16_t n);
+bool DeadlineReached(int8_t deadline);
+
+bool DetectInterface();
+bool SendCommand(Str255 command);
+bool ExplainErrorReply(Str255& message);

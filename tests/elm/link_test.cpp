@@ -1,0 +1,260 @@
+#include "elm/link.h"
+
+#include <gtest/gtest.h>
+
+#include "app/settings.h"
+#include "pc/api.h"
+#include "serial/serial.h"
+#include "support/machine_fixture.h"
+#include "support/scripted_elm.h"
+
+namespace {
+
+using testing_support::MachineTest;
+using testing_support::ScriptedElm;
+
+// The time of day at power-on; a third into the second, as a wait seldom starts on
+// the second's edge.
+pc::MachineConfig At(int h, int m, int s) {
+  pc::MachineConfig c;
+  c.time_of_day = pc::Seconds(h * 3600 + m * 60 + s) + pc::Milliseconds(300);
+  return c;
+}
+
+class LinkTest : public MachineTest {
+ protected:
+  explicit LinkTest(pc::MachineConfig config = At(12, 0, 10)) : MachineTest(std::move(config)), elm_(machine_) {
+    machine_.uart(0).Plug(&elm_);
+    SerialOpen(0, 7, 0, 3, 0, 0);
+  }
+  void DebugOn() {
+    DebugMode = true;
+    pc::Rewrite(DebugLog, "obd.log");
+  }
+  std::string Log() {
+    pc::Close(DebugLog);
+    return host_.files["obd.log"];
+  }
+  int SecondNow() const { return static_cast<int>(machine_.TimeOfDay().ns / 1000000000 % 60); }
+
+  ScriptedElm elm_;
+};
+
+TEST(Deadline, SecondOfTheMinute) {
+  pc::Host host;
+  struct Case {
+    int now, n, want;
+  } cases[] = {{10, 4, 14}, {55, 4, 59}, {57, 4, 1}, {58, 5, 3}, {59, 60, 59}, {0, 0, 0}};
+  for (const Case& c : cases) {
+    pc::Machine m(&host, At(8, 30, c.now));
+    m.MakeCurrent();
+    EXPECT_EQ(DeadlineSecond(static_cast<int16_t>(c.n)), c.want) << "at second " << c.now << " n=" << c.n;
+    EXPECT_EQ(DeadlineReached(static_cast<int8_t>(c.want)), c.want == c.now) << c.now;
+  }
+}
+
+TEST_F(LinkTest, TypicalAnswerWithDebugShowsControlsAsStars) {
+  elm_.On("ATZ", "ATZ\r\r\rELM327 v1.5\r\r>");
+  elm_.On("ATE0", "ATE0\rOK\r\r>");
+  DebugOn();
+  EXPECT_TRUE(DetectInterface());
+  EXPECT_EQ(elm_.received, "ATZ\rATE0\r");
+  EXPECT_EQ(host_.console,
+            "  DEBUG: Response to ATZ command received.\n"
+            "  DEBUG: Response was \"ATZ***ELM327 v1.5**>\"\n"
+            "  DEBUG: Response to ATZ command was as expected.\n"
+            "  DEBUG: Response to ATE0 command received.\n");
+  EXPECT_EQ(Log(),
+            "DEBUG: Response to ATZ command received.\r\n"
+            "DEBUG: Response was \"ATZ***ELM327 v1.5**>\"\r\n"
+            "DEBUG: Response to ATZ command was as expected.  Result=\"ELM327 v1.5**>\"\r\n"
+            "  DEBUG: Response to ATE0 command received.\r\n");
+}
+
+TEST_F(LinkTest, WithoutDebugNothingIsWritten) {
+  elm_.On("ATZ", "ELM327 v1.5\r>");
+  elm_.On("ATE0", "OK\r>");
+  EXPECT_TRUE(DetectInterface());
+  EXPECT_EQ(host_.console, "");
+  EXPECT_TRUE(host_.files.empty());
+}
+
+TEST_F(LinkTest, DetectionOutcomes) {
+  struct Case {
+    const char* what;
+    std::string atz;   // empty: no answer
+    std::string ate0;  // empty: no answer
+    bool found;
+    bool warning;
+  } cases[] = {
+      {"identification after other text", "junk ELM323 v2.0\r>", "OK\r>", true, false},
+      {"prompt without identification", "?\r>", "OK\r>", false, false},
+      {"no answer at all", "", "", false, true},
+      {"identification without prompt", "ELM327 v1.5\r", "OK\r>", true, true},
+      {"ATE0 never answered", "ELM327 v1.5\r>", "", true, true},
+      {"lower case is not the chip", "elm327\r>", "OK\r>", false, false},
+  };
+  for (const Case& c : cases) {
+    pc::Host host;
+    pc::Machine m(&host, At(12, 0, 10));
+    m.MakeCurrent();
+    ResetSystemGlobals();
+    ScriptedElm elm(m);
+    m.uart(0).Plug(&elm);
+    SerialOpen(0, 7, 0, 3, 0, 0);
+    if (!c.atz.empty()) elm.On("ATZ", c.atz);
+    if (!c.ate0.empty()) elm.On("ATE0", c.ate0);
+    EXPECT_EQ(DetectInterface(), c.found) << c.what;
+    bool warned = host.console.find("  Warning: Timeout during ELM32x detection.\n") != std::string::npos;
+    EXPECT_EQ(warned, c.warning) << c.what;
+    m.RunUntil(m.Now() + pc::Milliseconds(50));  // the last command still on the wire
+    EXPECT_EQ(elm.lines.size(), c.found ? 2u : 1u) << c.what;
+  }
+}
+
+TEST_F(LinkTest, TimeoutInTheResetSkipsTheWaitForATE0) {
+  elm_.On("ATZ", "ELM327 v1.5\r");
+  elm_.On("ATE0", "OK\r>");
+  DebugOn();
+  pc::Time start = machine_.Now();
+  EXPECT_TRUE(DetectInterface());
+  // One deadline only: the answer to ATE0 is not waited for.
+  EXPECT_LT(machine_.Now() - start, pc::Seconds(5));
+  std::string log = Log();
+  EXPECT_NE(log.find("  DEBUG: Response to ATE0 command never came.\r\n"), std::string::npos);
+  EXPECT_EQ(host_.console.find("Warning: Timeout"), host_.console.rfind("Warning: Timeout"));
+  machine_.RunUntil(machine_.Now() + pc::Milliseconds(50));
+  EXPECT_EQ(elm_.lines, (std::vector<std::string>{"ATZ", "ATE0"}));
+}
+
+TEST_F(LinkTest, StaleBytesBeforeTheResetAreDiscarded) {
+  elm_.SendAt(machine_.Now(), "ELM32 stale >");
+  machine_.RunUntil(machine_.Now() + pc::Milliseconds(50));
+  elm_.On("ATZ", "?\r>");
+  DebugOn();
+  EXPECT_FALSE(DetectInterface());
+  EXPECT_NE(host_.console.find("Response was \"?*>\""), std::string::npos) << host_.console;
+}
+
+TEST_F(LinkTest, LongAnswerKeepsItsFirst255) {
+  elm_.On("ATZ", std::string(300, 'x') + "ELM327\r>");
+  elm_.On("ATE0", "OK\r>");
+  EXPECT_FALSE(DetectInterface());
+  EXPECT_EQ(host_.console, "");  // the prompt still ended the wait: no time-out
+}
+
+class LateLinkTest : public LinkTest {
+ protected:
+  LateLinkTest() : LinkTest(At(12, 0, 58)) {}
+};
+
+TEST_F(LateLinkTest, DetectionDeadlineWrapsPastTheMinute) {
+  EXPECT_FALSE(DetectInterface());
+  EXPECT_EQ(SecondNow(), 2);
+}
+
+class WrapSendTest : public LinkTest {
+ protected:
+  WrapSendTest() : LinkTest(At(12, 0, 57)) {}
+};
+
+TEST_F(WrapSendTest, CommandDeadlineWrapsPastTheMinute) {
+  EXPECT_FALSE(SendCommand("01 01"));
+  EXPECT_EQ(SecondNow(), 2);
+}
+
+TEST_F(LinkTest, SendCommandCollectsTheAnswer) {
+  struct Case {
+    const char* what;
+    std::string command, answer, reply;
+  } cases[] = {
+      {"hex pairs run together", "01 01", "41 01 83 07 65 04 \r\r>", "410183076504"},
+      {"line feeds stay", "03", "43 01 33 00 00 00 00\r\n\r\n>", "43013300000000\n\n"},
+      {"only the prompt", "04", ">", ""},
+      {"error words lose their blanks", "03", "NO DATA\r\r>", "NODATA"},
+      {"more than 255 kept characters", "03", std::string(300, 'A') + ">", std::string(255, 'A')},
+      {"a prompt inside a long answer still ends it", "01 01", std::string(255, 'B') + " >rest", std::string(255, 'B')},
+  };
+  for (const Case& c : cases) {
+    elm_.On(c.command, c.answer);
+    EXPECT_TRUE(SendCommand(c.command)) << c.what;
+    EXPECT_EQ(ElmReply.ToStd(), c.reply) << c.what;
+    machine_.RunUntil(machine_.Now() + pc::Milliseconds(300));
+  }
+}
+
+TEST_F(LinkTest, EmptyCommandSendsOnlyTheCarriageReturn) {
+  elm_.On("", "OK\r>");
+  EXPECT_TRUE(SendCommand(""));
+  EXPECT_EQ(elm_.received, "\r");
+  EXPECT_EQ(ElmReply.ToStd(), "OK");
+}
+
+TEST_F(LinkTest, NoAnswerTimesOutBetweenFourAndFiveSeconds) {
+  pc::Time start = machine_.Now();
+  EXPECT_FALSE(SendCommand("01 01"));
+  pc::Time took = machine_.Now() - start;
+  EXPECT_GE(took, pc::Seconds(4));
+  EXPECT_LE(took, pc::Seconds(5));
+  EXPECT_TRUE(ElmReply.Empty());
+}
+
+TEST_F(LinkTest, AnswerCutOffAtTheDeadlineKeepsWhatArrived) {
+  elm_.On("03", {{"43 01 33", pc::Milliseconds(10)}});
+  EXPECT_FALSE(SendCommand("03"));
+  EXPECT_EQ(ElmReply.ToStd(), "430133");
+}
+
+TEST_F(LinkTest, LateAnswerInTheRingIsNotTakenForTheNextOne) {
+  // The answer to the first request comes after its deadline; the second request must
+  // not report it as its own.
+  elm_.On("01 01", {{"41 01 83 07 65 04\r>", pc::Seconds(6)}});
+  elm_.On("04", "44\r>");
+  EXPECT_FALSE(SendCommand("01 01"));
+  machine_.RunUntil(machine_.Now() + pc::Seconds(3));
+  EXPECT_TRUE(SendCommand("04"));
+  EXPECT_EQ(ElmReply.ToStd(), "44");
+}
+
+TEST_F(LinkTest, ExplainErrorReply) {
+  struct Case {
+    std::string reply;
+    bool known;
+    std::string starts;
+    size_t length;
+  } cases[] = {
+      {"?", true, "\"?\" error. This means", 0},
+      {"4", true, "Invalid 1 character response", 0},
+      {"NODATA", true, "\"NO DATA\". There was no response from your vehicle.", 183},
+      {"NODATA41", true, "\"NO DATA\".", 183},
+      {"BUSBUSY", true, "\"BUS BUSY\".", 150},
+      {"BUSERROR", true, "\"BUS ERROR\".", 159},
+      {"DATAERROR", true, "\"DATA ERROR\".", 214},
+      {"<DATAERROR", true, "\"<DATA ERROR\".", 147},
+      {"NO", false, "", 0},
+      {"BUS", false, "", 0},
+      {"DATA", false, "", 0},
+      {"BUSINIT:...OK4101", false, "", 0},
+      {"nodata", false, "", 0},
+      {"4101", false, "", 0},
+      {"44", false, "", 0},
+  };
+  for (const Case& c : cases) {
+    ElmReply = Str255(c.reply);
+    Str255 message = "left over";
+    EXPECT_EQ(ExplainErrorReply(message), c.known) << c.reply;
+    EXPECT_EQ(message.ToStd().rfind(c.starts, 0), 0u) << c.reply << ": " << message.ToStd();
+    if (c.length) EXPECT_EQ(message.Length(), static_cast<int>(c.length)) << c.reply;
+    if (!c.known) EXPECT_TRUE(message.Empty()) << c.reply;
+    EXPECT_EQ(ElmReply.ToStd(), c.reply);
+  }
+  ElmReply = "BUSBUSY";
+  Str255 m;
+  ExplainErrorReply(m);
+  EXPECT_NE(m.ToStd().find("success.  More important"), std::string::npos);
+  ElmReply = "BUSERROR";
+  ExplainErrorReply(m);
+  EXPECT_NE(m.ToStd().find("respond respond  as expected"), std::string::npos);
+}
+
+}  // namespace
