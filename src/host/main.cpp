@@ -1,20 +1,35 @@
+#include <cstdio>
+#include <string>
+
 #include "app/app.h"
 #include "base/globals.h"
 #include "host/posix_host.h"
+#include "host/screen_env.h"
 #include "pc/machine.h"
 
 int main(int argc, char** argv) {
   host::PosixHost host;
   pc::MachineConfig config;
   for (int i = 1; i < argc; i++) config.args.push_back(argv[i]);
+  std::string wiring_error;
+  if (!host::VideoFromEnvironment(config, &wiring_error)) {
+    std::fprintf(stderr, "quivelan: %s\n", wiring_error.c_str());
+    return 2;
+  }
   pc::Machine machine(&host, config);
   machine.MakeCurrent();
   ResetSystemGlobals();
+  host::ScreenEnvironment screen_env(machine, /*headless=*/true);
+  if (!screen_env.ok()) {
+    std::fprintf(stderr, "quivelan: %s\n", screen_env.error().c_str());
+    return 2;
+  }
   int code = 0;
   try {
     QuivelanMain();
   } catch (const pc::ProgramEnd& end) {
     code = end.code;
   }
+  screen_env.AtExit();
   return code;
 }

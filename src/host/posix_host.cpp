@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "host/terminal.h"
+
 namespace host {
 
 uint16_t DosErrorFromErrno(int error) {
@@ -23,7 +25,7 @@ uint16_t DosErrorFromErrno(int error) {
   }
 }
 
-static uint16_t WriteAll(int fd, std::string_view bytes) {
+uint16_t WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
@@ -35,7 +37,8 @@ static uint16_t WriteAll(int fd, std::string_view bytes) {
   return pc::kDosOk;
 }
 
-uint16_t PosixHost::WriteConsole(std::string_view bytes) { return WriteAll(STDOUT_FILENO, bytes); }
+// The program's bytes are code page 437 and may hold any control code.
+uint16_t PosixHost::WriteConsole(std::string_view bytes) { return WriteAll(STDOUT_FILENO, LineOutputText(bytes)); }
 uint16_t PosixHost::WriteError(std::string_view bytes) { return WriteAll(STDERR_FILENO, bytes); }
 
 uint16_t PosixHost::CreateFile(const std::string& name, int* handle) {

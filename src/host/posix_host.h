@@ -16,5 +16,7 @@ class PosixHost : public pc::Host {
 
 // DOS's number for a host error.
 uint16_t DosErrorFromErrno(int error);
+// All of `bytes` to `fd`; the DOS error, or 0.
+uint16_t WriteAll(int fd, std::string_view bytes);
 
 }  // namespace host

@@ -1,0 +1,59 @@
+#include "host/screen_env.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "pc/screen_dump.h"
+
+namespace host {
+
+bool VideoFromEnvironment(pc::MachineConfig& config, std::string* error) {
+  const char* v = std::getenv("QUIVELAN_VIDEO");
+  std::string name = v ? v : "vga";
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (name == "vga" || name.empty()) {
+    config.adapter = pc::Adapter::kVga;
+  } else if (name == "ega") {
+    config.adapter = pc::Adapter::kEga;
+  } else if (name == "cga") {
+    config.adapter = pc::Adapter::kCga;
+  } else if (name == "mda") {
+    config.adapter = pc::Adapter::kMda;
+  } else {
+    *error = "QUIVELAN_VIDEO=" + name + ": the adapter is vga, ega, cga or mda";
+    return false;
+  }
+  return true;
+}
+
+ScreenEnvironment::ScreenEnvironment(pc::Machine& machine, bool headless) : m_(machine) {
+  const char* file = std::getenv("QUIVELAN_SCRIPT");
+  if (!file || !*file) return;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error_ = std::string("QUIVELAN_SCRIPT=") + file + ": cannot read the file";
+    return;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  script_ = std::make_unique<devices::InputScript>(machine, text.str(), file);
+  if (headless) script_->EndRunWhenDone(pc::Seconds(5));
+}
+
+bool ScreenEnvironment::AtExit() {
+  const char* file = std::getenv("QUIVELAN_SCREEN_DUMP");
+  if (!file || !*file) return true;
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << pc::ScreenDump(m_);
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "quivelan: QUIVELAN_SCREEN_DUMP=%s: cannot write the file\n", file);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace host

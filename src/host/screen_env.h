@@ -1,0 +1,36 @@
+// The screen's part of the machine wiring from the environment:
+//   QUIVELAN_VIDEO        vga (default), ega, cga or mda
+//   QUIVELAN_SCRIPT       a file of scripted user actions (devices/input_script.h)
+//   QUIVELAN_SCREEN_DUMP  a file that gets the final screen at exit (pc/screen_dump.h)
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "devices/input_script.h"
+#include "pc/machine.h"
+
+namespace host {
+
+// The adapter named by QUIVELAN_VIDEO into `config`; false, and why, for a bad name.
+bool VideoFromEnvironment(pc::MachineConfig& config, std::string* error);
+
+class ScreenEnvironment {
+ public:
+  // Starts QUIVELAN_SCRIPT's script. `headless`: nothing else can type, so the run
+  // ends when the program is still running five seconds after the script's end.
+  ScreenEnvironment(pc::Machine& machine, bool headless);
+  // False, with error(), when the script file cannot be read.
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+  const devices::InputScript* script() const { return script_.get(); }
+  // Writes QUIVELAN_SCREEN_DUMP, if set; false when the file cannot be written.
+  bool AtExit();
+
+ private:
+  pc::Machine& m_;
+  std::unique_ptr<devices::InputScript> script_;
+  std::string error_;
+};
+
+}  // namespace host
