@@ -177,7 +177,9 @@ TEST_F(MessageBoxTest, TheConfirmationBox) {
   EXPECT_EQ(DumpRow(o.waiting, 16, 1, 80), pattern);
   EXPECT_EQ(DumpRow(o.waiting, 8, 55, 1), ScreenText(machine_, 55, 8, 1));
   for (int x = 25; x <= 54; x++) {
-    if (x < 34 || x > 45) EXPECT_EQ(DumpAttr(o.waiting, x, 13), 0xB0) << x;
+    if (x < 34 || x > 45) {
+      EXPECT_EQ(DumpAttr(o.waiting, x, 13), 0xB0) << x;
+    }
     EXPECT_EQ(DumpAttr(o.waiting, x, 10), 0xB0) << x;
   }
   for (int x = 34; x <= 38; x++) EXPECT_EQ(DumpAttr(o.waiting, x, 13), 0x78) << "Yes, not chosen, col " << x;
@@ -297,13 +299,14 @@ TEST_F(MessageBoxTest, HeightFollowsTheText) {
   struct Case {
     const char* what;
     std::string text;
-    int lines;  // text rows the box shows
+    int lines;              // text rows the box shows
+    std::string last_line;  // the last of them
   } cases[] = {
-      {"empty", "", 0},
-      {"one line", "Are you sure?", 1},
-      {"three short lines", "a\rb\rc", 3},
-      {"nine full lines", nine, 9},
-      {"255 characters", full, 10},
+      {"empty", "", 0, ""},
+      {"one line", "Are you sure?", 1, "Are you sure?" + std::string(13, ' ')},
+      {"three short lines", "a\rb\rc", 3, "c" + std::string(25, ' ')},
+      {"nine full lines", nine, 9, line26},
+      {"255 characters", full, 10, "abcdefghijklmnopqrstu     "},
   };
   for (const Case& c : cases) {
     const int y1 = 5, h = c.lines + 7;
@@ -317,8 +320,9 @@ TEST_F(MessageBoxTest, HeightFollowsTheText) {
       std::string row = DumpRow(o.waiting, y1 + 2 + r, 27, 26);
       EXPECT_NE(row, std::string(26, ' ')) << c.what << ": text row " << r + 1;
     }
-    if (c.lines == 10) EXPECT_EQ(DumpRow(o.waiting, y1 + 11, 27, 26), "abcdefghijklmnopqrstu     ") << c.what;
-    if (c.lines == 3) EXPECT_EQ(DumpRow(o.waiting, y1 + 4, 27, 2), "c ") << c.what;
+    if (c.lines > 0) {
+      EXPECT_EQ(DumpRow(o.waiting, y1 + 1 + c.lines, 27, 26), c.last_line) << c.what;
+    }
     for (int r = c.lines; r < c.lines + 2; r++) {
       EXPECT_EQ(DumpRow(o.waiting, y1 + 2 + r, 26, 28), std::string(28, ' ')) << c.what << ": blank after the text";
     }
