@@ -1,6 +1,7 @@
 // The demo program in a real terminal (tmux): answered by keys, read off the pane, and
 // the terminal as it was afterwards.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -152,6 +153,36 @@ TEST(BoxDemoInATerminal, ASignalEndsTheRunAndTheTerminalIsRestored) {
   EXPECT_NE(screen.find("a start-up line"), std::string::npos) << screen;
   EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
   EXPECT_EQ(tmux.Format("#{cursor_flag}"), "1");
+}
+
+// Without a terminal: scripted keys, only the console's lines on standard output, and
+// the final screen dumped.
+TEST(BoxDemoHeadless, ScriptedKeysAndAScreenDump) {
+  char dir[] = "/tmp/quivelan-headless-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string d = dir;
+  std::ofstream(d + "/keys.txt") << "wait-for \"Are you sure?\"\nkey Left\nkey Enter\n";
+  const std::string command = "QUIVELAN_SCRIPT=" + d + "/keys.txt QUIVELAN_SCREEN_DUMP=" + d + "/screen.txt " +
+                              QUIVELAN_BOX_DEMO + " </dev/null";
+  FILE* p = popen(command.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[1024];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int status = pclose(p);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "Left, then Enter: Yes";
+  EXPECT_EQ(out, "\nBox demo, Version 0.96\n  a start-up line\n");
+  std::ifstream dump(d + "/screen.txt");
+  std::string first, second, third;
+  std::getline(dump, first);
+  std::getline(dump, second);
+  std::getline(dump, third);
+  EXPECT_EQ(first, std::string(80, ' '));
+  EXPECT_EQ(second, "Box demo, Version 0.96" + std::string(58, ' ')) << "the screen as the box left it";
+  EXPECT_EQ(third, "  a start-up line" + std::string(63, ' '));
+  std::filesystem::remove_all(d);
 }
 
 }  // namespace

@@ -61,6 +61,22 @@ TEST_F(TerminalTest, LinesUntilTheScreenIsTakenThenTheScreenThenLinesAgain) {
   EXPECT_EQ(pty_.Drain(), "");
 }
 
+TEST_F(TerminalTest, ErrorTextWaitsForTheOrdinaryScreen) {
+  ASSERT_TRUE(pty_.ok());
+  host::Terminal terminal(machine_, pty_.out, pty_.in, "xterm-256color");
+  testing::internal::CaptureStderr();
+  terminal.WriteError("before the screen\n");
+  pc::ClrScr();
+  terminal.Service();
+  terminal.WriteError("Runtime error 101: disk write error.\n");
+  std::string while_shown = testing::internal::GetCapturedStderr();
+  testing::internal::CaptureStderr();
+  terminal.Restore();
+  std::string after = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(while_shown, "before the screen\n");
+  EXPECT_EQ(after, "Runtime error 101: disk write error.\n");
+}
+
 TEST_F(TerminalTest, KeysReachTheKeyboardBuffer) {
   ASSERT_TRUE(pty_.ok());
   host::Terminal terminal(machine_, pty_.out, pty_.in, "xterm-256color");
