@@ -8,6 +8,7 @@ QV_GLOBAL uint16_t KeyScan;
 QV_GLOBAL ControllerStateFields ControllerState;
 QV_GLOBAL uint8_t InputUp, InputDown, InputCancel, InputSelect;
 QV_GLOBAL uint8_t UpHeld, DownHeld, CancelHeld, SelectHeld;
+QV_GLOBAL bool JoystickPresent;
 
 void PollKeyboard() {
   KeyChar = 0;

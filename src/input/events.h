@@ -15,6 +15,7 @@ extern uint16_t KeyScan;  // the scan code of an extended key taken in this poll
 extern ControllerStateFields ControllerState;
 extern uint8_t InputUp, InputDown, InputCancel, InputSelect;  // one-shot controller events
 extern uint8_t UpHeld, DownHeld, CancelHeld, SelectHeld;      // their edge latches
+extern bool JoystickPresent;
 
 void PollKeyboard();
 void PollController();
