@@ -8,6 +8,8 @@ QV_GLOBAL uint16_t KeyScan;
 QV_GLOBAL ControllerStateFields ControllerState;
 QV_GLOBAL uint8_t InputUp, InputDown, InputCancel, InputSelect;
 QV_GLOBAL uint8_t UpHeld, DownHeld, CancelHeld, SelectHeld;
+QV_GLOBAL uint8_t JoystickPresent;
+QV_GLOBAL uint8_t GamepadPresent;
 
 void PollKeyboard() {
   KeyChar = 0;

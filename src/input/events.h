@@ -15,8 +15,13 @@ extern uint16_t KeyScan;  // the scan code of an extended key taken in this poll
 extern ControllerStateFields ControllerState;
 extern uint8_t InputUp, InputDown, InputCancel, InputSelect;  // one-shot controller events
 extern uint8_t UpHeld, DownHeld, CancelHeld, SelectHeld;      // their edge latches
+// Found at start-up: some controller is on the game port (the menus poll it only then),
+// and it is the GamePad Pro.
+extern uint8_t JoystickPresent;
+extern uint8_t GamepadPresent;
 
 void PollKeyboard();
+// Only while JoystickPresent: the GamePad Pro when GamepadPresent, else the joystick.
 void PollController();
 // The four events and their latches, cleared once more after the options are read.
 void ClearControllerEvents();
