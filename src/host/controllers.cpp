@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -262,6 +263,10 @@ std::string ConnectControllers(pc::Machine& machine, Controllers& out, const Env
   machine.game_port().Plug(device);
   out = std::move(built);
   return "";
+}
+
+std::string ConnectControllers(pc::Machine& machine, Controllers& out) {
+  return ConnectControllers(machine, out, [](const char* name) -> const char* { return std::getenv(name); });
 }
 
 }  // namespace host

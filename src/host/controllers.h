@@ -88,5 +88,7 @@ using EnvLookup = std::function<const char*(const char*)>;
 // the variable, its value and the reason (the caller ends with exit code 2); empty
 // when all is well.
 std::string ConnectControllers(pc::Machine& machine, Controllers& out, const EnvLookup& env);
+// The same from the process's environment.
+std::string ConnectControllers(pc::Machine& machine, Controllers& out);
 
 }  // namespace host

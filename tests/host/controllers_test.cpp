@@ -12,7 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "devices/controller_verbs.h"
+#include "devices/input_script.h"
+#include "input/controller.h"
+#include "input/events.h"
+#include "input/joystick.h"
 #include "pc/game_port.h"
+#include "support/fresh_machine.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -246,6 +252,53 @@ TEST(ConnectControllers, TheEnvironmentSaysWhatIsOnTheGamePort) {
     EXPECT_EQ(device && device == controllers.joystick.get(), plugged == "stick");
     EXPECT_EQ(device && device == controllers.gamepad.get(), plugged == "pad");
     EXPECT_EQ(controllers.input, nullptr);
+  }
+}
+
+TEST(ConnectControllers, ReadsTheProcessEnvironment) {
+  pc::Host host;
+  pc::Machine machine(&host);
+  host::Controllers controllers;
+  ASSERT_EQ(setenv("QUIVELAN_GAMEPAD", "sim", 1), 0);
+  unsetenv("QUIVELAN_JOYSTICK");
+  std::string error = host::ConnectControllers(machine, controllers);
+  unsetenv("QUIVELAN_GAMEPAD");
+  EXPECT_EQ(error, "");
+  ASSERT_NE(controllers.gamepad, nullptr);
+  EXPECT_EQ(machine.game_port().device(), controllers.gamepad.get());
+}
+
+struct SimCase {
+  const char* variable;
+  const char* line;
+  devices::ScriptVerb verb;
+  std::vector<std::string> args;
+};
+std::ostream& operator<<(std::ostream& os, const SimCase& c) { return os << c.variable << "=sim"; }
+
+TEST(ConnectControllers, ASimulatedControllerIsFoundAtStartUpAndScriptsPressIt) {
+  const SimCase cases[] = {
+      {"QUIVELAN_JOYSTICK", "  Joystick detected.\n", devices::JoyButtonVerb, {"2", "down"}},
+      {"QUIVELAN_GAMEPAD", "  Gravis Gamepad Pro detected.\n", devices::PadVerb, {"select", "down"}},
+  };
+  for (const SimCase& c : cases) {
+    SCOPED_TRACE(c);
+    testing_support::FreshMachine rig;
+    host::Controllers controllers;
+    std::string variable = c.variable;
+    ASSERT_EQ(host::ConnectControllers(rig.machine, controllers,
+                                       [&](const char* name) { return name == variable ? "sim" : nullptr; }),
+              "");
+    DetectJoystick();
+    ProbeControllers(true);
+    EXPECT_EQ(rig.host.console, c.line);
+    ASSERT_EQ(c.verb(rig.machine, c.args, nullptr), "");
+    int selects = 0;
+    for (int turn = 0; turn < 3; turn++) {
+      PollController();
+      selects += InputSelect;
+    }
+    EXPECT_EQ(selects, 1);
   }
 }
 
