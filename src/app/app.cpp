@@ -3,7 +3,9 @@
 #include "app/settings.h"
 #include "base/globals.h"
 #include "elm/link.h"
+#include "input/controller.h"
 #include "input/events.h"
+#include "input/joystick.h"
 #include "pc/api.h"
 #include "serial/serial.h"
 
@@ -81,6 +83,7 @@ bool ReadOptions() {
 
 void QuivelanMain() {
   pc::AddExitProc(ShutDownOnExit);
+  DetectJoystick();
 
   UseLcd = false;
   ElmPort = 0;
@@ -118,15 +121,7 @@ void QuivelanMain() {
   }
   pc::ConsoleWriteLn("  Elm32x device detected.");
 
-  GamepadPresent = false;
-  if (GamepadPresent) JoystickPresent = true;
-  if (!JoystickPresent) {
-    pc::ConsoleWriteLn("  No joystick found.");
-  } else if (!GamepadPresent) {
-    pc::ConsoleWriteLn("  Joystick detected.");
-  } else {
-    pc::ConsoleWriteLn("  Gravis Gamepad Pro detected.");
-  }
+  ProbeControllers(UseGamepad);
 
   if (DebugMode) {
     DebugLogOpen = false;
