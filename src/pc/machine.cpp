@@ -162,14 +162,13 @@ void Machine::IdlePoll() {
 }
 
 void Machine::RunDue(Time limit) {
-  Time at{};
   DeliverInterrupts();
   for (;;) {
     bool was = in_event_;
     Time was_time = event_time_;
     in_event_ = true;
-    bool ran = scheduler_.RunOneDue(limit, &at);
-    (void)at;
+    // The event sees its own due time, which RunOneDue sets before it runs it.
+    bool ran = scheduler_.RunOneDue(limit, &event_time_);
     in_event_ = was;
     event_time_ = was_time;
     if (!ran) break;
