@@ -69,6 +69,7 @@ void ElmChip::Restart(bool reset_protocol) {
 }
 
 void ElmChip::Receive(uint8_t byte) {
+  heard_ += static_cast<char>(byte);
   if (busy_) return;
   if (byte == '\r') {
     if (echo_) board_.Transmit(Eol());

@@ -40,6 +40,8 @@ class ElmChip {
   uint32_t baud() const { return scenario_.chip.baud; }
   // Every command line received, as it came (without its carriage return).
   const std::vector<std::string>& commands() const { return commands_; }
+  // Every byte that came in, busy or not.
+  const std::string& heard() const { return heard_; }
   const Car& car() const { return car_.car(); }
   Car& car() { return car_.car(); }
   // Between a command's carriage return and its prompt the chip takes no input.
@@ -82,6 +84,7 @@ class ElmChip {
   Scenario scenario_;
   ObdCar car_;
   std::vector<std::string> commands_;
+  std::string heard_;
   std::vector<int> fault_hits_;
   std::string line_;
   std::string last_request_;
