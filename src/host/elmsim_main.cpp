@@ -46,8 +46,9 @@ class SimBoard : public devices::ElmBoard {
 
   pc::Time Now() override { return in_event_ ? event_time_ : Clock(); }
   void At(pc::Time due, std::function<void()> action) override { scheduler_.At(due, std::move(action)); }
+  // A byte is through when its stop bit has gone, one character time after it started.
   void Transmit(std::string_view bytes) override {
-    if (out_.empty()) out_next_ = std::max(out_next_, Now());
+    if (out_.empty()) out_next_ = std::max(out_next_, Now() + char_time_);
     out_.insert(out_.end(), bytes.begin(), bytes.end());
   }
 
@@ -58,7 +59,7 @@ class SimBoard : public devices::ElmBoard {
 
   // Bytes that came in from the client, handed to the chip one character time apart.
   void Incoming(const char* bytes, size_t n) {
-    if (in_.empty()) in_next_ = std::max(in_next_, Clock());
+    if (in_.empty()) in_next_ = std::max(in_next_, Clock() + char_time_);
     in_.insert(in_.end(), bytes, bytes + n);
   }
 

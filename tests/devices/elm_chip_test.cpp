@@ -13,24 +13,7 @@ namespace {
 using devices::Protocol;
 using devices::Scenario;
 using testing_support::ElmTest;
-
-// Control characters written out, so that a failing answer can be read.
-std::string Visible(const std::string& s) {
-  std::string o;
-  for (unsigned char c : s) {
-    if (c == '\r') {
-      o += "\\r";
-    } else if (c == '\n') {
-      o += "\\n";
-    } else if (c < ' ' || c > '~') {
-      static const char kHex[] = "0123456789ABCDEF";
-      o += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
-    } else {
-      o += static_cast<char>(c);
-    }
-  }
-  return o;
-}
+using testing_support::Visible;
 
 Scenario DemoOn(Protocol p, const char* identity = nullptr) {
   Scenario s = devices::DemoScenario();

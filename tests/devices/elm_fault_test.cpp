@@ -10,23 +10,7 @@
 namespace {
 
 using testing_support::ElmTest;
-
-std::string Visible(const std::string& s) {
-  std::string o;
-  for (unsigned char c : s) {
-    if (c == '\r') {
-      o += "\\r";
-    } else if (c == '\n') {
-      o += "\\n";
-    } else if (c < ' ' || c > '~') {
-      static const char kHex[] = "0123456789ABCDEF";
-      o += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
-    } else {
-      o += static_cast<char>(c);
-    }
-  }
-  return o;
-}
+using testing_support::Visible;
 
 // The demo car's answers on a bus that needs no init.
 const std::string kStatus = "41 01 84 07 65 04\r41 01 01 00 00 00\r\r>";

@@ -12,6 +12,24 @@
 
 namespace testing_support {
 
+// Control characters written out, so that a failing answer can be read.
+inline std::string Visible(const std::string& s) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string o;
+  for (unsigned char c : s) {
+    if (c == '\r') {
+      o += "\\r";
+    } else if (c == '\n') {
+      o += "\\n";
+    } else if (c < ' ' || c > '~') {
+      o += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+    } else {
+      o += static_cast<char>(c);
+    }
+  }
+  return o;
+}
+
 class ElmTest : public MachineTest {
  protected:
   // Plugs the chip in and opens COM1 (BaudCode 7: 9600 baud, LCR 3: 8N1).
