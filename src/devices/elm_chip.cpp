@@ -37,10 +37,10 @@ uint8_t Checksum(const std::vector<uint8_t>& bytes) {
 }
 
 // Settings commands the chip accepts with "OK" and that change nothing modelled here.
-constexpr const char* kPlainCommands[] = {"M0",  "M1",  "CAF0", "CAF1", "CFC0", "CFC1", "AL",   "NL",   "R0",
-                                           "R1",  "V0",  "V1",   "KW0",  "KW1",  "JE",   "JS",   "AR",   "CSM0",
-                                           "CSM1", "AT0", "AT1", "AT2",  "BI",   "IB10", "IB48", "IB96", "CRA",
-                                           "FE",  "CEA", "D0",   "D1",   "SS",   "FCSM0", "FCSM1"};
+constexpr const char* kPlainCommands[] = {"M0",   "M1",  "CAF0", "CAF1", "CFC0", "CFC1",  "AL",   "NL",   "R0",
+                                          "R1",   "V0",  "V1",   "KW0",  "KW1",  "JE",    "JS",   "AR",   "CSM0",
+                                          "CSM1", "AT0", "AT1",  "AT2",  "BI",   "IB10",  "IB48", "IB96", "CRA",
+                                          "FE",   "CEA", "D0",   "D1",   "SS",   "FCSM0", "FCSM1"};
 
 }  // namespace
 
@@ -110,8 +110,8 @@ void ElmChip::Execute(const std::string& line) {
   }
   bool at_command = StartsWith(cmd, "AT");
   const Fault* fault = MatchFault(cmd);
-  bool passes = fault && (fault->kind == FaultKind::kCut || fault->kind == FaultKind::kLong ||
-                          fault->kind == FaultKind::kDelay);
+  bool passes =
+      fault && (fault->kind == FaultKind::kCut || fault->kind == FaultKind::kLong || fault->kind == FaultKind::kDelay);
   Reply reply;
   if (fault && !passes) {
     // The command never gets through: neither the chip nor the car acts on it.
@@ -307,9 +307,9 @@ ElmChip::Reply ElmChip::AtCommand(const std::string& cmd) {
     if (cmd == plain) return ok();
   }
   if (WithHex(cmd, "ST", {2}) || WithHex(cmd, "SH", {3, 6, 8}) || WithHex(cmd, "CRA", {3, 8}) ||
-      WithHex(cmd, "CF", {3, 8}) || WithHex(cmd, "CM", {3, 8}) || WithHex(cmd, "SW", {2}) ||
-      WithHex(cmd, "IIA", {2}) || WithHex(cmd, "SR", {2}) || WithHex(cmd, "TA", {2}) ||
-      WithHex(cmd, "WM", {6, 8, 10, 12}) || WithHex(cmd, "FCSH", {3, 8}) || WithHex(cmd, "FCSD", {2, 4, 6, 8, 10})) {
+      WithHex(cmd, "CF", {3, 8}) || WithHex(cmd, "CM", {3, 8}) || WithHex(cmd, "SW", {2}) || WithHex(cmd, "IIA", {2}) ||
+      WithHex(cmd, "SR", {2}) || WithHex(cmd, "TA", {2}) || WithHex(cmd, "WM", {6, 8, 10, 12}) ||
+      WithHex(cmd, "FCSH", {3, 8}) || WithHex(cmd, "FCSD", {2, 4, 6, 8, 10})) {
     return ok();
   }
   if (StartsWith(cmd, "CV") && cmd.size() == 6 &&
@@ -319,16 +319,15 @@ ElmChip::Reply ElmChip::AtCommand(const std::string& cmd) {
   return Text(t, "?");
 }
 
-Protocol ElmChip::BusProtocol() const {
-  return protocol_ == Protocol::kAuto ? car_.car().protocol : protocol_;
-}
+Protocol ElmChip::BusProtocol() const { return protocol_ == Protocol::kAuto ? car_.car().protocol : protocol_; }
 
 ElmChip::Reply ElmChip::Request(const std::string& cmd) {
   const ChipSettings& chip = scenario_.chip;
   if (cmd.size() % 2 || !AllHex(cmd) || cmd.size() / 2 > kMaxRequestBytes) return Text(chip.command_time, "?");
   last_request_ = cmd;
   std::vector<uint8_t> request;
-  for (size_t i = 0; i < cmd.size(); i += 2) request.push_back(static_cast<uint8_t>(HexValue(cmd[i]) * 16 + HexValue(cmd[i + 1])));
+  for (size_t i = 0; i < cmd.size(); i += 2)
+    request.push_back(static_cast<uint8_t>(HexValue(cmd[i]) * 16 + HexValue(cmd[i + 1])));
 
   Reply r;
   r.at = chip.answer_time;
@@ -384,9 +383,7 @@ std::vector<std::string> ElmChip::FormatMessage(const CarMessage& m, Protocol p)
     switch (p) {
       case Protocol::kJ1850Pwm: frame = {0x41, 0x6B, unit.address}; break;
       case Protocol::kKwp5Baud:
-      case Protocol::kKwpFast:
-        frame = {static_cast<uint8_t>(0x80 | m.data.size()), 0xF1, unit.address};
-        break;
+      case Protocol::kKwpFast: frame = {static_cast<uint8_t>(0x80 | m.data.size()), 0xF1, unit.address}; break;
       default: frame = {0x48, 0x6B, unit.address}; break;
     }
     frame.insert(frame.end(), m.data.begin(), m.data.end());
@@ -425,7 +422,8 @@ std::vector<std::string> ElmChip::FormatMessage(const CarMessage& m, Protocol p)
   size_t pos = 0;
   for (int index = 0; pos < d.size(); index++) {
     size_t take = index == 0 ? 6 : 7;
-    std::vector<uint8_t> part(d.begin() + static_cast<long>(pos), d.begin() + static_cast<long>(std::min(d.size(), pos + take)));
+    std::vector<uint8_t> part(d.begin() + static_cast<long>(pos),
+                              d.begin() + static_cast<long>(std::min(d.size(), pos + take)));
     pos += take;
     if (headers_) {
       std::vector<uint8_t> f;

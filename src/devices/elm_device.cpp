@@ -21,15 +21,15 @@ ElmDevice::ElmDevice(pc::Machine& machine, const Scenario& scenario)
       from_pc_(chip_format_),
       to_pc_(chip_format_) {}
 
-// Events still queued on the machine find the device gone and do nothing.
-ElmDevice::~ElmDevice() { *alive_ = false; }
+ElmDevice::~ElmDevice() = default;
 
 pc::Time ElmDevice::Now() { return machine_.EventTime(); }
 
 void ElmDevice::At(pc::Time due, std::function<void()> action) {
+  // Events still queued on the machine find the device gone and do nothing.
   std::weak_ptr<bool> alive = alive_;
   machine_.scheduler().At(due, [alive, action = std::move(action)] {
-    if (auto a = alive.lock(); a && *a) action();
+    if (alive.lock()) action();
   });
 }
 

@@ -25,8 +25,8 @@ constexpr const char* kProtocolNames[kProtocolCount] = {
 
 // Short names a scenario may use besides the chip's own and the numbers.
 constexpr const char* kProtocolShortNames[kProtocolCount] = {
-    "auto",      "J1850 PWM",  "J1850 VPW",  "ISO 9141",   "KWP 5BAUD",
-    "KWP FAST",  "CAN 11/500", "CAN 29/500", "CAN 11/250", "CAN 29/250",
+    "auto",     "J1850 PWM",  "J1850 VPW",  "ISO 9141",   "KWP 5BAUD",
+    "KWP FAST", "CAN 11/500", "CAN 29/500", "CAN 11/250", "CAN 29/250",
 };
 
 struct FaultName {
@@ -34,12 +34,18 @@ struct FaultName {
   FaultKind kind;
 };
 constexpr FaultName kFaultNames[] = {
-    {"no_answer", FaultKind::kNoAnswer},   {"cut", FaultKind::kCut},
-    {"empty", FaultKind::kEmpty},          {"no_data", FaultKind::kNoData},
-    {"bus_busy", FaultKind::kBusBusy},     {"bus_error", FaultKind::kBusError},
-    {"data_error", FaultKind::kDataError}, {"crc_error", FaultKind::kCrcError},
-    {"unknown", FaultKind::kUnknown},      {"garbage", FaultKind::kGarbage},
-    {"long", FaultKind::kLong},            {"reply", FaultKind::kReply},
+    {"no_answer", FaultKind::kNoAnswer},
+    {"cut", FaultKind::kCut},
+    {"empty", FaultKind::kEmpty},
+    {"no_data", FaultKind::kNoData},
+    {"bus_busy", FaultKind::kBusBusy},
+    {"bus_error", FaultKind::kBusError},
+    {"data_error", FaultKind::kDataError},
+    {"crc_error", FaultKind::kCrcError},
+    {"unknown", FaultKind::kUnknown},
+    {"garbage", FaultKind::kGarbage},
+    {"long", FaultKind::kLong},
+    {"reply", FaultKind::kReply},
     {"delay", FaultKind::kDelay},
 };
 
@@ -85,7 +91,8 @@ class Reader {
   bool Keys(const toml::table& table, const std::string& where, const std::map<std::string, KeyReader>& readers) {
     for (const auto& [key, node] : table) {
       auto it = readers.find(std::string(key.str()));
-      if (it == readers.end()) return FailAt(key.source().begin.line, "unknown key '" + std::string(key.str()) + "' in " + where);
+      if (it == readers.end())
+        return FailAt(key.source().begin.line, "unknown key '" + std::string(key.str()) + "' in " + where);
       if (!it->second(node)) return false;
     }
     return true;
@@ -180,16 +187,17 @@ class Reader {
     const toml::table* t = Table(n, "chip");
     if (!t) return false;
     ChipSettings& c = out_->chip;
-    return Keys(*t, "[chip]",
-                {{"identity", [&](const toml::node& v) { return String(v, "identity", &c.identity); }},
-                 {"description", [&](const toml::node& v) { return String(v, "description", &c.description); }},
-                 {"baud", [&](const toml::node& v) { return IntAs(v, "baud", 110, 115200, &c.baud); }},
-                 {"linefeeds", [&](const toml::node& v) { return Bool(v, "linefeeds", &c.linefeeds); }},
-                 {"protocol", [&](const toml::node& v) { return ProtocolValue(v, true, &c.protocol); }},
-                 {"reset_time", [&](const toml::node& v) { return Seconds(v, "reset_time", &c.reset_time); }},
-                 {"command_time", [&](const toml::node& v) { return Seconds(v, "command_time", &c.command_time); }},
-                 {"answer_time", [&](const toml::node& v) { return Seconds(v, "answer_time", &c.answer_time); }},
-                 {"bus_init_time", [&](const toml::node& v) { return Seconds(v, "bus_init_time", &c.bus_init_time); }}});
+    return Keys(
+        *t, "[chip]",
+        {{"identity", [&](const toml::node& v) { return String(v, "identity", &c.identity); }},
+         {"description", [&](const toml::node& v) { return String(v, "description", &c.description); }},
+         {"baud", [&](const toml::node& v) { return IntAs(v, "baud", 110, 115200, &c.baud); }},
+         {"linefeeds", [&](const toml::node& v) { return Bool(v, "linefeeds", &c.linefeeds); }},
+         {"protocol", [&](const toml::node& v) { return ProtocolValue(v, true, &c.protocol); }},
+         {"reset_time", [&](const toml::node& v) { return Seconds(v, "reset_time", &c.reset_time); }},
+         {"command_time", [&](const toml::node& v) { return Seconds(v, "command_time", &c.command_time); }},
+         {"answer_time", [&](const toml::node& v) { return Seconds(v, "answer_time", &c.answer_time); }},
+         {"bus_init_time", [&](const toml::node& v) { return Seconds(v, "bus_init_time", &c.bus_init_time); }}});
   }
 
   bool CarTable(const toml::node& n) {
@@ -210,7 +218,8 @@ class Reader {
     for (const toml::node& e : *a) {
       uint16_t code = 0;
       if (!e.is_string() || !ParseTroubleCode(e.as_string()->get(), &code)) {
-        return Fail(e, "not a trouble code: " + (e.is_string() ? "'" + e.as_string()->get() + "'" : std::string("not a string")));
+        return Fail(e, "not a trouble code: " +
+                           (e.is_string() ? "'" + e.as_string()->get() + "'" : std::string("not a string")));
       }
       if (code == 0) return Fail(e, "P0000 is the filler of service 03, not a code");
       out->push_back(code);
@@ -309,38 +318,37 @@ class Reader {
       Fault f;
       f.line = static_cast<int>(e.source().begin.line);
       bool have_kind = false, have_request = false;
-      bool ok = Keys(
-          *t, "[[fault]]",
-          {{"request",
-            [&](const toml::node& v) {
-              std::string s;
-              if (!String(v, "request", &s)) return false;
-              f.request = s == "*" ? s : NormalizeCommand(s);
-              if (f.request.empty()) return Fail(v, "'request' is empty");
-              have_request = true;
-              return true;
-            }},
-           {"kind",
-            [&](const toml::node& v) {
-              std::string s;
-              if (!String(v, "kind", &s)) return false;
-              for (const FaultName& fn : kFaultNames) {
-                if (s == fn.name) {
-                  f.kind = fn.kind;
-                  have_kind = true;
-                  return true;
-                }
-              }
-              return Fail(v, "unknown fault '" + s + "'");
-            }},
-           {"nth", [&](const toml::node& v) { return IntAs(v, "nth", 1, 1000000, &f.nth); }},
-           {"delay", [&](const toml::node& v) { return Seconds(v, "delay", &f.delay); }},
-           {"text", [&](const toml::node& v) { return String(v, "text", &f.text); }},
-           {"count", [&](const toml::node& v) { return IntAs(v, "count", 0, 4096, &f.count); }},
-           {"keep", [&](const toml::node& v) { return IntAs(v, "keep", 0, 4096, &f.keep); }},
-           {"seed", [&](const toml::node& v) { return IntAs(v, "seed", 0, 0xFFFFFFFF, &f.seed); }},
-           {"prompt", [&](const toml::node& v) { return Bool(v, "prompt", &f.prompt); }},
-           {"length", [&](const toml::node& v) { return IntAs(v, "length", 1, 4096, &f.length); }}});
+      bool ok = Keys(*t, "[[fault]]",
+                     {{"request",
+                       [&](const toml::node& v) {
+                         std::string s;
+                         if (!String(v, "request", &s)) return false;
+                         f.request = s == "*" ? s : NormalizeCommand(s);
+                         if (f.request.empty()) return Fail(v, "'request' is empty");
+                         have_request = true;
+                         return true;
+                       }},
+                      {"kind",
+                       [&](const toml::node& v) {
+                         std::string s;
+                         if (!String(v, "kind", &s)) return false;
+                         for (const FaultName& fn : kFaultNames) {
+                           if (s == fn.name) {
+                             f.kind = fn.kind;
+                             have_kind = true;
+                             return true;
+                           }
+                         }
+                         return Fail(v, "unknown fault '" + s + "'");
+                       }},
+                      {"nth", [&](const toml::node& v) { return IntAs(v, "nth", 1, 1000000, &f.nth); }},
+                      {"delay", [&](const toml::node& v) { return Seconds(v, "delay", &f.delay); }},
+                      {"text", [&](const toml::node& v) { return String(v, "text", &f.text); }},
+                      {"count", [&](const toml::node& v) { return IntAs(v, "count", 0, 4096, &f.count); }},
+                      {"keep", [&](const toml::node& v) { return IntAs(v, "keep", 0, 4096, &f.keep); }},
+                      {"seed", [&](const toml::node& v) { return IntAs(v, "seed", 0, 0xFFFFFFFF, &f.seed); }},
+                      {"prompt", [&](const toml::node& v) { return Bool(v, "prompt", &f.prompt); }},
+                      {"length", [&](const toml::node& v) { return IntAs(v, "length", 1, 4096, &f.length); }}});
       if (!ok) return false;
       if (!have_request) return Fail(e, "a fault needs 'request' (the command it hits, or \"*\")");
       if (!have_kind) return Fail(e, "a fault needs 'kind'");

@@ -36,14 +36,14 @@ bool IsInitProtocol(Protocol p);
 bool IsCanProtocol(Protocol p);
 
 struct ChipSettings {
-  std::string identity = "ELM323 v2.0";                // ATZ, ATI
+  std::string identity = "ELM323 v2.0";                    // ATZ, ATI
   std::string description = "OBDII to RS232 Interpreter";  // AT@1
   uint32_t baud = 9600;
-  bool linefeeds = false;                // after a reset
+  bool linefeeds = false;               // after a reset
   Protocol protocol = Protocol::kAuto;  // the stored default (AT SP)
   pc::Time reset_time = pc::Milliseconds(800);
-  pc::Time command_time = pc::Milliseconds(2);   // an AT command
-  pc::Time answer_time = pc::Milliseconds(150);  // a request, after the bus is up
+  pc::Time command_time = pc::Milliseconds(2);      // an AT command
+  pc::Time answer_time = pc::Milliseconds(150);     // a request, after the bus is up
   pc::Time bus_init_time = pc::Milliseconds(2000);  // 5-baud init; fast init is quicker
 };
 
@@ -52,8 +52,8 @@ struct ControlUnit {
   std::string name;
   uint8_t address = 0x10;  // the physical address on the slow buses, 0x10 the engine
   bool lamp = false;
-  std::vector<uint16_t> codes;    // stored, as service 03 sends them
-  std::vector<uint16_t> pending;  // service 07
+  std::vector<uint16_t> codes;                         // stored, as service 03 sends them
+  std::vector<uint16_t> pending;                       // service 07
   std::array<uint8_t, 3> readiness{0x07, 0x65, 0x04};  // bytes B, C, D of PID 01
   std::map<uint8_t, std::vector<uint8_t>> pids;        // further service 01 PIDs
 };
@@ -66,9 +66,9 @@ struct Car {
 };
 
 enum class FaultKind : uint8_t {
-  kNoAnswer,   // nothing at all, not even the prompt
-  kCut,        // the answer without its prompt, maybe shortened
-  kEmpty,      // only the prompt
+  kNoAnswer,  // nothing at all, not even the prompt
+  kCut,       // the answer without its prompt, maybe shortened
+  kEmpty,     // only the prompt
   kNoData,
   kBusBusy,
   kBusError,

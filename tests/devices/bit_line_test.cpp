@@ -21,7 +21,8 @@ FrameFormat Format(uint32_t baud, int data_bits = 8, FrameFormat::Parity parity 
 }
 
 // Sends the bytes back to back from time 0 and reads everything the receiver makes of them.
-std::vector<uint8_t> Through(const FrameFormat& sender, const FrameFormat& receiver, const std::vector<uint8_t>& bytes) {
+std::vector<uint8_t> Through(const FrameFormat& sender, const FrameFormat& receiver,
+                             const std::vector<uint8_t>& bytes) {
   BitLine line(receiver);
   pc::Time t{};
   for (uint8_t b : bytes) {

@@ -1,8 +1,7 @@
 // The scenarios shipped in examples/: each loads, and each does to the exchanges what
 // its comment says, seen as the program keeps a reply.
-#include <gtest/gtest.h>
-
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <ostream>
@@ -96,8 +95,15 @@ const std::string kCodes = "430301017104204301330000000043074100000000";
 const std::string kInit = "BUSINIT:...OK";
 
 std::vector<Step> FirstOfEachGives(const std::string& reply, bool prompt = true) {
-  return {{"01 01", reply, prompt}, {"01 01", kInit + kStatus}, {"03", reply, prompt}, {"03", kCodes},
-          {"04", reply, prompt},    {"04", "4444"},             {"03", "43000000000000" "43000000000000"}};
+  return {{"01 01", reply, prompt},
+          {"01 01", kInit + kStatus},
+          {"03", reply, prompt},
+          {"03", kCodes},
+          {"04", reply, prompt},
+          {"04", "4444"},
+          {"03",
+           "43000000000000"
+           "43000000000000"}};
 }
 
 std::string Frames(int codes) {
@@ -114,8 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ExampleCase{"demo.toml", {{"01 01", kInit + kStatus}, {"03", kCodes}, {"04", "4444"}}},
         ExampleCase{"timeout.toml", FirstOfEachGives("", false)},
-        ExampleCase{"empty-answer.toml", FirstOfEachGives("")},
-        ExampleCase{"no-data.toml", FirstOfEachGives("NODATA")},
+        ExampleCase{"empty-answer.toml", FirstOfEachGives("")}, ExampleCase{"no-data.toml", FirstOfEachGives("NODATA")},
         ExampleCase{"bus-busy.toml", FirstOfEachGives("BUSBUSY")},
         ExampleCase{"bus-error.toml", FirstOfEachGives("BUSERROR")},
         ExampleCase{"data-error.toml", FirstOfEachGives("DATAERROR")},
@@ -131,11 +136,15 @@ INSTANTIATE_TEST_SUITE_P(
         ExampleCase{"ignition-off.toml", {{"01 01", "NODATA"}, {"03", "NODATA"}, {"04", "NODATA"}}},
         ExampleCase{"lamp-no-codes.toml", {{"01 01", kInit + "410180076504"}, {"03", "43000000000000"}}},
         ExampleCase{"no-codes.toml", {{"01 01", kInit + "410100076504"}}},
-        ExampleCase{"codes-30.toml", {{"01 01", kInit + "410195076504" "410109000000"}}},
+        ExampleCase{"codes-30.toml",
+                    {{"01 01", kInit + "410195076504"
+                                       "410109000000"}}},
         ExampleCase{"codes-54.toml", {{"01 01", kInit + "4101B6076504"}, {"03", Frames(54)}}},
         ExampleCase{"codes-63.toml", {{"01 01", kInit + "4101BF076504"}, {"03", Frames(63).substr(0, 255)}}},
         ExampleCase{"no-interface.toml", {{"ATZ", "ATZ", false}}},
         ExampleCase{"other-device.toml", {{"ATZ", "ATZOBD-LINKINTERFACEv1.0"}}},
-        ExampleCase{"elm327-can.toml", {{"01 01", "SEARCHING..." + kStatus}, {"03", "00A0:4304030101711:0420013343010741"}}, 9}));
+        ExampleCase{"elm327-can.toml",
+                    {{"01 01", "SEARCHING..." + kStatus}, {"03", "00A0:4304030101711:0420013343010741"}},
+                    9}));
 
 }  // namespace

@@ -184,7 +184,9 @@ TEST(ScenarioTest, TroubleCodeForms) {
   for (const Case& c : cases) {
     uint16_t code = 0;
     EXPECT_EQ(devices::ParseTroubleCode(c.text, &code), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(code, c.code) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(code, c.code) << c.text;
+    }
   }
 }
 
