@@ -186,4 +186,47 @@ uint8_t ReadKey() {
   return Console::Of(m).ReadKey();
 }
 
+void Window(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
+  Machine& m = M();
+  m.console().TakeScreen();
+  m.console().SetWindow(x1, y1, x2, y2);
+}
+
+void GetWindow(uint8_t& left, uint8_t& top, uint8_t& right, uint8_t& bottom) {
+  Console& c = M().console();
+  left = static_cast<uint8_t>(c.left());
+  top = static_cast<uint8_t>(c.top());
+  right = static_cast<uint8_t>(c.right());
+  bottom = static_cast<uint8_t>(c.bottom());
+}
+
+void GotoXY(uint8_t x, uint8_t y) {
+  Machine& m = M();
+  m.console().TakeScreen();
+  m.console().GotoXY(x, y);
+}
+
+uint8_t WhereX() { return static_cast<uint8_t>(M().console().WhereX()); }
+uint8_t WhereY() { return static_cast<uint8_t>(M().console().WhereY()); }
+void SetTextAttr(uint8_t attr) { M().console().set_attr(attr); }
+uint8_t TextAttr() { return M().console().attr(); }
+
+void ClrScr() {
+  Machine& m = M();
+  m.console().TakeScreen();
+  m.console().ClrScr();
+}
+
+void WriteText(const Str255& text) {
+  Machine& m = M();
+  m.console().TakeScreen();
+  for (int i = 1; i <= text.Length(); i++) m.console().WriteChar(text[i]);
+}
+
+void WriteChar(uint8_t c) {
+  Machine& m = M();
+  m.console().TakeScreen();
+  m.console().WriteChar(c);
+}
+
 }  // namespace pc

@@ -75,4 +75,22 @@ void ConsoleWriteLn(const Str255& text = Str255());
 bool KeyPressed();
 uint8_t ReadKey();
 
+// ---- The console on the 80x25 screen: window, cursor, attribute, writing ----
+// Coordinates are 1-based; the cursor's are relative to the window. Each of these
+// except the readers takes the screen from the line output.
+// The window by its screen corners; ignored when outside the screen or crossed.
+void Window(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);
+// The window's corners, 0-based screen columns and rows.
+void GetWindow(uint8_t& left, uint8_t& top, uint8_t& right, uint8_t& bottom);
+void GotoXY(uint8_t x, uint8_t y);  // a place outside the window is ignored
+uint8_t WhereX();
+uint8_t WhereY();
+void SetTextAttr(uint8_t attr);
+uint8_t TextAttr();
+void ClrScr();  // blanks in the current attribute; the cursor to the top-left
+// At the cursor in the current attribute, every byte a character: wrapping at the
+// window's right edge and scrolling the window at its bottom.
+void WriteText(const Str255& text);
+void WriteChar(uint8_t c);
+
 }  // namespace pc

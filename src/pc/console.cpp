@@ -58,6 +58,34 @@ void Console::Scroll() {
   }
 }
 
+void Console::SetWindow(int x1, int y1, int x2, int y2) {
+  if (x1 < 1 || y1 < 1 || x2 > 80 || y2 > 25 || x1 > x2 || y1 > y2) return;
+  left_ = x1 - 1;
+  top_ = y1 - 1;
+  right_ = x2 - 1;
+  bottom_ = y2 - 1;
+  m_.video().SetCursorPosition(left_, top_);
+}
+
+void Console::GotoXY(int x, int y) {
+  if (x < 1 || y < 1 || x > right_ - left_ + 1 || y > bottom_ - top_ + 1) return;
+  m_.video().SetCursorPosition(left_ + x - 1, top_ + y - 1);
+}
+
+int Console::WhereX() const { return m_.video().cursor_column() - left_ + 1; }
+int Console::WhereY() const { return m_.video().cursor_row() - top_ + 1; }
+
+void Console::ClrScr() {
+  uint8_t* t = m_.video().text();
+  for (int y = top_; y <= bottom_; y++) {
+    for (int x = left_; x <= right_; x++) {
+      t[(y * 80 + x) * 2] = ' ';
+      t[(y * 80 + x) * 2 + 1] = attr_;
+    }
+  }
+  m_.video().SetCursorPosition(left_, top_);
+}
+
 uint8_t Console::ReadKey() {
   if (pending_scan_) {
     uint8_t s = pending_scan_;

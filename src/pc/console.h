@@ -35,6 +35,16 @@ class Console {
   uint8_t attr() const { return attr_; }
   void set_attr(uint8_t a) { attr_ = a; }
 
+  // A new window by its 1-based screen corners, the cursor at its top-left; a window
+  // that leaves the screen, or whose first corner lies beyond the second, is ignored.
+  void SetWindow(int x1, int y1, int x2, int y2);
+  // The cursor relative to the window, 1-based; a place outside the window is ignored.
+  void GotoXY(int x, int y);
+  int WhereX() const;
+  int WhereY() const;
+  // Blanks in the current attribute over the window; the cursor to its top-left.
+  void ClrScr();
+
   // The program has drawn on the screen itself: the terminal shows the screen now.
   bool screen_taken() const { return screen_taken_; }
   void TakeScreen() { screen_taken_ = true; }

@@ -139,7 +139,9 @@ void Machine::Step() {
   } else if ((calls_ & 255) == 0) {
     host_->Service();
   }
-  if (int stop = host_->PendingStop()) {
+  int stop = host_->PendingStop();
+  if (stop == 0) stop = stop_request_;
+  if (stop) {
     in_step_ = false;
     Halt(stop);
   }
@@ -283,14 +285,18 @@ void* Machine::GetMem(uint16_t size) {
   constexpr size_t kHeapLimit = 400 * 1024;
   if (heap_used_ + size > kHeapLimit) RunError(203);
   heap_.push_back(std::make_unique<uint8_t[]>(size ? size : 1));
+  heap_sizes_.push_back(size);
   heap_used_ += size;
   return heap_.back().get();
 }
 
 void Machine::FreeMem(void* p) {
-  for (auto it = heap_.begin(); it != heap_.end(); ++it) {
-    if (it->get() == p) {
-      heap_.erase(it);
+  for (size_t i = 0; i < heap_.size(); i++) {
+    if (heap_[i].get() == p) {
+      // What is given back can be taken again, or every window would use up the heap.
+      heap_used_ -= heap_sizes_[i];
+      heap_.erase(heap_.begin() + static_cast<std::ptrdiff_t>(i));
+      heap_sizes_.erase(heap_sizes_.begin() + static_cast<std::ptrdiff_t>(i));
       return;
     }
   }

@@ -127,6 +127,9 @@ class Machine {
   [[noreturn]] void RunError(int code);
   bool ended() const { return ended_; }
   int exit_code() const { return exit_code_; }
+  // A device ends the run (a script that failed), as a signal would: the program's
+  // next call into the machine halts with `code` (not 0).
+  void RequestStop(int code) { stop_request_ = code; }
 
   // Handlers of the BIOS and DOS interrupts the program calls (Intr).
   uint64_t call_count() const { return calls_; }
@@ -165,6 +168,8 @@ class Machine {
   std::vector<ExitProc> exit_procs_;
   std::vector<std::unique_ptr<uint8_t[]>> heap_;
   size_t heap_used_ = 0;
+  std::vector<size_t> heap_sizes_;  // of the blocks in heap_, in the same order
+  int stop_request_ = 0;
   bool ending_ = false;
   bool ended_ = false;
   int exit_code_ = 0;
