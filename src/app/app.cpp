@@ -6,6 +6,11 @@
 #include "input/controller.h"
 #include "input/events.h"
 #include "input/joystick.h"
+#include "lcd/lcd.h"
+#include "lcd/main_menu.h"
+#include "screen/adapter.h"
+#include "screen/main_menu.h"
+#include "screen/save_stack.h"
 #include "pc/api.h"
 #include "serial/serial.h"
 
@@ -83,6 +88,8 @@ bool ReadOptions() {
 
 void QuivelanMain() {
   pc::AddExitProc(ShutDownOnExit);
+  InitScreenStack();
+  InitCursorShapes();
   DetectJoystick();
 
   UseLcd = false;
@@ -123,6 +130,28 @@ void QuivelanMain() {
 
   ProbeControllers(UseGamepad);
 
+  if (UseLcd) {
+    SerialOpen(LcdPort, LcdBaud, 0, 3, 0, 0);
+    LcdPortOpen = true;
+    LcdBlockCursor(false);
+    LcdUnderlineCursor(false);
+    LcdDefineGlyphs();
+    LcdMainMenu();
+  } else {
+    OpenWindow(1, 1, 80, 25);
+    SetCursor(CursorHidden);
+    SetBlink(false);
+    ScreenMainMenu();
+    SetCursor(CursorNormal);
+    RestoreWindow();
+    SetBlink(true);
+  }
+
+  if (UseLcd) {
+    LcdClear();
+    LcdPortOpen = false;
+    SerialClose(LcdPort);
+  }
   if (DebugMode) {
     DebugLogOpen = false;
     pc::Close(DebugLog);
