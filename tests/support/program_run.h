@@ -37,6 +37,16 @@ struct ProgramRun {
   void KeyAt(pc::Time when, uint16_t key) {
     machine->scheduler().At(when, [this, key] { machine->PushKey(key); });
   }
+  // Keys one after another, a second apart from `start`, as a person would press them:
+  // each screen stands long enough to be looked at. Returns when the last is pressed.
+  pc::Time KeysEverySecond(pc::Time start, std::initializer_list<uint16_t> keys) {
+    pc::Time at = start;
+    for (uint16_t k : keys) {
+      KeyAt(at, k);
+      at += pc::Seconds(1);
+    }
+    return at;
+  }
 
   // Runs the program to its end; the exit code. A program still running after `limit`
   // of machine time is stopped with 124.
