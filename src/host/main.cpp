@@ -28,5 +28,6 @@ int main(int argc, char** argv) {
   } catch (const pc::ProgramEnd& end) {
     code = end.code;
   }
+  machine.DrainOutput();
   return code;
 }

@@ -58,6 +58,7 @@ struct ProgramRun {
     } catch (const pc::ProgramEnd& end) {
       exit_code = end.code;
     }
+    machine->DrainOutput();
     return exit_code;
   }
 
