@@ -3,7 +3,14 @@
 #include "app/settings.h"
 #include "base/globals.h"
 #include "elm/link.h"
+#include "input/controller.h"
 #include "input/events.h"
+#include "input/joystick.h"
+#include "lcd/lcd.h"
+#include "lcd/main_menu.h"
+#include "screen/adapter.h"
+#include "screen/main_menu.h"
+#include "screen/save_stack.h"
 #include "pc/api.h"
 #include "serial/serial.h"
 
@@ -81,6 +88,9 @@ bool ReadOptions() {
 
 void QuivelanMain() {
   pc::AddExitProc(ShutDownOnExit);
+  InitScreenStack();
+  InitCursorShapes();
+  DetectJoystick();
 
   UseLcd = false;
   ElmPort = 0;
@@ -118,16 +128,30 @@ void QuivelanMain() {
   }
   pc::ConsoleWriteLn("  Elm32x device detected.");
 
-  GamepadPresent = false;
-  if (GamepadPresent) JoystickPresent = true;
-  if (!JoystickPresent) {
-    pc::ConsoleWriteLn("  No joystick found.");
-  } else if (!GamepadPresent) {
-    pc::ConsoleWriteLn("  Joystick detected.");
+  ProbeControllers(UseGamepad);
+
+  if (UseLcd) {
+    SerialOpen(LcdPort, LcdBaud, 0, 3, 0, 0);
+    LcdPortOpen = true;
+    LcdBlockCursor(false);
+    LcdUnderlineCursor(false);
+    LcdDefineGlyphs();
+    LcdMainMenu();
   } else {
-    pc::ConsoleWriteLn("  Gravis Gamepad Pro detected.");
+    OpenWindow(1, 1, 80, 25);
+    SetCursor(CursorHidden);
+    SetBlink(false);
+    ScreenMainMenu();
+    SetCursor(CursorNormal);
+    RestoreWindow();
+    SetBlink(true);
   }
 
+  if (UseLcd) {
+    LcdClear();
+    LcdPortOpen = false;
+    SerialClose(LcdPort);
+  }
   if (DebugMode) {
     DebugLogOpen = false;
     pc::Close(DebugLog);

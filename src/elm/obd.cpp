@@ -34,6 +34,10 @@ void ShowBox(uint8_t y1, const Str255& title, const Str255& text) {
   }
 }
 
+void StripBusInit() {
+  if (Copy(ElmReply, 1, 13) == Str255("BUSINIT:...OK")) Delete(ElmReply, 1, 13);
+}
+
 bool IsHexDigit(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 int DigitValue(uint8_t c) { return c < ':' ? (c & 15) : c - 55; }
 
@@ -50,7 +54,7 @@ void ReadTroubleCodes() {
     message = "Timeout while waiting for a response from the ELM32x device.";
   } else {
     if (DebugMode) Record(Str255("Response to \"01 01\" request is, \"") + ElmReply + "\"");
-    if (Copy(ElmReply, 1, 13) == Str255("BUSINIT:...OK")) Delete(ElmReply, 1, 13);
+    StripBusInit();
     if (ElmReply.Empty()) {
       message = kNoResponseElm32x;
     } else if (Copy(ElmReply, 1, 4) == Str255("4101")) {
@@ -139,6 +143,9 @@ void ClearTroubleCodes() {
       message = "Timeout while waiting for response from the Elm32x device.";
     } else {
       if (DebugMode) Record(Str255("Response to \"04\" request is, \"") + ElmReply + "\"");
+      // On the slow buses the first answer after a reset comes behind the bus-init
+      // notice; the clear has worked all the same.
+      StripBusInit();
       if (ElmReply.Empty()) {
         message = kNoResponseElm32x;
       } else if (ExplainErrorReply(message)) {

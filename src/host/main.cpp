@@ -1,8 +1,10 @@
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/app.h"
 #include "base/globals.h"
+#include "host/builtin_devices.h"
 #include "host/posix_host.h"
 #include "host/screen_env.h"
 #include "pc/machine.h"
@@ -17,6 +19,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   pc::Machine machine(&host, config);
+  std::string error;
+  auto elm = host::MakeBuiltinSerialDevice("elm", machine, &error);
+  if (!elm) {
+    std::fprintf(stderr, "quivelan: %s\n", error.c_str());
+    return 2;
+  }
+  machine.uart(0).Plug(elm.get());
   machine.MakeCurrent();
   ResetSystemGlobals();
   host::ScreenEnvironment screen_env(machine, /*headless=*/true);
@@ -30,6 +39,7 @@ int main(int argc, char** argv) {
   } catch (const pc::ProgramEnd& end) {
     code = end.code;
   }
+  machine.DrainOutput();
   screen_env.AtExit();
   return code;
 }

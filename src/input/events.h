@@ -15,10 +15,11 @@ extern uint16_t KeyScan;  // the scan code of an extended key taken in this poll
 extern ControllerStateFields ControllerState;
 extern uint8_t InputUp, InputDown, InputCancel, InputSelect;  // one-shot controller events
 extern uint8_t UpHeld, DownHeld, CancelHeld, SelectHeld;      // their edge latches
-// Some game-port controller is there; the menus poll it only then.
+// Found at start-up: some controller is on the game port; the menus poll it only then.
 extern bool JoystickPresent;
 
 void PollKeyboard();
+// Only while JoystickPresent: the GamePad Pro when GamepadPresent, else the joystick.
 void PollController();
 // The four events and their latches, cleared once more after the options are read.
 void ClearControllerEvents();

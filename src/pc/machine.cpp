@@ -214,6 +214,14 @@ void Machine::RunUntil(Time t) {
   RunDue(now_);
 }
 
+void Machine::DrainOutput(Time limit) {
+  Time until = Now() + limit;
+  auto busy = [this] {
+    return !(uarts_[0]->lsr() & Lsr::TxEmpty) || !(uarts_[1]->lsr() & Lsr::TxEmpty);
+  };
+  while (busy() && Now() < until) RunUntil(Now() + Milliseconds(1));
+}
+
 void Machine::SetInterruptFlag(bool on) {
   interrupts_enabled_ = on;
   if (on) DeliverInterrupts();

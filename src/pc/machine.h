@@ -102,6 +102,9 @@ class Machine {
   void Delay(Time duration);
   // Runs the machine without the program until `t` (tests, and the program's waits).
   void RunUntil(Time t);
+  // After the program: the UARTs go on shifting out what they were given, as the
+  // hardware would; runs until they are empty, at most `limit`.
+  void DrainOutput(Time limit = Milliseconds(100));
 
   // The CPU's interrupt flag and the interrupt vector table at 0000:0000.
   bool interrupts_enabled() const { return interrupts_enabled_; }

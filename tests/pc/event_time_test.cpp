@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "pc/api.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -10,20 +11,40 @@ using testing_support::MachineTest;
 
 class EventTimeTest : public MachineTest {};
 
-// A device schedules its next step from the time its event was due, not from the
-// moment the machine got round to running it, or its output drifts.
-TEST_F(EventTimeTest, EventSeesItsOwnDueTime) {
-  std::vector<pc::Time> seen;
-  pc::Time base = machine_.Now();
-  pc::Time due1 = base + pc::Nanoseconds(300);
-  pc::Time due2 = base + pc::Nanoseconds(700);
-  machine_.scheduler().At(due1, [&] { seen.push_back(machine_.EventTime()); });
-  machine_.scheduler().At(due2, [&] { seen.push_back(machine_.EventTime()); });
-  machine_.Step();  // one call's cost is 1 us: both fall due inside it
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0], due1);
-  EXPECT_EQ(seen[1], due2);
-  EXPECT_EQ(machine_.EventTime(), machine_.Now());
+TEST_F(EventTimeTest, AnEventSeesItsOwnDueTimeWhenItRunsLate) {
+  const pc::Time due = machine_.Now() + pc::Microseconds(3);
+  pc::Time seen{-1};
+  machine_.scheduler().At(due, [&] { seen = machine_.EventTime(); });
+  // Ten calls of the program: the event comes due in the middle of one of them.
+  for (int i = 0; i < 10; i++) pc::PeekB(0, 0);
+  EXPECT_EQ(seen, due);
+  EXPECT_GT(machine_.Now(), due);
+}
+
+// The transmitter's next character starts from the moment the last one finished, so
+// two characters written back to back reach the peer one character time apart.
+class TimedPeer : public pc::SerialDevice {
+ public:
+  explicit TimedPeer(pc::Machine& m) : m_(m) {}
+  void ReceiveFromPc(uint8_t, const pc::LineSettings&) override { times.push_back(m_.EventTime()); }
+  std::vector<pc::Time> times;
+
+ private:
+  pc::Machine& m_;
+};
+
+TEST_F(EventTimeTest, BackToBackCharactersTakeACharacterTimeEach) {
+  TimedPeer peer(machine_);
+  machine_.uart(0).Plug(&peer);
+  pc::PortOut(0x3FB, 0x80);
+  pc::PortOut(0x3F8, 12);  // 9600 baud
+  pc::PortOut(0x3F9, 0);
+  pc::PortOut(0x3FB, 0x03);
+  pc::PortOut(0x3F8, 'a');
+  pc::PortOut(0x3F8, 'b');  // waits in the holding register
+  machine_.RunUntil(machine_.Now() + pc::Milliseconds(10));
+  ASSERT_EQ(peer.times.size(), 2u);
+  EXPECT_EQ((peer.times[1] - peer.times[0]).ns, pc::CharacterTime(9600).ns);
 }
 
 }  // namespace

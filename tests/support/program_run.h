@@ -1,6 +1,7 @@
 // The whole program, start to exit code, on a fresh machine in virtual time.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,12 @@
 
 namespace testing_support {
 
+// BIOS key codes: scan code << 8 | character.
+namespace key {
+constexpr uint16_t Enter = 0x1C0D, Esc = 0x011B, Up = 0x4800, Down = 0x5000, Left = 0x4B00, Right = 0x4D00,
+                   Home = 0x4700, End = 0x4F00;
+}  // namespace key
+
 struct ProgramRun {
   explicit ProgramRun(std::vector<std::string> args, pc::Time time_of_day = pc::Seconds(12 * 3600 + 10) +
                                                                               pc::Milliseconds(300)) {
@@ -22,14 +29,36 @@ struct ProgramRun {
     machine->MakeCurrent();
     ResetSystemGlobals();
   }
-  // Runs the program to its end; the exit code.
-  int Run() {
+  // Keys in the BIOS buffer before the program starts (at most 15), taken in order by
+  // whichever loop polls next; and keys pressed at a given time.
+  void Keys(std::initializer_list<uint16_t> keys) {
+    for (uint16_t k : keys) machine->PushKey(k);
+  }
+  void KeyAt(pc::Time when, uint16_t key) {
+    machine->scheduler().At(when, [this, key] { machine->PushKey(key); });
+  }
+  // Keys one after another, a second apart from `start`, as a person would press them:
+  // each screen stands long enough to be looked at. Returns when the last is pressed.
+  pc::Time KeysEverySecond(pc::Time start, std::initializer_list<uint16_t> keys) {
+    pc::Time at = start;
+    for (uint16_t k : keys) {
+      KeyAt(at, k);
+      at += pc::Seconds(1);
+    }
+    return at;
+  }
+
+  // Runs the program to its end; the exit code. A program still running after `limit`
+  // of machine time is stopped with 124.
+  int Run(pc::Time limit = pc::Seconds(600)) {
+    machine->scheduler().At(machine->Now() + limit, [this] { machine->Halt(124); });
     try {
       QuivelanMain();
       exit_code = -1;  // the program must always end through Halt
     } catch (const pc::ProgramEnd& end) {
       exit_code = end.code;
     }
+    machine->DrainOutput();
     return exit_code;
   }
 

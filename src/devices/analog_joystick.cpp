@@ -1,0 +1,26 @@
+#include "devices/analog_joystick.h"
+
+namespace devices {
+
+void AnalogJoystick::SetButton(int button, bool down) {
+  if (button == 1 || button == 2) buttons_[button - 1] = down;
+}
+
+void AnalogJoystick::Trigger() {
+  timed_x_ = x_;
+  timed_y_ = y_;
+  reads_ = 0;
+}
+
+uint8_t AnalogJoystick::Read() {
+  reads_++;
+  // Bits 2 and 3 belong to a second stick that is not there: its one-shots never end.
+  uint8_t bits = 0xFC;
+  if (reads_ <= timed_x_) bits |= 0x01;
+  if (reads_ <= timed_y_) bits |= 0x02;
+  if (buttons_[0]) bits &= ~0x10;
+  if (buttons_[1]) bits &= ~0x20;
+  return bits;
+}
+
+}  // namespace devices

@@ -1,0 +1,444 @@
+#include "devices/elm_chip.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace devices {
+
+namespace {
+
+// Longer lines overflow the chip's input buffer and are refused.
+constexpr size_t kMaxCommand = 64;
+// The most data bytes a request may carry on any of the buses.
+constexpr size_t kMaxRequestBytes = 7;
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+int HexValue(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
+
+bool AllHex(std::string_view s) { return std::all_of(s.begin(), s.end(), IsHex); }
+
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// "prefix" followed by exactly `digits` hexadecimal digits (any of the counts given).
+bool WithHex(std::string_view s, std::string_view prefix, std::initializer_list<size_t> digits) {
+  if (!StartsWith(s, prefix)) return false;
+  std::string_view rest = s.substr(prefix.size());
+  return AllHex(rest) && std::find(digits.begin(), digits.end(), rest.size()) != digits.end();
+}
+
+uint8_t Checksum(const std::vector<uint8_t>& bytes) {
+  unsigned sum = 0;
+  for (uint8_t b : bytes) sum += b;
+  return static_cast<uint8_t>(sum);
+}
+
+// Settings commands the chip accepts with "OK" and that change nothing modelled here.
+constexpr const char* kPlainCommands[] = {"M0",   "M1",  "CAF0", "CAF1", "CFC0", "CFC1",  "AL",   "NL",   "R0",
+                                          "R1",   "V0",  "V1",   "KW0",  "KW1",  "JE",    "JS",   "AR",   "CSM0",
+                                          "CSM1", "AT0", "AT1",  "AT2",  "BI",   "IB10",  "IB48", "IB96", "CRA",
+                                          "FE",   "CEA", "D0",   "D1",   "SS",   "FCSM0", "FCSM1"};
+
+}  // namespace
+
+uint8_t J1850Crc(const std::vector<uint8_t>& bytes) {
+  uint8_t crc = 0xFF;
+  for (uint8_t b : bytes) {
+    crc ^= b;
+    for (int i = 0; i < 8; i++) crc = static_cast<uint8_t>((crc & 0x80) ? (crc << 1) ^ 0x1D : crc << 1);
+  }
+  return static_cast<uint8_t>(~crc);
+}
+
+ElmChip::ElmChip(ElmBoard& board, const Scenario& scenario)
+    : board_(board), scenario_(scenario), car_(scenario.car), fault_hits_(scenario.faults.size(), 0) {
+  stored_protocol_ = scenario_.chip.protocol;
+  Restart(true);
+}
+
+void ElmChip::Restart(bool reset_protocol) {
+  echo_ = true;
+  linefeeds_ = scenario_.chip.linefeeds;
+  headers_ = false;
+  spaces_ = true;
+  if (reset_protocol) protocol_ = stored_protocol_;
+  bus_up_ = false;
+}
+
+void ElmChip::Receive(uint8_t byte) {
+  heard_ += static_cast<char>(byte);
+  if (busy_) return;
+  if (byte == '\r') {
+    if (echo_) board_.Transmit(Eol());
+    std::string line;
+    line.swap(line_);
+    commands_.push_back(line);
+    Execute(line);
+    return;
+  }
+  // The chip ignores control characters; blanks count only in the echo.
+  if (byte < ' ' || byte == 0x7F) return;
+  if (line_.size() < 255) line_ += static_cast<char>(byte);
+  if (echo_) board_.Transmit(std::string(1, static_cast<char>(byte)));
+}
+
+const Fault* ElmChip::MatchFault(const std::string& cmd) {
+  const Fault* hit = nullptr;
+  for (size_t i = 0; i < scenario_.faults.size(); i++) {
+    const Fault& f = scenario_.faults[i];
+    if (f.request != "*" && f.request != cmd) continue;
+    int n = ++fault_hits_[i];
+    if (!hit && (f.nth == 0 || f.nth == n)) hit = &f;
+  }
+  return hit;
+}
+
+void ElmChip::Execute(const std::string& line) {
+  std::string cmd = NormalizeCommand(line);
+  const ChipSettings& chip = scenario_.chip;
+  busy_ = true;
+  if (cmd.empty()) {
+    // A bare carriage return repeats the last request.
+    if (last_request_.empty()) {
+      Play({{chip.command_time, Eol() + ">"}}, chip.command_time);
+      return;
+    }
+    cmd = last_request_;
+  }
+  bool at_command = StartsWith(cmd, "AT");
+  const Fault* fault = MatchFault(cmd);
+  bool passes =
+      fault && (fault->kind == FaultKind::kCut || fault->kind == FaultKind::kLong || fault->kind == FaultKind::kDelay);
+  Reply reply;
+  if (fault && !passes) {
+    // The command never gets through: neither the chip nor the car acts on it.
+    reply = FaultReply(*fault, nullptr, at_command);
+  } else if (cmd.size() > kMaxCommand) {
+    reply = Text(chip.command_time, "?");
+  } else if (at_command) {
+    reply = AtCommand(cmd.substr(2));
+  } else {
+    reply = Request(cmd);
+  }
+  if (fault && passes) reply = FaultReply(*fault, &reply, at_command);
+  std::vector<Step> steps = Render(reply);
+  pc::Time end = reply.at;
+  for (const Step& s : steps) end = std::max(end, s.at);
+  if (fault && fault->kind == FaultKind::kCut) {
+    // Everything but the prompt, or only the first characters of it.
+    size_t total = 0;
+    for (const Step& s : steps) total += s.bytes.size();
+    size_t keep = total ? total - 1 : 0;
+    if (fault->keep >= 0) keep = std::min(keep, static_cast<size_t>(fault->keep));
+    for (Step& s : steps) {
+      size_t take = std::min(keep, s.bytes.size());
+      s.bytes.resize(take);
+      keep -= take;
+    }
+  }
+  Play(std::move(steps), end);
+}
+
+ElmChip::Reply ElmChip::Text(pc::Time at, std::string line) const {
+  Reply r;
+  r.at = at;
+  r.lines.push_back(std::move(line));
+  return r;
+}
+
+ElmChip::Reply ElmChip::FaultReply(const Fault& fault, const Reply* normal, bool at_command) const {
+  pc::Time at = (at_command ? scenario_.chip.command_time : scenario_.chip.answer_time) + fault.delay;
+  auto word = [&](const char* w) { return Text(at, w); };
+  switch (fault.kind) {
+    case FaultKind::kNoAnswer: {
+      Reply r;
+      r.at = at;
+      r.silent = true;
+      return r;
+    }
+    case FaultKind::kEmpty: {
+      Reply r;
+      r.at = at;
+      r.has_raw = true;
+      r.raw = ">";
+      return r;
+    }
+    case FaultKind::kNoData: return word("NO DATA");
+    case FaultKind::kBusBusy: return word("BUS BUSY");
+    case FaultKind::kBusError: return word("BUS ERROR");
+    case FaultKind::kDataError: return word("DATA ERROR");
+    case FaultKind::kCrcError: return word("<DATA ERROR");
+    case FaultKind::kUnknown: return word("?");
+    case FaultKind::kReply: {
+      Reply r;
+      r.at = at;
+      size_t start = 0;
+      for (;;) {
+        size_t nl = fault.text.find('\n', start);
+        r.lines.push_back(fault.text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+      }
+      return r;
+    }
+    case FaultKind::kGarbage: {
+      Reply r;
+      r.at = at;
+      r.has_raw = true;
+      // A fixed sequence per seed, so that a scenario gives the same bytes every run.
+      uint32_t x = fault.seed * 2654435761u + 0x9E3779B9u;
+      for (int i = 0; i < fault.count; i++) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        char c = static_cast<char>(x >> 24);
+        r.raw += c == '>' ? '<' : c;
+      }
+      if (fault.prompt) r.raw += '>';
+      return r;
+    }
+    case FaultKind::kCut:
+    case FaultKind::kDelay:
+    case FaultKind::kLong: {
+      Reply r = *normal;
+      r.at += fault.delay;
+      if (fault.kind == FaultKind::kLong && !r.lines.empty()) {
+        std::vector<std::string> once = r.lines;
+        int per_copy = 0;
+        for (const std::string& l : once) per_copy += static_cast<int>(l.size() - std::count(l.begin(), l.end(), ' '));
+        for (int kept = per_copy; per_copy > 0 && kept < fault.length; kept += per_copy) {
+          r.lines.insert(r.lines.end(), once.begin(), once.end());
+        }
+      }
+      return r;
+    }
+  }
+  return Text(at, "?");
+}
+
+std::vector<ElmChip::Step> ElmChip::Render(const Reply& reply) const {
+  std::vector<Step> steps = reply.notices;
+  if (reply.silent) return steps;
+  if (reply.has_raw) {
+    steps.push_back({reply.at, reply.raw});
+    return steps;
+  }
+  std::string out;
+  for (const std::string& l : reply.lines) out += l + Eol();
+  out += Eol() + ">";
+  steps.push_back({reply.at, out});
+  return steps;
+}
+
+void ElmChip::Play(std::vector<Step> steps, pc::Time end) {
+  pc::Time start = board_.Now();
+  for (Step& s : steps) {
+    if (s.bytes.empty()) continue;
+    board_.At(start + s.at, [this, bytes = std::move(s.bytes)] { board_.Transmit(bytes); });
+  }
+  // Ready for the next command once the prompt is on its way.
+  board_.At(start + end, [this] { busy_ = false; });
+}
+
+ElmChip::Reply ElmChip::AtCommand(const std::string& cmd) {
+  const ChipSettings& chip = scenario_.chip;
+  pc::Time t = chip.command_time;
+  auto ok = [&] { return Text(t, "OK"); };
+  auto flag = [&](const char* name, bool* setting) {
+    if (cmd.size() != std::string_view(name).size() + 1 || !StartsWith(cmd, name)) return false;
+    char v = cmd.back();
+    if (v != '0' && v != '1') return false;
+    *setting = v == '1';
+    return true;
+  };
+
+  if (cmd == "Z" || cmd == "WS") {
+    Restart(true);
+    Reply r;
+    r.at = chip.reset_time;
+    r.has_raw = true;
+    r.raw = Eol() + Eol() + chip.identity + Eol() + Eol() + ">";
+    return r;
+  }
+  if (cmd == "D") {
+    stored_protocol_ = chip.protocol;
+    Restart(true);
+    return ok();
+  }
+  if (cmd == "I") return Text(t, chip.identity);
+  if (cmd == "@1") return Text(t, chip.description);
+  if (flag("E", &echo_) || flag("L", &linefeeds_) || flag("H", &headers_) || flag("S", &spaces_)) return ok();
+  if (cmd == "RV") {
+    char volts[16];
+    std::snprintf(volts, sizeof volts, "%.1fV", car_.car().voltage);
+    return Text(t, volts);
+  }
+  if (cmd == "IGN") return Text(t, car_.car().ignition ? "ON" : "OFF");
+  if (cmd == "DP" || cmd == "DPN") {
+    bool automatic = protocol_ == Protocol::kAuto;
+    Protocol shown = automatic && bus_up_ ? car_.car().protocol : protocol_;
+    if (cmd == "DPN") {
+      std::string n(1, kHex[static_cast<int>(shown)]);
+      return Text(t, automatic && bus_up_ ? "A" + n : n);
+    }
+    std::string name = ProtocolName(shown);
+    return Text(t, automatic && bus_up_ ? "AUTO, " + name : name);
+  }
+  if (cmd == "PC") {
+    bus_up_ = false;
+    return ok();
+  }
+  // AT SP h / AT SP Ah (automatic, trying h first), AT TP likewise but not stored.
+  if (StartsWith(cmd, "SP") || StartsWith(cmd, "TP")) {
+    std::string arg = cmd.substr(2);
+    bool automatic = arg.size() == 2 && arg[0] == 'A';
+    if (automatic) arg = arg.substr(1);
+    if (arg.size() != 1 || !IsHex(arg[0]) || HexValue(arg[0]) >= kProtocolCount) return Text(t, "?");
+    Protocol p = automatic ? Protocol::kAuto : static_cast<Protocol>(HexValue(arg[0]));
+    if (cmd[0] == 'S') stored_protocol_ = p;
+    protocol_ = p;
+    bus_up_ = false;
+    return ok();
+  }
+  for (const char* plain : kPlainCommands) {
+    if (cmd == plain) return ok();
+  }
+  if (WithHex(cmd, "ST", {2}) || WithHex(cmd, "SH", {3, 6, 8}) || WithHex(cmd, "CRA", {3, 8}) ||
+      WithHex(cmd, "CF", {3, 8}) || WithHex(cmd, "CM", {3, 8}) || WithHex(cmd, "SW", {2}) || WithHex(cmd, "IIA", {2}) ||
+      WithHex(cmd, "SR", {2}) || WithHex(cmd, "TA", {2}) || WithHex(cmd, "WM", {6, 8, 10, 12}) ||
+      WithHex(cmd, "FCSH", {3, 8}) || WithHex(cmd, "FCSD", {2, 4, 6, 8, 10})) {
+    return ok();
+  }
+  if (StartsWith(cmd, "CV") && cmd.size() == 6 &&
+      std::all_of(cmd.begin() + 2, cmd.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+    return ok();
+  }
+  return Text(t, "?");
+}
+
+Protocol ElmChip::BusProtocol() const { return protocol_ == Protocol::kAuto ? car_.car().protocol : protocol_; }
+
+ElmChip::Reply ElmChip::Request(const std::string& cmd) {
+  const ChipSettings& chip = scenario_.chip;
+  if (cmd.size() % 2 || !AllHex(cmd) || cmd.size() / 2 > kMaxRequestBytes) return Text(chip.command_time, "?");
+  last_request_ = cmd;
+  std::vector<uint8_t> request;
+  for (size_t i = 0; i < cmd.size(); i += 2)
+    request.push_back(static_cast<uint8_t>(HexValue(cmd[i]) * 16 + HexValue(cmd[i + 1])));
+
+  Reply r;
+  r.at = chip.answer_time;
+  if (!car_.car().ignition) return Text(chip.answer_time, "NO DATA");
+  Protocol p = BusProtocol();
+  bool wrong_bus = p != car_.car().protocol;
+  if (!bus_up_) {
+    // Waking the bus: the 5-baud address takes two seconds, a fast init a fraction.
+    pc::Time init = p == Protocol::kKwpFast ? std::min(chip.bus_init_time, pc::Milliseconds(200)) : chip.bus_init_time;
+    bool searching = protocol_ == Protocol::kAuto && StartsWith(chip.identity, "ELM327");
+    if (searching) {
+      r.notices.push_back({pc::Time{}, "SEARCHING..." + Eol()});
+      if (IsInitProtocol(p)) r.at += init;
+    } else if (IsInitProtocol(p)) {
+      r.notices.push_back({pc::Time{}, "BUS INIT: "});
+      for (int i = 1; i <= 3; i++) r.notices.push_back({pc::Time{init.ns * i / 3}, "."});
+      if (wrong_bus) {
+        r.notices.push_back({init, "ERROR" + Eol() + Eol() + ">"});
+        r.silent = true;
+        r.at = init;
+        return r;
+      }
+      r.notices.push_back({init, "OK" + Eol()});
+      r.at += init;
+    }
+    if (!wrong_bus) bus_up_ = true;
+  }
+  if (wrong_bus) return Text(r.at, "NO DATA");
+  std::vector<CarMessage> messages = car_.Request(request, IsCanProtocol(p));
+  if (messages.empty()) r.lines.push_back("NO DATA");
+  for (const CarMessage& m : messages) {
+    std::vector<std::string> lines = FormatMessage(m, p);
+    r.lines.insert(r.lines.end(), lines.begin(), lines.end());
+  }
+  return r;
+}
+
+std::string ElmChip::Bytes(const std::vector<uint8_t>& bytes) const {
+  std::string s;
+  for (uint8_t b : bytes) {
+    if (spaces_ && !s.empty()) s += ' ';
+    s += kHex[b >> 4];
+    s += kHex[b & 15];
+  }
+  return s;
+}
+
+std::vector<std::string> ElmChip::FormatMessage(const CarMessage& m, Protocol p) const {
+  const ControlUnit& unit = car_.car().units[m.unit];
+  if (!IsCanProtocol(p)) {
+    if (!headers_) return {Bytes(m.data)};
+    std::vector<uint8_t> frame;
+    switch (p) {
+      case Protocol::kJ1850Pwm: frame = {0x41, 0x6B, unit.address}; break;
+      case Protocol::kKwp5Baud:
+      case Protocol::kKwpFast: frame = {static_cast<uint8_t>(0x80 | m.data.size()), 0xF1, unit.address}; break;
+      default: frame = {0x48, 0x6B, unit.address}; break;
+    }
+    frame.insert(frame.end(), m.data.begin(), m.data.end());
+    bool j1850 = p == Protocol::kJ1850Pwm || p == Protocol::kJ1850Vpw;
+    frame.push_back(j1850 ? J1850Crc(frame) : Checksum(frame));
+    return {Bytes(frame)};
+  }
+
+  // ISO 15765-4: the unit's CAN identifier, then single or segmented frames of 8 bytes.
+  bool extended = p == Protocol::kCan29x500 || p == Protocol::kCan29x250;
+  std::string id;
+  if (extended) {
+    id = Bytes({0x18, 0xDA, 0xF1, unit.address});
+  } else {
+    unsigned can_id = 0x7E8 + static_cast<unsigned>(m.unit);
+    id = {kHex[(can_id >> 8) & 15], kHex[(can_id >> 4) & 15], kHex[can_id & 15]};
+  }
+  std::string sep = spaces_ ? " " : "";
+  auto can_frame = [&](std::vector<uint8_t> bytes) {
+    bytes.resize(8, 0x00);
+    return id + sep + Bytes(bytes);
+  };
+  const std::vector<uint8_t>& d = m.data;
+  if (d.size() <= 7) {
+    if (!headers_) return {Bytes(d)};
+    std::vector<uint8_t> f{static_cast<uint8_t>(d.size())};
+    f.insert(f.end(), d.begin(), d.end());
+    return {can_frame(f)};
+  }
+  std::vector<std::string> lines;
+  if (!headers_) {
+    char len[8];
+    std::snprintf(len, sizeof len, "%03X", static_cast<unsigned>(d.size()));
+    lines.push_back(len);
+  }
+  size_t pos = 0;
+  for (int index = 0; pos < d.size(); index++) {
+    size_t take = index == 0 ? 6 : 7;
+    std::vector<uint8_t> part(d.begin() + static_cast<long>(pos),
+                              d.begin() + static_cast<long>(std::min(d.size(), pos + take)));
+    pos += take;
+    if (headers_) {
+      std::vector<uint8_t> f;
+      if (index == 0) {
+        f = {static_cast<uint8_t>(0x10 | (d.size() >> 8)), static_cast<uint8_t>(d.size())};
+      } else {
+        f = {static_cast<uint8_t>(0x20 | (index & 15))};
+      }
+      f.insert(f.end(), part.begin(), part.end());
+      lines.push_back(can_frame(f));
+    } else {
+      lines.push_back(std::string(1, kHex[index & 15]) + ":" + sep + Bytes(part));
+    }
+  }
+  return lines;
+}
+
+}  // namespace devices

@@ -1,0 +1,103 @@
+// The ELM32x OBD-II interpreter chip: it takes command lines on its serial pins,
+// answers AT commands itself and passes OBD requests to the car, formatting what the
+// control units answer. It needs no PC: the board it sits on gives it a clock, timers
+// and a transmit pin, so the same chip serves a PC model or a real pty.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "devices/obd_car.h"
+#include "devices/scenario.h"
+#include "pc/time.h"
+
+namespace devices {
+
+// What the chip is wired to.
+class ElmBoard {
+ public:
+  virtual ~ElmBoard() = default;
+  // The present; inside a timer, the time the timer was due.
+  virtual pc::Time Now() = 0;
+  virtual void At(pc::Time due, std::function<void()> action) = 0;
+  // Bytes out of the chip's transmit pin, sent one after another at its line speed.
+  virtual void Transmit(std::string_view bytes) = 0;
+};
+
+// The check byte of SAE J1850 frames: CRC-8, x^8 + x^4 + x^3 + x^2 + 1, preset and inverted.
+uint8_t J1850Crc(const std::vector<uint8_t>& bytes);
+
+class ElmChip {
+ public:
+  ElmChip(ElmBoard& board, const Scenario& scenario);
+
+  // One character has come in on the receive pin, at the chip's own speed and format.
+  void Receive(uint8_t byte);
+
+  uint32_t baud() const { return scenario_.chip.baud; }
+  // Every command line received, as it came (without its carriage return).
+  const std::vector<std::string>& commands() const { return commands_; }
+  // Every byte that came in, busy or not.
+  const std::string& heard() const { return heard_; }
+  const Car& car() const { return car_.car(); }
+  Car& car() { return car_.car(); }
+  // Between a command's carriage return and its prompt the chip takes no input.
+  bool busy() const { return busy_; }
+  bool echo() const { return echo_; }
+  bool linefeeds() const { return linefeeds_; }
+  bool headers() const { return headers_; }
+  bool spaces() const { return spaces_; }
+
+ private:
+  // What a command makes the chip send: pieces at times after the carriage return.
+  struct Step {
+    pc::Time at;
+    std::string bytes;
+  };
+  struct Reply {
+    std::vector<Step> notices;       // before the answer: BUS INIT, SEARCHING
+    pc::Time at{};                   // when the answer lines follow
+    std::vector<std::string> lines;  // without line ends; rendered with the prompt
+    std::string raw;                 // sent instead of the lines and prompt when set
+    bool has_raw = false;
+    bool silent = false;  // nothing at all
+  };
+
+  void Execute(const std::string& line);
+  Reply AtCommand(const std::string& cmd);
+  Reply Request(const std::string& cmd);
+  Reply FaultReply(const Fault& fault, const Reply* normal, bool at_command) const;
+  const Fault* MatchFault(const std::string& cmd);
+  std::vector<Step> Render(const Reply& reply) const;
+  void Play(std::vector<Step> steps, pc::Time end);
+  void Restart(bool reset_protocol);
+  std::string Eol() const { return linefeeds_ ? "\r\n" : "\r"; }
+  std::string Bytes(const std::vector<uint8_t>& bytes) const;
+  std::vector<std::string> FormatMessage(const CarMessage& m, Protocol p) const;
+  Reply Text(pc::Time at, std::string line) const;
+  Protocol BusProtocol() const;
+
+  ElmBoard& board_;
+  Scenario scenario_;
+  ObdCar car_;
+  std::vector<std::string> commands_;
+  std::string heard_;
+  std::vector<int> fault_hits_;
+  std::string line_;
+  std::string last_request_;
+  bool busy_ = false;
+
+  // Settings, as a reset leaves them.
+  bool echo_ = true;
+  bool linefeeds_ = false;
+  bool headers_ = false;
+  bool spaces_ = true;
+  Protocol stored_protocol_ = Protocol::kAuto;  // AT SP: kept over a reset
+  Protocol protocol_ = Protocol::kAuto;         // AT TP: until the next reset
+  bool bus_up_ = false;                         // the bus has been woken since the reset
+};
+
+}  // namespace devices

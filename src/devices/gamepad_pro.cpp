@@ -1,0 +1,61 @@
+#include "devices/gamepad_pro.h"
+
+#include "pc/machine.h"
+
+namespace devices {
+
+ClockDataLines::~ClockDataLines() {
+  m_.scheduler().Cancel(pending_);
+  if (m_.game_port().device() == this) m_.game_port().Plug(nullptr);
+}
+
+uint8_t ClockDataLines::Read() {
+  last_read_ = m_.Now();
+  if (!running_) {
+    running_ = true;
+    Schedule(m_.Now() + kHalfBit, true);
+  }
+  // The axis one-shots of a pad in digital mode never end; bits 6 and 7 are the second
+  // stick's buttons, not pressed.
+  return static_cast<uint8_t>(0xCF | (clock_ ? 0x10 : 0) | (data_ ? 0x20 : 0));
+}
+
+void ClockDataLines::Schedule(pc::Time due, bool rising) {
+  pending_ = m_.scheduler().At(due, [this, due, rising] { Edge(due, rising); });
+}
+
+void ClockDataLines::Edge(pc::Time due, bool rising) {
+  pending_ = 0;
+  if (rising) {
+    if (due - last_read_ > kIdleStop) {
+      running_ = false;
+      return;
+    }
+    data_ = NextBit();
+    clock_ = true;
+  } else {
+    clock_ = false;
+  }
+  edges_++;
+  Schedule(due + kHalfBit, !rising);
+}
+
+GamepadPro::Frame GamepadPro::FrameOf(const PadState& s) {
+  const auto& b = s.buttons;
+  // clang-format off
+  return Frame{true,  true,    true,   true, true,
+               false, b[0],    b[1],   b[2], b[3],
+               false, b[4],    b[5],   b[6], b[7],
+               false, b[8],    b[9],   s.up, s.down,
+               false, s.right, s.left, false};
+  // clang-format on
+}
+
+bool GamepadPro::NextBit() {
+  if (position_ == 0) frame_ = FrameOf(state_);
+  bool bit = frame_[position_];
+  position_ = (position_ + 1) % kFrameBits;
+  return bit;
+}
+
+}  // namespace devices

@@ -1,0 +1,39 @@
+// The car behind the chip: control units that answer OBD-II requests (SAE J1979) with
+// their stored codes, lamp and a few live values, and clear them when told.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "devices/scenario.h"
+
+namespace devices {
+
+// One message a control unit puts on the bus: the service's answer bytes.
+struct CarMessage {
+  size_t unit = 0;
+  std::vector<uint8_t> data;
+};
+
+class ObdCar {
+ public:
+  explicit ObdCar(Car car) : car_(std::move(car)) {}
+
+  // The units' answers to a request, in the order they come; empty when no unit
+  // answers. On CAN a unit answers in one message however long; on the older buses
+  // service 03 and 07 answers come in frames of three codes.
+  std::vector<CarMessage> Request(const std::vector<uint8_t>& request, bool can);
+
+  const Car& car() const { return car_; }
+  Car& car() { return car_; }
+
+ private:
+  void AnswerPid(size_t unit, uint8_t pid, std::vector<CarMessage>* out) const;
+  void AnswerCodes(size_t unit, uint8_t service, const std::vector<uint16_t>& codes, bool can,
+                   std::vector<CarMessage>* out) const;
+
+  Car car_;
+};
+
+}  // namespace devices

@@ -1,0 +1,450 @@
+#include "devices/scenario.h"
+
+#include <toml++/toml.h>
+
+#include <cctype>
+#include <cmath>
+#include <functional>
+
+namespace devices {
+
+namespace {
+
+constexpr const char* kProtocolNames[kProtocolCount] = {
+    "AUTO",
+    "SAE J1850 PWM",
+    "SAE J1850 VPW",
+    "ISO 9141-2",
+    "ISO 14230-4 (KWP 5BAUD)",
+    "ISO 14230-4 (KWP FAST)",
+    "ISO 15765-4 (CAN 11/500)",
+    "ISO 15765-4 (CAN 29/500)",
+    "ISO 15765-4 (CAN 11/250)",
+    "ISO 15765-4 (CAN 29/250)",
+};
+
+// Short names a scenario may use besides the chip's own and the numbers.
+constexpr const char* kProtocolShortNames[kProtocolCount] = {
+    "auto",     "J1850 PWM",  "J1850 VPW",  "ISO 9141",   "KWP 5BAUD",
+    "KWP FAST", "CAN 11/500", "CAN 29/500", "CAN 11/250", "CAN 29/250",
+};
+
+struct FaultName {
+  const char* name;
+  FaultKind kind;
+};
+constexpr FaultName kFaultNames[] = {
+    {"no_answer", FaultKind::kNoAnswer},
+    {"cut", FaultKind::kCut},
+    {"empty", FaultKind::kEmpty},
+    {"no_data", FaultKind::kNoData},
+    {"bus_busy", FaultKind::kBusBusy},
+    {"bus_error", FaultKind::kBusError},
+    {"data_error", FaultKind::kDataError},
+    {"crc_error", FaultKind::kCrcError},
+    {"unknown", FaultKind::kUnknown},
+    {"garbage", FaultKind::kGarbage},
+    {"long", FaultKind::kLong},
+    {"reply", FaultKind::kReply},
+    {"delay", FaultKind::kDelay},
+};
+
+bool SameWords(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); i++) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Reads one scenario file into a Scenario, stopping at the first mistake.
+class Reader {
+ public:
+  Reader(const std::string& file, Scenario* out) : file_(file), out_(out) {}
+
+  bool Read(const toml::table& root) {
+    return Keys(root, "the file",
+                {{"chip", [&](const toml::node& n) { return Chip(n); }},
+                 {"car", [&](const toml::node& n) { return CarTable(n); }},
+                 {"fault", [&](const toml::node& n) { return Faults(n); }}});
+  }
+
+  std::string error;
+
+ private:
+  using KeyReader = std::function<bool(const toml::node&)>;
+
+  bool Fail(const toml::node& at, const std::string& reason) { return FailAt(at.source().begin.line, reason); }
+  bool FailAt(uint32_t line, const std::string& reason) {
+    error = file_ + ":" + std::to_string(line) + ": " + reason;
+    return false;
+  }
+
+  // Every key of `table` must be one of `readers`; each reads its value.
+  bool Keys(const toml::table& table, const std::string& where, const std::map<std::string, KeyReader>& readers) {
+    for (const auto& [key, node] : table) {
+      auto it = readers.find(std::string(key.str()));
+      if (it == readers.end())
+        return FailAt(key.source().begin.line, "unknown key '" + std::string(key.str()) + "' in " + where);
+      if (!it->second(node)) return false;
+    }
+    return true;
+  }
+
+  const toml::table* Table(const toml::node& n, const std::string& name) {
+    const toml::table* t = n.as_table();
+    if (!t) Fail(n, "'" + name + "' must be a table");
+    return t;
+  }
+
+  bool Bool(const toml::node& n, const char* name, bool* out) {
+    if (!n.is_boolean()) return Fail(n, std::string("'") + name + "' must be true or false");
+    *out = n.as_boolean()->get();
+    return true;
+  }
+
+  bool Int(const toml::node& n, const char* name, int64_t lo, int64_t hi, int64_t* out) {
+    if (!n.is_integer()) return Fail(n, std::string("'") + name + "' must be an integer");
+    int64_t v = n.as_integer()->get();
+    if (v < lo || v > hi) {
+      return Fail(n, std::string("'") + name + "' must be from " + std::to_string(lo) + " to " + std::to_string(hi));
+    }
+    *out = v;
+    return true;
+  }
+
+  template <typename T>
+  bool IntAs(const toml::node& n, const char* name, int64_t lo, int64_t hi, T* out) {
+    int64_t v = 0;
+    if (!Int(n, name, lo, hi, &v)) return false;
+    *out = static_cast<T>(v);
+    return true;
+  }
+
+  bool Number(const toml::node& n, const char* name, double lo, double hi, double* out) {
+    double v = 0;
+    if (n.is_integer()) {
+      v = static_cast<double>(n.as_integer()->get());
+    } else if (n.is_floating_point()) {
+      v = n.as_floating_point()->get();
+    } else {
+      return Fail(n, std::string("'") + name + "' must be a number");
+    }
+    if (!(v >= lo && v <= hi)) {
+      return Fail(n, std::string("'") + name + "' must be from " + Trim(lo) + " to " + Trim(hi));
+    }
+    *out = v;
+    return true;
+  }
+
+  static std::string Trim(double v) {
+    std::string s = std::to_string(v);
+    while (s.size() > 1 && s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s;
+  }
+
+  bool Seconds(const toml::node& n, const char* name, pc::Time* out) {
+    double s = 0;
+    if (!Number(n, name, 0, 600, &s)) return false;
+    *out = pc::Nanoseconds(static_cast<int64_t>(std::llround(s * 1e9)));
+    return true;
+  }
+
+  bool String(const toml::node& n, const char* name, std::string* out) {
+    if (!n.is_string()) return Fail(n, std::string("'") + name + "' must be a string");
+    *out = n.as_string()->get();
+    return true;
+  }
+
+  bool ProtocolValue(const toml::node& n, bool allow_auto, Protocol* out) {
+    int first = allow_auto ? 0 : 1;
+    if (n.is_integer()) {
+      int64_t v = n.as_integer()->get();
+      if (v < first || v >= kProtocolCount) return Fail(n, "unknown protocol " + std::to_string(v));
+      *out = static_cast<Protocol>(v);
+      return true;
+    }
+    if (!n.is_string()) return Fail(n, "'protocol' must be a number or a name");
+    std::string s = n.as_string()->get();
+    for (int i = first; i < kProtocolCount; i++) {
+      if (SameWords(s, kProtocolNames[i]) || SameWords(s, kProtocolShortNames[i])) {
+        *out = static_cast<Protocol>(i);
+        return true;
+      }
+    }
+    return Fail(n, "unknown protocol '" + s + "'");
+  }
+
+  bool Chip(const toml::node& n) {
+    const toml::table* t = Table(n, "chip");
+    if (!t) return false;
+    ChipSettings& c = out_->chip;
+    return Keys(
+        *t, "[chip]",
+        {{"identity", [&](const toml::node& v) { return String(v, "identity", &c.identity); }},
+         {"description", [&](const toml::node& v) { return String(v, "description", &c.description); }},
+         {"baud", [&](const toml::node& v) { return IntAs(v, "baud", 110, 115200, &c.baud); }},
+         {"linefeeds", [&](const toml::node& v) { return Bool(v, "linefeeds", &c.linefeeds); }},
+         {"protocol", [&](const toml::node& v) { return ProtocolValue(v, true, &c.protocol); }},
+         {"reset_time", [&](const toml::node& v) { return Seconds(v, "reset_time", &c.reset_time); }},
+         {"command_time", [&](const toml::node& v) { return Seconds(v, "command_time", &c.command_time); }},
+         {"answer_time", [&](const toml::node& v) { return Seconds(v, "answer_time", &c.answer_time); }},
+         {"bus_init_time", [&](const toml::node& v) { return Seconds(v, "bus_init_time", &c.bus_init_time); }}});
+  }
+
+  bool CarTable(const toml::node& n) {
+    const toml::table* t = Table(n, "car");
+    if (!t) return false;
+    Car& car = out_->car;
+    return Keys(*t, "[car]",
+                {{"ignition", [&](const toml::node& v) { return Bool(v, "ignition", &car.ignition); }},
+                 {"protocol", [&](const toml::node& v) { return ProtocolValue(v, false, &car.protocol); }},
+                 {"voltage", [&](const toml::node& v) { return Number(v, "voltage", 0, 30, &car.voltage); }},
+                 {"unit", [&](const toml::node& v) { return Units(v); }}});
+  }
+
+  bool Codes(const toml::node& n, const char* name, std::vector<uint16_t>* out) {
+    const toml::array* a = n.as_array();
+    if (!a) return Fail(n, std::string("'") + name + "' must be a list of codes such as \"P0301\"");
+    out->clear();
+    for (const toml::node& e : *a) {
+      uint16_t code = 0;
+      if (!e.is_string() || !ParseTroubleCode(e.as_string()->get(), &code)) {
+        return Fail(e, "not a trouble code: " +
+                           (e.is_string() ? "'" + e.as_string()->get() + "'" : std::string("not a string")));
+      }
+      if (code == 0) return Fail(e, "P0000 is the filler of service 03, not a code");
+      out->push_back(code);
+    }
+    return true;
+  }
+
+  // Data bytes: a list of integers or a string of hexadecimal pairs.
+  bool Bytes(const toml::node& n, const std::string& name, size_t max, std::vector<uint8_t>* out) {
+    out->clear();
+    if (const toml::array* a = n.as_array()) {
+      for (const toml::node& e : *a) {
+        uint8_t b = 0;
+        if (!IntAs(e, name.c_str(), 0, 255, &b)) return false;
+        out->push_back(b);
+      }
+    } else if (n.is_string()) {
+      std::string s = NormalizeCommand(n.as_string()->get());
+      if (s.size() % 2) return Fail(n, "'" + name + "' must be pairs of hexadecimal digits");
+      for (size_t i = 0; i < s.size(); i += 2) {
+        int hi = HexDigit(s[i]), lo = HexDigit(s[i + 1]);
+        if (hi < 0 || lo < 0) return Fail(n, "'" + name + "' must be pairs of hexadecimal digits");
+        out->push_back(static_cast<uint8_t>(hi * 16 + lo));
+      }
+    } else {
+      return Fail(n, "'" + name + "' must be a list of bytes or a string of hexadecimal pairs");
+    }
+    if (out->empty() || out->size() > max) {
+      return Fail(n, "'" + name + "' must have 1 to " + std::to_string(max) + " bytes");
+    }
+    return true;
+  }
+
+  bool Pids(const toml::node& n, ControlUnit* u) {
+    const toml::table* t = Table(n, "pids");
+    if (!t) return false;
+    for (const auto& [key, value] : *t) {
+      std::string k(key.str());
+      int hi = k.size() == 2 ? HexDigit(k[0]) : -1, lo = k.size() == 2 ? HexDigit(k[1]) : -1;
+      if (hi < 0 || lo < 0) return FailAt(key.source().begin.line, "PID '" + k + "' must be two hexadecimal digits");
+      uint8_t pid = static_cast<uint8_t>(hi * 16 + lo);
+      // PID 01 comes from the codes and the lamp; the "supported" PIDs from the table itself.
+      if (pid == 0x01 || pid % 0x20 == 0) {
+        return FailAt(key.source().begin.line, "PID " + k + " is answered from the unit's codes and PIDs");
+      }
+      std::vector<uint8_t> data;
+      if (!Bytes(value, "PID " + k, 4, &data)) return false;
+      u->pids[pid] = data;
+    }
+    return true;
+  }
+
+  bool Units(const toml::node& n) {
+    const toml::array* a = n.as_array();
+    if (!a) return Fail(n, "'unit' must be a list of tables: [[car.unit]]");
+    std::vector<ControlUnit>& units = out_->car.units;
+    units.clear();
+    for (const toml::node& e : *a) {
+      const toml::table* t = Table(e, "car.unit");
+      if (!t) return false;
+      ControlUnit u;
+      u.address = static_cast<uint8_t>(0x10 + 8 * units.size());
+      u.name = "unit " + std::to_string(units.size() + 1);
+      u.readiness = {0, 0, 0};
+      bool ok = Keys(*t, "[[car.unit]]",
+                     {{"name", [&](const toml::node& v) { return String(v, "name", &u.name); }},
+                      {"address", [&](const toml::node& v) { return IntAs(v, "address", 0, 255, &u.address); }},
+                      {"lamp", [&](const toml::node& v) { return Bool(v, "lamp", &u.lamp); }},
+                      {"codes", [&](const toml::node& v) { return Codes(v, "codes", &u.codes); }},
+                      {"pending", [&](const toml::node& v) { return Codes(v, "pending", &u.pending); }},
+                      {"readiness",
+                       [&](const toml::node& v) {
+                         std::vector<uint8_t> b;
+                         if (!Bytes(v, "readiness", 3, &b)) return false;
+                         if (b.size() != 3) return Fail(v, "'readiness' must have 3 bytes (B, C and D of PID 01)");
+                         u.readiness = {b[0], b[1], b[2]};
+                         return true;
+                       }},
+                      {"pids", [&](const toml::node& v) { return Pids(v, &u); }}});
+      if (!ok) return false;
+      for (const ControlUnit& other : units) {
+        if (other.address == u.address) return Fail(e, "two units at address " + std::to_string(u.address));
+      }
+      units.push_back(std::move(u));
+    }
+    if (units.size() > 8) return Fail(n, "at most 8 control units");
+    return true;
+  }
+
+  bool Faults(const toml::node& n) {
+    const toml::array* a = n.as_array();
+    if (!a) return Fail(n, "'fault' must be a list of tables: [[fault]]");
+    for (const toml::node& e : *a) {
+      const toml::table* t = Table(e, "fault");
+      if (!t) return false;
+      Fault f;
+      f.line = static_cast<int>(e.source().begin.line);
+      bool have_kind = false, have_request = false;
+      bool ok = Keys(*t, "[[fault]]",
+                     {{"request",
+                       [&](const toml::node& v) {
+                         std::string s;
+                         if (!String(v, "request", &s)) return false;
+                         f.request = s == "*" ? s : NormalizeCommand(s);
+                         if (f.request.empty()) return Fail(v, "'request' is empty");
+                         have_request = true;
+                         return true;
+                       }},
+                      {"kind",
+                       [&](const toml::node& v) {
+                         std::string s;
+                         if (!String(v, "kind", &s)) return false;
+                         for (const FaultName& fn : kFaultNames) {
+                           if (s == fn.name) {
+                             f.kind = fn.kind;
+                             have_kind = true;
+                             return true;
+                           }
+                         }
+                         return Fail(v, "unknown fault '" + s + "'");
+                       }},
+                      {"nth", [&](const toml::node& v) { return IntAs(v, "nth", 1, 1000000, &f.nth); }},
+                      {"delay", [&](const toml::node& v) { return Seconds(v, "delay", &f.delay); }},
+                      {"text", [&](const toml::node& v) { return String(v, "text", &f.text); }},
+                      {"count", [&](const toml::node& v) { return IntAs(v, "count", 0, 4096, &f.count); }},
+                      {"keep", [&](const toml::node& v) { return IntAs(v, "keep", 0, 4096, &f.keep); }},
+                      {"seed", [&](const toml::node& v) { return IntAs(v, "seed", 0, 0xFFFFFFFF, &f.seed); }},
+                      {"prompt", [&](const toml::node& v) { return Bool(v, "prompt", &f.prompt); }},
+                      {"length", [&](const toml::node& v) { return IntAs(v, "length", 1, 4096, &f.length); }}});
+      if (!ok) return false;
+      if (!have_request) return Fail(e, "a fault needs 'request' (the command it hits, or \"*\")");
+      if (!have_kind) return Fail(e, "a fault needs 'kind'");
+      if (f.kind == FaultKind::kReply && !t->contains("text")) return Fail(e, "a 'reply' fault needs 'text'");
+      out_->faults.push_back(std::move(f));
+    }
+    return true;
+  }
+
+  const std::string& file_;
+  Scenario* out_;
+};
+
+}  // namespace
+
+const char* ProtocolName(Protocol p) {
+  int i = static_cast<int>(p);
+  return i < kProtocolCount ? kProtocolNames[i] : "?";
+}
+
+bool IsInitProtocol(Protocol p) {
+  return p == Protocol::kIso9141 || p == Protocol::kKwp5Baud || p == Protocol::kKwpFast;
+}
+
+bool IsCanProtocol(Protocol p) { return static_cast<int>(p) >= static_cast<int>(Protocol::kCan11x500); }
+
+std::string NormalizeCommand(std::string_view command) {
+  std::string s;
+  for (char c : command) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u <= ' ' || u == 0x7F) continue;
+    s += static_cast<char>(std::toupper(u));
+  }
+  return s;
+}
+
+bool ParseTroubleCode(std::string_view text, uint16_t* code) {
+  static constexpr char kLetters[] = "PCBU";
+  if (text.size() == 4) {
+    uint16_t v = 0;
+    for (char c : text) {
+      int d = HexDigit(c);
+      if (d < 0) return false;
+      v = static_cast<uint16_t>(v * 16 + d);
+    }
+    *code = v;
+    return true;
+  }
+  if (text.size() != 5) return false;
+  int letter = -1;
+  for (int i = 0; i < 4; i++) {
+    if (std::toupper(static_cast<unsigned char>(text[0])) == kLetters[i]) letter = i;
+  }
+  if (letter < 0 || text[1] < '0' || text[1] > '3') return false;
+  uint16_t v = static_cast<uint16_t>((letter << 2) | (text[1] - '0'));
+  for (size_t i = 2; i < 5; i++) {
+    int d = HexDigit(text[i]);
+    if (d < 0) return false;
+    v = static_cast<uint16_t>(v * 16 + d);
+  }
+  *code = v;
+  return true;
+}
+
+bool ParseScenario(std::string_view text, const std::string& file_name, Scenario* out, std::string* error) {
+  toml::parse_result parsed = toml::parse(text, file_name);
+  if (!parsed) {
+    const toml::parse_error& e = parsed.error();
+    *error = file_name + ":" + std::to_string(e.source().begin.line) + ": " + std::string(e.description());
+    return false;
+  }
+  Scenario s = DemoScenario();
+  Reader reader(file_name, &s);
+  if (!reader.Read(parsed.table())) {
+    *error = reader.error;
+    return false;
+  }
+  *out = std::move(s);
+  return true;
+}
+
+Scenario DemoScenario() {
+  Scenario s;
+  ControlUnit engine;
+  engine.name = "engine";
+  engine.address = 0x10;
+  engine.lamp = true;
+  engine.codes = {0x0301, 0x0171, 0x0420, 0x0133};
+  engine.pids = {{0x05, {0x7B}}, {0x0C, {0x0B, 0xB8}}, {0x0D, {0x00}}};
+  ControlUnit gearbox;
+  gearbox.name = "transmission";
+  gearbox.address = 0x18;
+  gearbox.codes = {0x0741};
+  gearbox.readiness = {0, 0, 0};
+  s.car.units = {engine, gearbox};
+  return s;
+}
+
+}  // namespace devices

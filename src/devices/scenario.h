@@ -1,0 +1,117 @@
+// What the simulated ELM32x chip and the car behind it are like: read from a scenario
+// file (TOML) or the built-in demo car. Parsing takes the file's text; reading the file
+// is the host's business.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/time.h"
+
+namespace devices {
+
+// OBD-II bus protocols by the chip's numbers (AT SP n).
+enum class Protocol : uint8_t {
+  kAuto = 0,
+  kJ1850Pwm = 1,
+  kJ1850Vpw = 2,
+  kIso9141 = 3,
+  kKwp5Baud = 4,
+  kKwpFast = 5,
+  kCan11x500 = 6,
+  kCan29x500 = 7,
+  kCan11x250 = 8,
+  kCan29x250 = 9,
+};
+constexpr int kProtocolCount = 10;
+
+// The chip's name for a protocol, as AT DP gives it.
+const char* ProtocolName(Protocol p);
+// Protocols that wake the bus with a slow or fast init and say "BUS INIT" doing so.
+bool IsInitProtocol(Protocol p);
+bool IsCanProtocol(Protocol p);
+
+struct ChipSettings {
+  std::string identity = "ELM323 v2.0";                    // ATZ, ATI
+  std::string description = "OBDII to RS232 Interpreter";  // AT@1
+  uint32_t baud = 9600;
+  bool linefeeds = false;               // after a reset
+  Protocol protocol = Protocol::kAuto;  // the stored default (AT SP)
+  pc::Time reset_time = pc::Milliseconds(800);
+  pc::Time command_time = pc::Milliseconds(2);      // an AT command
+  pc::Time answer_time = pc::Milliseconds(150);     // a request, after the bus is up
+  pc::Time bus_init_time = pc::Milliseconds(2000);  // 5-baud init; fast init is quicker
+};
+
+// One control unit on the bus.
+struct ControlUnit {
+  std::string name;
+  uint8_t address = 0x10;  // the physical address on the slow buses, 0x10 the engine
+  bool lamp = false;
+  std::vector<uint16_t> codes;                         // stored, as service 03 sends them
+  std::vector<uint16_t> pending;                       // service 07
+  std::array<uint8_t, 3> readiness{0x07, 0x65, 0x04};  // bytes B, C, D of PID 01
+  std::map<uint8_t, std::vector<uint8_t>> pids;        // further service 01 PIDs
+};
+
+struct Car {
+  bool ignition = true;
+  Protocol protocol = Protocol::kIso9141;
+  double voltage = 12.6;  // AT RV
+  std::vector<ControlUnit> units;
+};
+
+enum class FaultKind : uint8_t {
+  kNoAnswer,  // nothing at all, not even the prompt
+  kCut,       // the answer without its prompt, maybe shortened
+  kEmpty,     // only the prompt
+  kNoData,
+  kBusBusy,
+  kBusError,
+  kDataError,
+  kCrcError,  // "<DATA ERROR"
+  kUnknown,   // "?"
+  kGarbage,   // random bytes in place of the answer
+  kLong,      // the answer repeated past a length
+  kReply,     // a text of the scenario's own
+  kDelay,     // the answer, later
+};
+
+// A fault injected into the answer to a command.
+struct Fault {
+  std::string request;  // command as matched: upper case, no blanks; "*" for any
+  int nth = 0;          // only the nth such command since power-on; 0: every one
+  FaultKind kind = FaultKind::kNoAnswer;
+  pc::Time delay{};  // added before the answer (any kind)
+  std::string text;  // kReply: lines separated by "\n"
+  int count = 16;    // kGarbage: bytes
+  int keep = -1;     // kCut: characters of the answer kept; -1: all but the prompt
+  uint32_t seed = 1;
+  bool prompt = true;  // kGarbage: ends with the prompt
+  int length = 300;    // kLong: characters without blanks and line ends, at least
+  int line = 0;        // where the scenario gave it
+};
+
+struct Scenario {
+  ChipSettings chip;
+  Car car;
+  std::vector<Fault> faults;
+};
+
+// The command as the chip matches it: upper case, without blanks and control characters.
+std::string NormalizeCommand(std::string_view command);
+
+// Turns "P0301" (or four hexadecimal digits) into the two bytes service 03 sends.
+bool ParseTroubleCode(std::string_view text, uint16_t* code);
+
+// Reads a scenario. On failure `error` says "file:line: reason" and false is returned.
+bool ParseScenario(std::string_view text, const std::string& file_name, Scenario* out, std::string* error);
+
+// The built-in car: the lamp on, codes in two control units.
+Scenario DemoScenario();
+
+}  // namespace devices

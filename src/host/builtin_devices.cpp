@@ -1,0 +1,31 @@
+#include "host/builtin_devices.h"
+
+#include <cstdlib>
+
+#include "devices/elm_device.h"
+#include "devices/lcd_display.h"
+#include "devices/scenario.h"
+#include "host/scenario_file.h"
+
+namespace host {
+
+std::unique_ptr<pc::SerialDevice> MakeBuiltinSerialDevice(const std::string& kind, pc::Machine& machine,
+                                                          std::string* error) {
+  if (kind == "elm") {
+    devices::Scenario car = devices::DemoScenario();
+    const char* file = std::getenv("QUIVELAN_CAR");
+    if (file && *file) {
+      std::string why;
+      if (!LoadScenarioFile(file, &car, &why)) {
+        *error = "QUIVELAN_CAR=" + std::string(file) + ": " + why;
+        return nullptr;
+      }
+    }
+    return devices::MakeElmDevice(machine, car);
+  }
+  if (kind == "lcd") return devices::MakeLcdDevice();
+  *error = "no built-in device '" + kind + "'";
+  return nullptr;
+}
+
+}  // namespace host

@@ -1,0 +1,20 @@
+// The simulated peripherals a COM line can be wired to: `elm` (the ELM32x chip and the
+// car of QUIVELAN_CAR, or the built-in demo car) and `lcd` (the 4x20 display).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "pc/serial_device.h"
+
+namespace pc {
+class Machine;
+}
+
+namespace host {
+
+// Null with `error` set when the kind is unknown or the car's scenario is refused.
+std::unique_ptr<pc::SerialDevice> MakeBuiltinSerialDevice(const std::string& kind, pc::Machine& machine,
+                                                          std::string* error);
+
+}  // namespace host

@@ -1,0 +1,95 @@
+#include "input/gamepad.h"
+
+#include "base/globals.h"
+#include "input/events.h"
+#include "input/joystick.h"
+#include "pc/api.h"
+
+QV_GLOBAL uint8_t PadClock;
+QV_GLOBAL uint8_t PadLastClock;
+QV_GLOBAL uint8_t PadData;
+QV_GLOBAL uint16_t PadOnes;
+QV_GLOBAL uint8_t PadSynced;
+QV_GLOBAL uint16_t PadBitIndex;
+QV_GLOBAL uint8_t PadBits[27];
+
+namespace {
+
+constexpr uint8_t kClockBit = 0x10;
+constexpr uint8_t kDataBit = 0x20;
+constexpr int kAttempts = 3;
+
+uint32_t TickCount() { return pc::PeekL(0x40, 0x6C); }
+
+// A window opened at tick `start` is over once the count is past start + 1. The count
+// goes back to 0 at midnight; the window then starts again from there.
+bool WindowOver(uint32_t& start) {
+  uint32_t now = TickCount();
+  if (now < start) start = now;
+  return now > start + 1;
+}
+
+void ReadFrame(uint32_t& window) {
+  for (int i = 21; i <= 25; i++) PadBits[i] = 0;
+  PadOnes = 0;
+  PadBitIndex = 0;
+  PadClock = 0;
+  PadSynced = 0;
+  while (PadBitIndex <= 25) {
+    if (WindowOver(window)) return;
+    PadLastClock = PadClock;
+    PadClock = !ClockLineLow();
+    PadData = !DataLineLow();
+    if (PadLastClock == 1 && PadClock == 0) {
+      if (!PadSynced) PadOnes = PadData ? PadOnes + 1 : 0;
+      if (PadOnes == 5) PadSynced = 1;
+      if (PadSynced) PadBits[++PadBitIndex] = PadData;
+    }
+  }
+}
+
+bool NextSyncRunReceived() {
+  for (int i = 21; i <= 25; i++) {
+    if (PadBits[i] != 1) return false;
+  }
+  return true;
+}
+
+bool SeparatorsClear() { return PadBits[2] == 0 && PadBits[7] == 0 && PadBits[12] == 0 && PadBits[17] == 0; }
+
+}  // namespace
+
+uint8_t ClockLineLow() { return (pc::PortIn(GamePort) & kClockBit) ? 0 : 1; }
+uint8_t DataLineLow() { return (pc::PortIn(GamePort) & kDataBit) ? 0 : 1; }
+
+bool DetectGamepad() {
+  for (int attempt = 0; attempt < kAttempts; attempt++) {
+    uint32_t window = TickCount();
+    while (!WindowOver(window)) {
+      ReadFrame(window);
+      if (NextSyncRunReceived() && SeparatorsClear()) return true;
+    }
+  }
+  return false;
+}
+
+void ReadGamepad() {
+  uint32_t window = TickCount();
+  ReadFrame(window);
+  if (!NextSyncRunReceived()) return;
+  ControllerStateFields& s = ControllerState;
+  s.Button1 = PadBits[3];
+  s.Button2 = PadBits[4];
+  s.Button3 = PadBits[5];
+  s.Button4 = PadBits[6];
+  s.Button5 = PadBits[8];
+  s.Button6 = PadBits[9];
+  s.Button7 = PadBits[10];
+  s.Button8 = PadBits[11];
+  s.Button9 = PadBits[13];
+  s.Button10 = PadBits[14];
+  s.Up = PadBits[15];
+  s.Down = PadBits[16];
+  s.Right = PadBits[18];
+  s.Left = PadBits[19];
+}

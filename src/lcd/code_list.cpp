@@ -1,0 +1,80 @@
+#include "lcd/code_list.h"
+
+#include "app/settings.h"
+#include "dtc/dtc.h"
+#include "elm/link.h"
+#include "input/events.h"
+#include "lcd/lcd.h"
+#include "serial/serial.h"
+
+namespace {
+
+void MarkAt(int row, uint8_t mark) {
+  LcdGotoXY(1, static_cast<uint8_t>(row));
+  SerialWriteChar(LcdPort, mark);
+}
+
+Str255 CodeText(int k) { return FormatTroubleCode(Copy(ElmReply, 4 * k - 3, 4)); }
+
+}  // namespace
+
+void LcdCodeList() {
+  LcdClear();
+  int n = ElmReply.Length() / 4;
+  int s = 1, r = 1, b = n < 4 ? n : 4;
+  bool running = true, redraw = true;
+  while (running) {
+    PollKeyboard();
+    if (JoystickPresent) PollController();
+    if (KeyChar == 13 || InputSelect == 1) {
+      if (s >= 1 && s <= n) {
+        ShowCodeDescription(CodeText(s));
+        LcdClear();
+        redraw = true;
+      } else if (s == n + 1) {
+        running = false;
+      }
+    }
+    if (KeyChar == 27 || InputCancel == 1) running = false;
+    if (InputUp == 1 || KeyScan == 71 || KeyScan == 72) {
+      if (r == 1) {
+        if (s > 1) {
+          b--;
+          s--;
+          redraw = true;
+        }
+      } else {
+        s--;
+        MarkAt(r, ' ');
+        r--;
+        MarkAt(r, GlyphRight);
+      }
+    }
+    if (InputDown == 1 || KeyScan == 79 || KeyScan == 80) {
+      if (r == 4) {
+        if (n + 1 > s && n + 1 > 4) {
+          b++;
+          s++;
+          redraw = true;
+        }
+      } else if (n + 1 > s) {
+        s++;
+        MarkAt(r, ' ');
+        r++;
+        MarkAt(r, GlyphRight);
+      }
+    }
+    if (redraw) {
+      int top = b - 4 < 0 ? 0 : b - 4;
+      for (int i = 1; i <= 4; i++) {
+        MarkAt(i, i == r ? GlyphRight : ' ');
+        if (top + i <= n) {
+          LcdWrite(LcdPort, CodeText(top + i));
+        } else if (top + i == n + 1) {
+          LcdWrite(LcdPort, "Done ");
+        }
+      }
+      redraw = false;
+    }
+  }
+}

@@ -1,0 +1,26 @@
+// The 4x20 serial display's command bytes. Nothing is read back from it; it is driven
+// by writes alone. Columns 1 to 20, rows 1 to 4, row 1 at the top.
+#pragma once
+
+#include <cstdint>
+
+#include "base/str255.h"
+#include "base/types.h"
+
+// Character codes of the two custom glyphs that LcdDefineGlyphs loads.
+constexpr uint8_t GlyphLeft = 0;
+constexpr uint8_t GlyphRight = 1;
+
+// Every byte after this one, up to the command's last argument, is a command.
+constexpr uint8_t LcdCommandPrefix = 254;
+
+// The glyphs' pixel rows, top to bottom, bit 4 leftmost.
+extern const uint8_t GlyphLeftRows[8];
+extern const uint8_t GlyphRightRows[8];
+
+void LcdWrite(PortIndex port, const Str255& text);
+void LcdClear();
+void LcdGotoXY(uint8_t column, uint8_t row);
+void LcdUnderlineCursor(bool on);
+void LcdBlockCursor(bool on);
+void LcdDefineGlyphs();

@@ -1,0 +1,59 @@
+#include "lcd/main_menu.h"
+
+#include "app/settings.h"
+#include "elm/obd.h"
+#include "input/events.h"
+#include "lcd/lcd.h"
+#include "serial/serial.h"
+
+namespace {
+
+void MarkAt(int row, uint8_t mark) {
+  LcdGotoXY(1, static_cast<uint8_t>(row));
+  SerialWriteChar(LcdPort, mark);
+}
+
+}  // namespace
+
+void LcdMainMenu() {
+  bool ended = false;
+  while (!ended) {
+    LcdClear();
+    LcdGotoXY(1, 1);
+    LcdWrite(LcdPort, "   [OBD-II Menu]");
+    int row = 2;
+    LcdGotoXY(2, 2);
+    LcdWrite(LcdPort, "Read Trouble Codes");
+    LcdGotoXY(2, 3);
+    LcdWrite(LcdPort, "Clear Codes");
+    LcdGotoXY(2, 4);
+    LcdWrite(LcdPort, "Quit");
+    MarkAt(2, GlyphRight);
+
+    bool acted = false;
+    while (!acted) {
+      PollKeyboard();
+      if (JoystickPresent) PollController();
+      if (InputUp == 1 || KeyScan == 71 || KeyScan == 72) {
+        if (row > 2) row--;
+        MarkAt(row + 1, ' ');
+        MarkAt(row, GlyphRight);
+      }
+      if (InputDown == 1 || KeyScan == 79 || KeyScan == 80) {
+        if (row < 4) row++;
+        MarkAt(row - 1, ' ');
+        MarkAt(row, GlyphRight);
+      }
+      if (KeyChar == 27 || InputCancel == 1) {
+        acted = true;
+        ended = true;
+      }
+      if (KeyChar == 13 || InputSelect == 1) {
+        acted = true;
+        if (row == 2) ReadTroubleCodes();
+        if (row == 3) ClearTroubleCodes();
+        if (row == 4) ended = true;
+      }
+    }
+  }
+}

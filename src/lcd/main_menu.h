@@ -1,0 +1,4 @@
+// The top level of the program on the LCD: a heading and three entries.
+#pragma once
+
+void LcdMainMenu();

@@ -1,0 +1,39 @@
+// The program from start to exit code against the simulated chip and car.
+#include <gtest/gtest.h>
+
+#include "devices/elm_device.h"
+#include "devices/scenario.h"
+#include "support/program_run.h"
+
+namespace {
+
+using testing_support::ProgramRun;
+
+struct CarRun : ProgramRun {
+  explicit CarRun(std::vector<std::string> args, const devices::Scenario& car = devices::DemoScenario())
+      : ProgramRun(std::move(args)), elm(devices::MakeElmDevice(*machine, car)) {
+    machine->uart(0).Plug(elm.get());
+    Keys({testing_support::key::Esc});  // leaves the menu at once
+  }
+  std::unique_ptr<devices::ElmDevice> elm;
+};
+
+TEST(StartUpScenario, DetectsTheBuiltInChipWithDebugRecords) {
+  CarRun run({"/DEBUG"});
+  EXPECT_EQ(run.Run(), 0);
+  EXPECT_EQ(run.host.console,
+            "\nQuivelan, Version 0.96\n  Debug Mode Enabled\n"
+            "  DEBUG: Response to ATZ command received.\n"
+            "  DEBUG: Response was \"ATZ***ELM323 v2.0**>\"\n"
+            "  DEBUG: Response to ATZ command was as expected.\n"
+            "  DEBUG: Response to ATE0 command received.\n"
+            "  Elm32x device detected.\n  No joystick found.\n");
+  EXPECT_EQ(run.host.files["obd.log"],
+            "DEBUG: Response to ATZ command received.\r\n"
+            "DEBUG: Response was \"ATZ***ELM323 v2.0**>\"\r\n"
+            "DEBUG: Response to ATZ command was as expected.  Result=\"ELM323 v2.0**>\"\r\n"
+            "  DEBUG: Response to ATE0 command received.\r\n");
+  EXPECT_EQ(run.elm->chip().commands(), (std::vector<std::string>{"ATZ", "ATE0"}));
+}
+
+}  // namespace

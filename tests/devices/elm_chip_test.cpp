@@ -1,0 +1,258 @@
+#include "devices/elm_chip.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "devices/elm_fixture.h"
+
+namespace {
+
+using devices::Protocol;
+using devices::Scenario;
+using testing_support::ElmTest;
+using testing_support::Visible;
+
+Scenario DemoOn(Protocol p, const char* identity = nullptr) {
+  Scenario s = devices::DemoScenario();
+  s.car.protocol = p;
+  if (identity) s.chip.identity = identity;
+  return s;
+}
+
+struct ExchangeCase {
+  const char* what;
+  Scenario scenario;
+  std::vector<const char*> before;  // sent first, answers not checked
+  const char* command;
+  const char* answer;
+};
+
+std::ostream& operator<<(std::ostream& os, const ExchangeCase& c) {
+  os << c.what << ": after {";
+  for (const char* b : c.before) os << '"' << b << "\" ";
+  return os << "} \"" << c.command << "\" -> \"" << Visible(c.answer) << '"';
+}
+
+class ElmExchangeTest : public ElmTest, public ::testing::WithParamInterface<ExchangeCase> {};
+
+TEST_P(ElmExchangeTest, AnswerByteForByte) {
+  const ExchangeCase& c = GetParam();
+  Plug(c.scenario);
+  for (const char* b : c.before) Exchange(b);
+  EXPECT_EQ(Visible(Exchange(c.command)), Visible(c.answer));
+}
+
+const Scenario kDemo = devices::DemoScenario();
+const Scenario kOff = [] {
+  Scenario s = devices::DemoScenario();
+  s.car.ignition = false;
+  return s;
+}();
+
+// The demo car: engine unit 10 with the lamp on and P0301 P0171 P0420 P0133, unit 18
+// with P0741, on ISO 9141-2.
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ElmExchangeTest,
+    ::testing::Values(
+        ExchangeCase{"echo is on from power-up", kDemo, {}, "ATI", "ATI\rELM323 v2.0\r\r>"},
+        ExchangeCase{"reset answers with the identification", kDemo, {}, "ATZ", "ATZ\r\r\rELM323 v2.0\r\r>"},
+        ExchangeCase{"ATE0 is echoed, then no more", kDemo, {}, "ATE0", "ATE0\rOK\r\r>"},
+        ExchangeCase{"echo off", kDemo, {"ATE0"}, "ATI", "ELM323 v2.0\r\r>"},
+        ExchangeCase{"echo back on", kDemo, {"ATE0", "ATE1"}, "ATI", "ATI\rELM323 v2.0\r\r>"},
+        ExchangeCase{"reset turns echo back on", kDemo, {"ATE0", "ATZ"}, "ATI", "ATI\rELM323 v2.0\r\r>"},
+        ExchangeCase{"reset with echo off", kDemo, {"ATE0"}, "ATZ", "\r\rELM323 v2.0\r\r>"},
+        ExchangeCase{"line feeds, echo too", kDemo, {"ATL1"}, "ATI", "ATI\r\nELM323 v2.0\r\n\r\n>"},
+        ExchangeCase{"line feeds off again", kDemo, {"ATE0", "ATL1", "ATL0"}, "ATI", "ELM323 v2.0\r\r>"},
+        ExchangeCase{"reset ends line feeds", kDemo, {"ATL1", "ATZ", "ATE0"}, "ATI", "ELM323 v2.0\r\r>"},
+        ExchangeCase{"blanks and case do not matter", kDemo, {"ATE0"}, "a t i", "ELM323 v2.0\r\r>"},
+        ExchangeCase{"description", kDemo, {"ATE0"}, "AT@1", "OBDII to RS232 Interpreter\r\r>"},
+        ExchangeCase{"battery voltage", kDemo, {"ATE0"}, "AT RV", "12.6V\r\r>"},
+        ExchangeCase{"warm start", kDemo, {"ATE0"}, "ATWS", "\r\rELM323 v2.0\r\r>"},
+        ExchangeCase{"defaults", kDemo, {"ATE0"}, "ATD", "OK\r\r>"},
+        ExchangeCase{"adaptive timing", kDemo, {"ATE0"}, "ATAT1", "OK\r\r>"},
+        ExchangeCase{"time-out", kDemo, {"ATE0"}, "ATST 32", "OK\r\r>"},
+        ExchangeCase{"memory off", kDemo, {"ATE0"}, "ATM0", "OK\r\r>"},
+        ExchangeCase{"CAN auto formatting", kDemo, {"ATE0"}, "ATCAF1", "OK\r\r>"},
+        ExchangeCase{"header bytes", kDemo, {"ATE0"}, "AT SH 68 6A F1", "OK\r\r>"},
+        ExchangeCase{"unknown AT command", kDemo, {"ATE0"}, "ATXYZ", "?\r\r>"},
+        ExchangeCase{"a flag needs 0 or 1", kDemo, {"ATE0"}, "ATE2", "?\r\r>"},
+        ExchangeCase{"odd hexadecimal digits", kDemo, {"ATE0"}, "01 0", "?\r\r>"},
+        ExchangeCase{"not hexadecimal", kDemo, {"ATE0"}, "HELLO", "?\r\r>"},
+        ExchangeCase{"a request too long for the bus", kDemo, {"ATE0"}, "01 02 03 04 05 06 07 08", "?\r\r>"},
+        ExchangeCase{"protocol before the bus is up", kDemo, {"ATE0"}, "ATDP", "AUTO\r\r>"},
+        ExchangeCase{"protocol found automatically", kDemo, {"ATE0", "01 01"}, "ATDP", "AUTO, ISO 9141-2\r\r>"},
+        ExchangeCase{"protocol number found", kDemo, {"ATE0", "01 01"}, "ATDPN", "A3\r\r>"},
+        ExchangeCase{"protocol set", kDemo, {"ATE0", "ATSP5"}, "ATDP", "ISO 14230-4 (KWP FAST)\r\r>"},
+        ExchangeCase{"protocol set, by number", kDemo, {"ATE0", "ATSP5"}, "ATDPN", "5\r\r>"},
+        ExchangeCase{"no such protocol", kDemo, {"ATE0"}, "ATSP D", "?\r\r>"},
+        ExchangeCase{"BUS INIT before the first answer",
+                     kDemo,
+                     {"ATE0"},
+                     "01 01",
+                     "BUS INIT: ...OK\r41 01 84 07 65 04\r41 01 01 00 00 00\r\r>"},
+        ExchangeCase{
+            "status, a line per unit", kDemo, {"ATE0", "01 01"}, "01 01", "41 01 84 07 65 04\r41 01 01 00 00 00\r\r>"},
+        ExchangeCase{"an empty line repeats the request",
+                     kDemo,
+                     {"ATE0", "01 01"},
+                     "",
+                     "41 01 84 07 65 04\r41 01 01 00 00 00\r\r>"},
+        ExchangeCase{"codes: frames of three, filled, per unit",
+                     kDemo,
+                     {"ATE0", "01 01"},
+                     "03",
+                     "43 03 01 01 71 04 20\r43 01 33 00 00 00 00\r43 07 41 00 00 00 00\r\r>"},
+        ExchangeCase{"headers and checksum",
+                     kDemo,
+                     {"ATE0", "01 01", "ATH1"},
+                     "01 01",
+                     "48 6B 10 41 01 84 07 65 04 F9\r48 6B 18 41 01 01 00 00 00 0E\r\r>"},
+        ExchangeCase{"headers on the code frames",
+                     kDemo,
+                     {"ATE0", "01 01", "ATH1"},
+                     "03",
+                     "48 6B 10 43 03 01 01 71 04 20 A0\r48 6B 10 43 01 33 00 00 00 00 3A\r"
+                     "48 6B 18 43 07 41 00 00 00 00 56\r\r>"},
+        ExchangeCase{"no blanks", kDemo, {"ATE0", "01 01", "ATS0"}, "01 01", "410184076504\r410101000000\r\r>"},
+        ExchangeCase{"no blanks, headers",
+                     kDemo,
+                     {"ATE0", "01 01", "ATS0", "ATH1"},
+                     "01 01",
+                     "486B10410184076504F9\r486B184101010000000E\r\r>"},
+        ExchangeCase{"supported PIDs", kDemo, {"ATE0", "01 01"}, "01 00", "41 00 88 18 00 00\r41 00 80 00 00 00\r\r>"},
+        ExchangeCase{"a PID only the engine has", kDemo, {"ATE0", "01 01"}, "01 0C", "41 0C 0B B8\r\r>"},
+        ExchangeCase{"a PID nobody has", kDemo, {"ATE0", "01 01"}, "01 2F", "NO DATA\r\r>"},
+        ExchangeCase{"a service nobody answers", kDemo, {"ATE0", "01 01"}, "09 02", "NO DATA\r\r>"},
+        ExchangeCase{
+            "pending codes", kDemo, {"ATE0", "01 01"}, "07", "47 00 00 00 00 00 00\r47 00 00 00 00 00 00\r\r>"},
+        ExchangeCase{"clear", kDemo, {"ATE0", "01 01"}, "04", "44\r44\r\r>"},
+        ExchangeCase{"ignition off: status", kOff, {"ATE0"}, "01 01", "NO DATA\r\r>"},
+        ExchangeCase{"ignition off: codes", kOff, {"ATE0"}, "03", "NO DATA\r\r>"},
+        ExchangeCase{"ignition off: clear", kOff, {"ATE0"}, "04", "NO DATA\r\r>"},
+        ExchangeCase{"ignition off: the chip still answers", kOff, {"ATE0"}, "ATIGN", "OFF\r\r>"},
+        ExchangeCase{"a slow bus that is not there", kDemo, {"ATE0", "ATSP4"}, "01 01", "BUS INIT: ...ERROR\r\r>"},
+        ExchangeCase{"a CAN bus that is not there", kDemo, {"ATE0", "ATSP6"}, "01 01", "NO DATA\r\r>"},
+        ExchangeCase{"KWP: format byte, tester and unit",
+                     DemoOn(Protocol::kKwpFast),
+                     {"ATE0", "01 01", "ATH1"},
+                     "01 01",
+                     "86 F1 10 41 01 84 07 65 04 BD\r86 F1 18 41 01 01 00 00 00 D2\r\r>"},
+        ExchangeCase{
+            "KWP also announces its init", DemoOn(Protocol::kKwp5Baud), {"ATE0"}, "04", "BUS INIT: ...OK\r44\r44\r\r>"},
+        ExchangeCase{"J1850 needs no init",
+                     DemoOn(Protocol::kJ1850Vpw),
+                     {"ATE0"},
+                     "01 01",
+                     "41 01 84 07 65 04\r41 01 01 00 00 00\r\r>"},
+        ExchangeCase{"CAN: one message per unit, segmented",
+                     DemoOn(Protocol::kCan11x500),
+                     {"ATE0"},
+                     "03",
+                     "00A\r0: 43 04 03 01 01 71\r1: 04 20 01 33\r43 01 07 41\r\r>"},
+        ExchangeCase{"CAN frames with identifiers",
+                     DemoOn(Protocol::kCan11x500),
+                     {"ATE0", "ATH1"},
+                     "03",
+                     "7E8 10 0A 43 04 03 01 01 71\r7E8 21 04 20 01 33 00 00 00\r7E9 04 43 01 07 41 00 00 00\r\r>"},
+        ExchangeCase{"CAN 29-bit identifiers",
+                     DemoOn(Protocol::kCan29x500),
+                     {"ATE0", "ATH1"},
+                     "01 01",
+                     "18 DA F1 10 06 41 01 84 07 65 04 00\r18 DA F1 18 06 41 01 01 00 00 00 00\r\r>"},
+        ExchangeCase{"an ELM327 searches first",
+                     DemoOn(Protocol::kCan11x500, "ELM327 v1.5"),
+                     {"ATE0"},
+                     "01 01",
+                     "SEARCHING...\r41 01 84 07 65 04\r41 01 01 00 00 00\r\r>"},
+        ExchangeCase{"a set protocol needs no search",
+                     DemoOn(Protocol::kCan11x500, "ELM327 v1.5"),
+                     {"ATE0", "ATSP6"},
+                     "01 01",
+                     "41 01 84 07 65 04\r41 01 01 00 00 00\r\r>"}));
+
+TEST(J1850CrcTest, StandardCheckValue) {
+  // The catalogued check value of CRC-8/SAE-J1850 over "123456789".
+  std::vector<uint8_t> digits{'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+  EXPECT_EQ(devices::J1850Crc(digits), 0x4B);
+}
+
+class ElmChipTest : public ElmTest {};
+
+TEST_F(ElmChipTest, ResetTakesItsTimeThenIdentifies) {
+  Scenario s = devices::DemoScenario();
+  s.chip.reset_time = pc::Milliseconds(1500);
+  s.chip.identity = "ELM322 v1.1";
+  Plug(s);
+  Send("ATZ");
+  EXPECT_EQ(Visible(Answer(pc::Milliseconds(1400))), Visible("ATZ\r"));  // the echo only
+  EXPECT_EQ(Visible(Answer()), Visible("\r\rELM322 v1.1\r\r>"));
+  EXPECT_GE(AnswerTime(), pc::Milliseconds(1500));
+  EXPECT_LT(AnswerTime(), pc::Milliseconds(1500 + 30));
+}
+
+TEST_F(ElmChipTest, RequestsTakeTheAnswerTimeAndTheBusInitOnce) {
+  Scenario s = devices::DemoScenario();
+  s.chip.answer_time = pc::Milliseconds(300);
+  s.chip.bus_init_time = pc::Milliseconds(1200);
+  Plug(s);
+  Prepare({"ATE0"});
+  std::string first = Exchange("01 01");
+  pc::Time first_time = AnswerTime();
+  EXPECT_EQ(first.rfind("BUS INIT: ...OK\r", 0), 0u) << Visible(first);
+  EXPECT_GE(first_time, pc::Milliseconds(1500));
+  std::string second = Exchange("01 01");
+  EXPECT_EQ(second.find("BUS INIT"), std::string::npos) << Visible(second);
+  EXPECT_GE(AnswerTime(), pc::Milliseconds(300));
+  EXPECT_LT(AnswerTime(), pc::Milliseconds(400));
+  EXPECT_EQ(Exchange("03").find("BUS INIT"), std::string::npos);
+  // A reset, and closing the protocol, put the bus to sleep again.
+  Prepare({"ATZ", "ATE0"});
+  EXPECT_EQ(Exchange("01 01").rfind("BUS INIT: ...OK\r", 0), 0u);
+  Prepare({"ATPC"});
+  EXPECT_EQ(Exchange("03").rfind("BUS INIT: ...OK\r", 0), 0u);
+}
+
+TEST_F(ElmChipTest, ClearEmptiesEveryUnit) {
+  Plug();
+  Prepare({"ATE0", "01 01"});
+  EXPECT_EQ(Visible(Exchange("04")), Visible("44\r44\r\r>"));
+  for (const devices::ControlUnit& u : chip().car().units) {
+    EXPECT_TRUE(u.codes.empty()) << u.name;
+    EXPECT_FALSE(u.lamp) << u.name;
+  }
+  EXPECT_EQ(Visible(Exchange("01 01")), Visible("41 01 00 07 65 04\r41 01 00 00 00 00\r\r>"));
+  EXPECT_EQ(Visible(Exchange("03")), Visible("43 00 00 00 00 00 00\r43 00 00 00 00 00 00\r\r>"));
+}
+
+TEST_F(ElmChipTest, LogsEveryLineAsReceived) {
+  Plug();
+  Prepare({"ATZ", "ATE0", "01 01", "", "at  rv"});
+  EXPECT_EQ(chip().commands(), (std::vector<std::string>{"ATZ", "ATE0", "01 01", "", "at  rv"}));
+}
+
+TEST_F(ElmChipTest, InputWhileBusyIsIgnored) {
+  Plug();
+  Prepare({"ATE0", "01 01"});
+  Send("03");
+  Send("ATI");  // arrives while the car is still answering
+  std::string answer = Answer();
+  EXPECT_EQ(answer.rfind("43 03", 0), 0u) << Visible(answer);
+  EXPECT_EQ(Visible(Answer(pc::Seconds(1))), "");
+  EXPECT_EQ(chip().commands().back(), "03");
+}
+
+TEST_F(ElmChipTest, ManyCodesFillManyFrames) {
+  Scenario s = devices::DemoScenario();
+  s.car.units.resize(1);
+  s.car.units[0].codes.clear();
+  for (uint16_t i = 1; i <= 7; i++) s.car.units[0].codes.push_back(static_cast<uint16_t>(0x0100 + i));
+  Plug(s);
+  Prepare({"ATE0", "01 01"});
+  EXPECT_EQ(Visible(Exchange("01 01")), Visible("41 01 87 07 65 04\r\r>"));
+  EXPECT_EQ(Visible(Exchange("03")), Visible("43 01 01 01 02 01 03\r43 01 04 01 05 01 06\r43 01 07 00 00 00 00\r\r>"));
+}
+
+}  // namespace

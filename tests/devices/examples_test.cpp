@@ -1,0 +1,150 @@
+// The scenarios shipped in examples/: each loads, and each does to the exchanges what
+// its comment says, seen as the program keeps a reply.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "devices/elm_fixture.h"
+#include "host/scenario_file.h"
+
+namespace {
+
+const std::string kExamples = std::string(QUIVELAN_SOURCE_DIR) + "/examples/";
+
+std::vector<std::string> ExampleFiles() {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(kExamples.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n.size() > 5 && n.substr(n.size() - 5) == ".toml") names.push_back(n);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ExamplesTest, EveryExampleLoads) {
+  std::vector<std::string> names = ExampleFiles();
+  EXPECT_GE(names.size(), 20u);
+  for (const std::string& n : names) {
+    devices::Scenario s;
+    std::string error;
+    EXPECT_TRUE(host::LoadScenarioFile(kExamples + n, &s, &error)) << error;
+  }
+}
+
+TEST(ExamplesTest, LoadingReportsTheFile) {
+  devices::Scenario s;
+  std::string error;
+  EXPECT_FALSE(host::LoadScenarioFile(kExamples + "no-such-car.toml", &s, &error));
+  EXPECT_EQ(error, kExamples + "no-such-car.toml: No such file or directory");
+  EXPECT_FALSE(host::LoadScenarioFile(kExamples, &s, &error));
+  EXPECT_EQ(error, kExamples + ": not a file");
+}
+
+struct Step {
+  const char* command;
+  std::string reply;  // as the program keeps it: no blanks, carriage returns or prompt
+  bool prompt = true;
+};
+
+struct ExampleCase {
+  const char* file;
+  std::vector<Step> exchanges;  // after ATZ and ATE0, unless the first is ATZ
+  BaudCode baud = 7;
+};
+
+std::ostream& operator<<(std::ostream& os, const ExampleCase& c) { return os << c.file; }
+
+class ExampleRunTest : public testing_support::ElmTest, public ::testing::WithParamInterface<ExampleCase> {
+ protected:
+  // What the program would keep of an answer, and whether it ended in the prompt.
+  static std::string Kept(const std::string& answer, bool* prompt) {
+    std::string kept;
+    for (char c : answer) {
+      if (c != ' ' && c != '\r' && kept.size() < 255) kept += c;
+    }
+    *prompt = !answer.empty() && answer.back() == '>';
+    if (!kept.empty() && kept.back() == '>') kept.pop_back();
+    return kept;
+  }
+};
+
+TEST_P(ExampleRunTest, DoesWhatItSays) {
+  const ExampleCase& c = GetParam();
+  devices::Scenario s;
+  std::string error;
+  ASSERT_TRUE(host::LoadScenarioFile(kExamples + c.file, &s, &error)) << error;
+  Plug(s, c.baud);
+  if (std::string(c.exchanges[0].command) != "ATZ") Prepare({"ATZ", "ATE0"});
+  for (const Step& e : c.exchanges) {
+    bool prompt = false;
+    std::string kept = Kept(Exchange(e.command, pc::Seconds(5)), &prompt);
+    EXPECT_EQ(kept, e.reply) << e.command;
+    EXPECT_EQ(prompt, e.prompt) << e.command;
+  }
+}
+
+const std::string kStatus = "410184076504410101000000";
+const std::string kCodes = "430301017104204301330000000043074100000000";
+const std::string kInit = "BUSINIT:...OK";
+
+std::vector<Step> FirstOfEachGives(const std::string& reply, bool prompt = true) {
+  return {{"01 01", reply, prompt},
+          {"01 01", kInit + kStatus},
+          {"03", reply, prompt},
+          {"03", kCodes},
+          {"04", reply, prompt},
+          {"04", "4444"},
+          {"03",
+           "43000000000000"
+           "43000000000000"}};
+}
+
+std::string Frames(int codes) {
+  std::string s;
+  for (int i = 0; i < codes; i += 3) {
+    s += "43";
+    for (int k = i; k < i + 3; k++) s += k < codes ? "0" + std::to_string(100 + k) : "0000";
+  }
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, ExampleRunTest,
+    ::testing::Values(
+        ExampleCase{"demo.toml", {{"01 01", kInit + kStatus}, {"03", kCodes}, {"04", "4444"}}},
+        ExampleCase{"timeout.toml", FirstOfEachGives("", false)},
+        ExampleCase{"empty-answer.toml", FirstOfEachGives("")}, ExampleCase{"no-data.toml", FirstOfEachGives("NODATA")},
+        ExampleCase{"bus-busy.toml", FirstOfEachGives("BUSBUSY")},
+        ExampleCase{"bus-error.toml", FirstOfEachGives("BUSERROR")},
+        ExampleCase{"data-error.toml", FirstOfEachGives("DATAERROR")},
+        ExampleCase{"crc-error.toml", FirstOfEachGives("<DATAERROR")},
+        ExampleCase{"not-understood.toml", FirstOfEachGives("?")},
+        ExampleCase{"cut-answer.toml",
+                    {{"01 01", kInit + kStatus, false}, {"03", kCodes, false}, {"04", "4444", false}}},
+        ExampleCase{"late-answer.toml", {{"01 01", kInit, false}}},
+        ExampleCase{"wrong-length.toml",
+                    {{"01 01", "4101"}, {"01 01", kInit + kStatus}, {"03", "43030101"}, {"04", "4"}}},
+        ExampleCase{"unknown-reply.toml",
+                    {{"01 01", "7F0112"}, {"01 01", kInit + kStatus}, {"03", "7F0312"}, {"04", "7F0422"}}},
+        ExampleCase{"ignition-off.toml", {{"01 01", "NODATA"}, {"03", "NODATA"}, {"04", "NODATA"}}},
+        ExampleCase{"lamp-no-codes.toml", {{"01 01", kInit + "410180076504"}, {"03", "43000000000000"}}},
+        ExampleCase{"no-codes.toml", {{"01 01", kInit + "410100076504"}}},
+        ExampleCase{"codes-30.toml",
+                    {{"01 01", kInit + "410195076504"
+                                       "410109000000"}}},
+        ExampleCase{"codes-54.toml", {{"01 01", kInit + "4101B6076504"}, {"03", Frames(54)}}},
+        ExampleCase{"codes-63.toml", {{"01 01", kInit + "4101BF076504"}, {"03", Frames(63).substr(0, 255)}}},
+        ExampleCase{"no-interface.toml", {{"ATZ", "ATZ", false}}},
+        ExampleCase{"other-device.toml", {{"ATZ", "ATZOBD-LINKINTERFACEv1.0"}}},
+        ExampleCase{"elm327-can.toml",
+                    {{"01 01", "SEARCHING..." + kStatus}, {"03", "00A0:4304030101711:0420013343010741"}},
+                    9}));
+
+}  // namespace
