@@ -168,7 +168,7 @@ void Machine::RunDue(Time limit) {
     bool was = in_event_;
     Time was_time = event_time_;
     in_event_ = true;
-    bool ran = scheduler_.RunOneDue(limit, &at);
+    bool ran = scheduler_.RunOneDue(limit, &event_time_);
     (void)at;
     in_event_ = was;
     event_time_ = was_time;
