@@ -1,33 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
-#include <string>
+#include "host/run.h"
 
-#include "app/app.h"
-#include "base/globals.h"
-#include "host/builtin_devices.h"
-#include "host/posix_host.h"
-#include "pc/machine.h"
-
-int main(int argc, char** argv) {
-  host::PosixHost host;
-  pc::MachineConfig config;
-  for (int i = 1; i < argc; i++) config.args.push_back(argv[i]);
-  pc::Machine machine(&host, config);
-  std::string error;
-  auto elm = host::MakeBuiltinSerialDevice("elm", machine, &error);
-  if (!elm) {
-    std::fprintf(stderr, "quivelan: %s\n", error.c_str());
-    return 2;
-  }
-  machine.uart(0).Plug(elm.get());
-  machine.MakeCurrent();
-  ResetSystemGlobals();
-  int code = 0;
-  try {
-    QuivelanMain();
-  } catch (const pc::ProgramEnd& end) {
-    code = end.code;
-  }
-  machine.DrainOutput();
-  return code;
-}
+int main(int argc, char** argv) { return host::RunQuivelan(argc, argv); }
