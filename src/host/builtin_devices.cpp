@@ -1,7 +1,5 @@
 #include "host/builtin_devices.h"
 
-#include <cstdlib>
-
 #include "devices/elm_device.h"
 #include "devices/lcd_display.h"
 #include "devices/scenario.h"
@@ -9,15 +7,14 @@
 
 namespace host {
 
-std::unique_ptr<pc::SerialDevice> MakeBuiltinSerialDevice(const std::string& kind, pc::Machine& machine,
-                                                          std::string* error) {
+std::unique_ptr<pc::SerialDevice> MakeBuiltinSerialDevice(const std::string& kind, const std::string& car_file,
+                                                          pc::Machine& machine, std::string* error) {
   if (kind == "elm") {
     devices::Scenario car = devices::DemoScenario();
-    const char* file = std::getenv("QUIVELAN_CAR");
-    if (file && *file) {
+    if (!car_file.empty()) {
       std::string why;
-      if (!LoadScenarioFile(file, &car, &why)) {
-        *error = "QUIVELAN_CAR=" + std::string(file) + ": " + why;
+      if (!LoadScenarioFile(car_file, &car, &why)) {
+        *error = "QUIVELAN_CAR: " + why;
         return nullptr;
       }
     }

@@ -13,8 +13,9 @@ class Machine;
 
 namespace host {
 
-// Null with `error` set when the kind is unknown or the car's scenario is refused.
-std::unique_ptr<pc::SerialDevice> MakeBuiltinSerialDevice(const std::string& kind, pc::Machine& machine,
-                                                          std::string* error);
+// `car_file`: the scenario of the chip and car; empty for the built-in demo car. Null
+// with `error` set when the kind is unknown or the scenario is refused.
+std::unique_ptr<pc::SerialDevice> MakeBuiltinSerialDevice(const std::string& kind, const std::string& car_file,
+                                                          pc::Machine& machine, std::string* error);
 
 }  // namespace host

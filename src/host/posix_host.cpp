@@ -1,13 +1,183 @@
 #include "host/posix_host.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "host/terminal.h"
 
 namespace host {
+
+namespace {
+
+constexpr int kStopSignals[PosixHost::kStopSignalCount] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int64_t kNsPerSecond = 1000000000;
+
+// Signal handlers are the process's, so this state is too: one host at a time owns it.
+PosixHost* signal_owner = nullptr;
+volatile sig_atomic_t stop_signal = 0;
+int wake_pipe[2] = {-1, -1};
+
+void OnStopSignal(int signal) {
+  int saved_errno = errno;
+  if (stop_signal == 0) stop_signal = signal;
+  // Wakes a ppoll that is about to sleep or sleeping: the byte stays until it looks.
+  char byte = 0;
+  if (wake_pipe[1] >= 0 && ::write(wake_pipe[1], &byte, 1) < 0) {
+    // The pipe is full: it will wake anyway.
+  }
+  errno = saved_errno;
+}
+
+void DrainWakePipe() {
+  char bytes[64];
+  while (::read(wake_pipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
+int64_t Elapsed(const timespec& from, const timespec& to) {
+  return (to.tv_sec - from.tv_sec) * kNsPerSecond + (to.tv_nsec - from.tv_nsec);
+}
+
+}  // namespace
+
+HostInput::~HostInput() {
+  if (watcher_) watcher_->Unwatch(this);
+}
+
+PosixHost::PosixHost(Clock clock) : clock_(clock) {
+  timespec wall{};
+  ::clock_gettime(CLOCK_REALTIME, &wall);
+  ::clock_gettime(CLOCK_MONOTONIC, &start_);
+  tm local{};
+  ::localtime_r(&wall.tv_sec, &local);
+  int64_t seconds = (local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec;
+  time_of_day_at_start_ = pc::Time{seconds * kNsPerSecond + wall.tv_nsec};
+}
+
+PosixHost::~PosixHost() {
+  ReleaseStopSignals();
+  for (HostInput* input : inputs_) input->watcher_ = nullptr;
+}
+
+pc::Time PosixHost::Now() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return pc::Time{Elapsed(start_, now)};
+}
+
+void PosixHost::Watch(HostInput* input) {
+  if (input->watcher_ == this) return;
+  if (input->watcher_) input->watcher_->Unwatch(input);
+  input->watcher_ = this;
+  inputs_.push_back(input);
+}
+
+void PosixHost::Unwatch(HostInput* input) {
+  auto it = std::find(inputs_.begin(), inputs_.end(), input);
+  if (it == inputs_.end()) return;
+  inputs_.erase(it);
+  input->watcher_ = nullptr;
+}
+
+bool PosixHost::Watching(const HostInput* input) const {
+  return std::find(inputs_.begin(), inputs_.end(), input) != inputs_.end();
+}
+
+void PosixHost::AddRefresh(std::function<void()> refresh) { refreshes_.push_back(std::move(refresh)); }
+
+void PosixHost::Service() {
+  for (auto& refresh : refreshes_) refresh();
+  timespec zero{};
+  Poll(&zero);
+}
+
+void PosixHost::WaitUntil(pc::Time until) {
+  for (auto& refresh : refreshes_) refresh();
+  // A stop already asked for must not wait for the next clock event.
+  bool stopping = signal_owner == this && stop_signal != 0;
+  if (until == pc::kNever && !stopping) {
+    Poll(nullptr);
+    return;
+  }
+  int64_t left = stopping ? 0 : std::max<int64_t>(until.ns - Now().ns, 0);
+  timespec timeout{static_cast<time_t>(left / kNsPerSecond), static_cast<long>(left % kNsPerSecond)};
+  Poll(&timeout);
+}
+
+void PosixHost::Poll(const timespec* timeout) {
+  poll_fds_.clear();
+  polled_.clear();
+  if (signal_owner == this) {
+    poll_fds_.push_back({wake_pipe[0], POLLIN, 0});
+    polled_.push_back(nullptr);
+  }
+  for (HostInput* input : inputs_) {
+    short events = 0;
+    if (input->WantsRead()) events |= POLLIN;
+    if (input->WantsWrite()) events |= POLLOUT;
+    // Nothing wanted: a negative descriptor, so that not even a hang-up wakes the wait.
+    poll_fds_.push_back({events ? input->fd() : -1, events, 0});
+    polled_.push_back(input);
+  }
+  if (::ppoll(poll_fds_.data(), poll_fds_.size(), timeout, nullptr) <= 0) return;  // EINTR: PendingStop sees it
+  for (size_t i = 0; i < poll_fds_.size(); i++) {
+    short ready = poll_fds_[i].revents;
+    if (ready == 0) continue;
+    HostInput* input = polled_[i];
+    if (input == nullptr) {
+      DrainWakePipe();
+      continue;
+    }
+    // An input served earlier in this round may have unwatched (or destroyed) it.
+    if (!Watching(input)) continue;
+    if (ready & POLLNVAL) {  // closed behind the host's back: it can never be served
+      Unwatch(input);
+      continue;
+    }
+    if (ready & (POLLIN | POLLHUP | POLLERR)) input->Readable();
+    if ((ready & POLLOUT) && Watching(input)) input->Writable();
+  }
+}
+
+int PosixHost::PendingStop() {
+  if (signal_owner != this || stop_signal == 0) return 0;
+  int signal = stop_signal;
+  stop_signal = 0;
+  return 128 + signal;
+}
+
+void PosixHost::CatchStopSignals() {
+  if (signal_owner != nullptr) return;
+  if (::pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+  signal_owner = this;
+  stop_signal = 0;
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  for (int s : kStopSignals) sigaddset(&action.sa_mask, s);
+  for (size_t i = 0; i < kStopSignalCount; i++) ::sigaction(kStopSignals[i], &action, &saved_actions_[i]);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, &saved_actions_[kStopSignalCount]);
+}
+
+void PosixHost::ReleaseStopSignals() {
+  if (signal_owner != this) return;
+  for (size_t i = 0; i < kStopSignalCount; i++) ::sigaction(kStopSignals[i], &saved_actions_[i], nullptr);
+  ::sigaction(SIGPIPE, &saved_actions_[kStopSignalCount], nullptr);
+  for (int& fd : wake_pipe) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+  stop_signal = 0;
+  signal_owner = nullptr;
+}
 
 uint16_t DosErrorFromErrno(int error) {
   switch (error) {

@@ -1,17 +1,103 @@
-// The real computer behind the machine: its clock, standard output and files.
+// The real computer behind the machine: its clock, its signals, the file descriptors
+// that bring input (serial lines, sockets, the terminal, joysticks), standard output
+// and files.
 #pragma once
+
+#include <signal.h>
+
+#include <functional>
+#include <vector>
 
 #include "pc/host.h"
 
+struct pollfd;
+
 namespace host {
+
+class PosixHost;
+
+// Something of the real computer that brings input through a file descriptor. Register
+// it with PosixHost::Watch; from then on every wait of the host wakes as soon as fd()
+// is readable (while WantsRead()) or writable (while WantsWrite()) and calls Readable()
+// or Writable() on the program's own thread, between its calls into the machine, never
+// concurrently with it. Both are asked again before every wait.
+//
+// Readable() is also called on hang-up and error, so that the input can read the end of
+// file or the error and stop: an input that cannot give more must unwatch itself (or
+// stop wanting to read), or the host would wake for it again at once. An input
+// unwatches itself when it is destroyed, so the input and the host may go in any order.
+class HostInput {
+ public:
+  virtual ~HostInput();
+  virtual int fd() const = 0;
+  virtual void Readable() = 0;
+  virtual bool WantsRead() const { return true; }
+  virtual bool WantsWrite() const { return false; }
+  virtual void Writable() {}
+
+  // The host that watches this input, or nullptr.
+  PosixHost* watcher() const { return watcher_; }
+
+ private:
+  friend class PosixHost;
+  PosixHost* watcher_ = nullptr;
+};
 
 class PosixHost : public pc::Host {
  public:
+  enum class Clock { kVirtual, kReal };
+  static constexpr size_t kStopSignalCount = 3;  // SIGINT, SIGTERM, SIGHUP
+
+  // A real clock starts at construction: machine time 0 is now, and the time of day
+  // at start is the local time now.
+  explicit PosixHost(Clock clock = Clock::kVirtual);
+  ~PosixHost() override;
+  PosixHost(const PosixHost&) = delete;
+  PosixHost& operator=(const PosixHost&) = delete;
+
+  bool RealTime() const override { return clock_ == Clock::kReal; }
+  pc::Time Now() override;
+  pc::Time TimeOfDayAtStart() override { return time_of_day_at_start_; }
+  // Sleeps in ppoll on the watched inputs until one of them is ready, a stop signal
+  // arrives or `until` has come, whichever is first, and serves what is ready.
+  void WaitUntil(pc::Time until) override;
+  // Serves whatever input is ready, without sleeping.
+  void Service() override;
+  // 128 + the number of the stop signal that came, once; 0 otherwise.
+  int PendingStop() override;
+
+  void Watch(HostInput* input);
+  void Unwatch(HostInput* input);
+  bool Watching(const HostInput* input) const;
+
+  // Run before every sleep and on every Service(), so that what the program wrote is
+  // shown while it waits (the terminal renderer brings the screen up to date here).
+  void AddRefresh(std::function<void()> refresh);
+
+  // SIGINT, SIGTERM and SIGHUP from now on ask the program to end (PendingStop) and
+  // wake a sleeping wait; SIGPIPE is ignored, so that a peer that closes a socket is a
+  // write error and not the end of the process. The destructor puts back what was
+  // there. Only one host at a time may catch them.
+  void CatchStopSignals();
+
   uint16_t WriteConsole(std::string_view bytes) override;
   uint16_t WriteError(std::string_view bytes) override;
   uint16_t CreateFile(const std::string& name, int* handle) override;
   uint16_t WriteFile(int handle, std::string_view bytes) override;
   uint16_t CloseFile(int handle) override;
+
+ private:
+  void Poll(const struct timespec* timeout);
+  void ReleaseStopSignals();
+
+  Clock clock_;
+  struct timespec start_ {};
+  pc::Time time_of_day_at_start_{};
+  std::vector<HostInput*> inputs_;
+  std::vector<struct pollfd> poll_fds_;
+  std::vector<HostInput*> polled_;
+  std::vector<std::function<void()>> refreshes_;
+  struct sigaction saved_actions_[kStopSignalCount + 1]{};  // and SIGPIPE's
 };
 
 // DOS's number for a host error.

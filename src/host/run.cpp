@@ -1,0 +1,80 @@
+#include "host/run.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+
+#include "app/app.h"
+#include "base/globals.h"
+
+namespace host {
+
+namespace {
+
+// What a UART is still shifting out when the program ends would reach the line on a real
+// PC after the program had gone (the last byte of a command to the display, say): the
+// lines are closed only once it has gone out.
+constexpr pc::Time kDrainLimit = pc::Milliseconds(200);
+
+int Refuse(const std::string& message) {
+  std::fprintf(stderr, "quivelan: %s\n", message.c_str());
+  return kWiringRefused;
+}
+
+bool OnTerminal() { return ::isatty(STDIN_FILENO) || ::isatty(STDOUT_FILENO); }
+
+int RunToEnd(pc::Machine& machine, ProgramEntry program) {
+  try {
+    program();
+    machine.Halt(0);
+  } catch (const pc::ProgramEnd& end) {
+    return end.code;
+  } catch (const std::exception& e) {
+    // Not the program's doing (it has no exceptions), but the devices are put back all
+    // the same.
+    std::fprintf(stderr, "quivelan: internal error: %s\n", e.what());
+    return 70;
+  }
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& args, const Environment& env, ProgramEntry program) {
+  Wiring wiring;
+  std::string error;
+  if (!ReadWiring(env, OnTerminal(), &wiring, &error)) return Refuse(error);
+
+  PosixHost host(wiring.clock);
+  host.CatchStopSignals();
+
+  pc::MachineConfig config;
+  config.args = args;
+  // The video adapter (QUIVELAN_VIDEO) goes into config.adapter here.
+  pc::Machine machine(&host, config);
+
+  // Devices on the COM lines; then the game-port controllers (QUIVELAN_JOYSTICK,
+  // QUIVELAN_GAMEPAD) and the terminal (renderer and keyboard: a HostInput on standard
+  // input and a PosixHost::AddRefresh) plug in here, refusing the run the same way.
+  SerialLines lines;
+  if (!lines.Plug(wiring, host, machine, &error)) {
+    if (int stop = host.PendingStop()) return stop;  // Ctrl-C while connecting
+    return Refuse(error);
+  }
+
+  machine.MakeCurrent();
+  ResetSystemGlobals();
+  int code = RunToEnd(machine, program);
+  machine.SetInterruptFlag(false);  // the program's handlers have had their turn
+  machine.DrainOutput(kDrainLimit);
+  // Devices go before the terminal is given back, in the reverse order of plugging.
+  lines.Unplug();
+  return code;
+}
+
+int RunQuivelan(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return RunProgram(args, ProcessEnvironment(), QuivelanMain);
+}
+
+}  // namespace host

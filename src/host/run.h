@@ -1,0 +1,25 @@
+// One run of the program on the real computer: the machine built from the wiring of
+// the environment, the program run on it to its end, everything put back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/wiring.h"
+
+namespace host {
+
+// Exit code of a run that the wiring refused before the program started.
+constexpr int kWiringRefused = 2;
+
+using ProgramEntry = void (*)();
+
+// Runs `program` with the DOS command line `args` on the machine `env` describes, and
+// returns its exit code. Every way out (the program's end, a run-time error, a stop
+// signal) runs its exit procedures and puts the host's devices back as they were.
+int RunProgram(const std::vector<std::string>& args, const Environment& env, ProgramEntry program);
+
+// The process: the program itself, on the process's command line and environment.
+int RunQuivelan(int argc, char** argv);
+
+}  // namespace host

@@ -1,0 +1,62 @@
+// A COM line relayed to a byte stream of the real computer (a serial tty, a socket):
+// what the PC sends is written to the stream, what the stream brings goes to the PC,
+// paced by the UART at the line's speed as any device's bytes are.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "host/posix_host.h"
+#include "pc/serial_device.h"
+
+namespace host {
+
+class StreamLine : public pc::SerialDevice, public HostInput {
+ public:
+  // The most bytes held for a stream that does not take them; beyond it they are lost,
+  // as on a line that nobody listens to.
+  static constexpr size_t kMaxQueued = 64 * 1024;
+  // Bytes waiting for the UART beyond which the stream is not read: the rest waits in
+  // the host's own buffers (and, on a tty, holds the sender back as its driver does).
+  static constexpr size_t kMaxBacklog = 4096;
+
+  ~StreamLine() override;
+  StreamLine(const StreamLine&) = delete;
+  StreamLine& operator=(const StreamLine&) = delete;
+
+  void ReceiveFromPc(uint8_t byte, const pc::LineSettings& line) override;
+
+  int fd() const override { return fd_; }
+  // Not while the UART is behind or the stream has ended.
+  bool WantsRead() const override { return !ended_ && !Backlogged(); }
+  void Readable() override;
+  bool WantsWrite() const override { return !ended_ && !queued_.empty(); }
+  void Writable() override;
+
+  // The stream ended (peer closed, device gone): the line is silent from then on.
+  bool ended() const { return ended_; }
+  size_t queued() const { return queued_.size(); }
+
+ protected:
+  explicit StreamLine(int fd) : fd_(fd) {}
+  // Hands the stream what is queued, waiting up to `timeout_ms` for it to take it.
+  void Flush(int timeout_ms);
+  // Unwatches and closes the stream; what a subclass must put back, it puts back first.
+  void Close();
+  virtual ssize_t WriteSome(const uint8_t* bytes, size_t count);
+
+  int fd_;
+
+ private:
+  void End();
+  void WriteQueued();
+  bool Backlogged() const;
+
+  std::string queued_;
+  bool ended_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,188 @@
+#include "host/wiring.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "host/builtin_devices.h"
+#include "host/tcp_line.h"
+#include "host/tty_line.h"
+
+namespace host {
+
+namespace {
+
+// A decimal number of at most `max`, digits only.
+bool ParseNumber(std::string_view text, uint64_t max, uint64_t* value) {
+  if (text.empty() || text.size() > 10) return false;
+  uint64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (v > max) return false;
+  *value = v;
+  return true;
+}
+
+bool ParseTcp(std::string_view rest, LineWiring* line, std::string* reason) {
+  size_t colon = rest.rfind(':');
+  if (colon == std::string_view::npos) {
+    *reason = "expected tcp:HOST:PORT";
+    return false;
+  }
+  std::string_view host = rest.substr(0, colon);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  uint64_t port = 0;
+  if (host.empty()) {
+    *reason = "expected tcp:HOST:PORT";
+    return false;
+  }
+  if (!ParseNumber(rest.substr(colon + 1), 65535, &port) || port == 0) {
+    *reason = "the port must be a number from 1 to 65535";
+    return false;
+  }
+  line->kind = LineKind::kTcp;
+  line->host = host;
+  line->port = static_cast<uint16_t>(port);
+  return true;
+}
+
+bool ParseDevice(std::string_view value, LineWiring* line, std::string* reason) {
+  std::string_view path = value;
+  uint64_t baud = 0;
+  size_t at = value.rfind('@');
+  if (at != std::string_view::npos && value.find('/', at) == std::string_view::npos) {
+    path = value.substr(0, at);
+    std::string_view speed = value.substr(at + 1);
+    if (!ParseNumber(speed, UINT32_MAX, &baud) || !IsTermiosSpeed(static_cast<uint32_t>(baud))) {
+      *reason = "'" + std::string(speed) + "' is not a serial line speed (such as 9600, 38400 or 115200)";
+      return false;
+    }
+  }
+  line->kind = LineKind::kDevice;
+  line->path = path;
+  line->baud = static_cast<uint32_t>(baud);
+  return true;
+}
+
+bool SameDevice(const LineWiring& a, const LineWiring& b) {
+  if (a.kind != b.kind) return false;
+  if (a.kind == LineKind::kTcp) return a.host == b.host && a.port == b.port;
+  if (a.kind != LineKind::kDevice) return false;
+  struct stat sa {
+  }, sb{};
+  if (::stat(a.path.c_str(), &sa) == 0 && ::stat(b.path.c_str(), &sb) == 0) {
+    if (S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode)) return sa.st_rdev == sb.st_rdev;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  }
+  return a.path == b.path;
+}
+
+std::string Named(int com, const LineWiring& line) { return std::string(kComVariables[com]) + "=" + line.value; }
+
+}  // namespace
+
+Environment ProcessEnvironment() {
+  return [](const char* name) { return static_cast<const char*>(std::getenv(name)); };
+}
+
+bool ParseLine(std::string_view value, LineWiring* line, std::string* reason) {
+  *line = LineWiring{};
+  line->value = value;
+  if (value == "none") return true;
+  if (value == "elm" || value == "lcd") {
+    line->kind = LineKind::kBuiltin;
+    line->builtin = value;
+    return true;
+  }
+  if (value.starts_with("tcp:")) return ParseTcp(value.substr(4), line, reason);
+  if (value.find('/') != std::string_view::npos && value.front() != '@') return ParseDevice(value, line, reason);
+  *reason = "expected none, elm, lcd, a device path or tcp:HOST:PORT";
+  return false;
+}
+
+bool ReadWiring(const Environment& env, bool on_terminal, Wiring* wiring, std::string* error) {
+  *wiring = Wiring{};
+  for (int com = 0; com < 2; com++) {
+    const char* value = env(kComVariables[com]);
+    if (value == nullptr || *value == '\0') value = kDefaultComValues[com];
+    std::string reason;
+    if (!ParseLine(value, &wiring->com[com], &reason)) {
+      *error = Named(com, wiring->com[com]) + ": " + reason;
+      return false;
+    }
+  }
+  if (SameDevice(wiring->com[0], wiring->com[1])) {
+    *error = Named(1, wiring->com[1]) + ": the same device as " + kComVariables[0];
+    return false;
+  }
+  if (const char* car = env("QUIVELAN_CAR")) wiring->car = car;
+  bool on_host = wiring->com[0].on_host() || wiring->com[1].on_host();
+  const char* clock = env("QUIVELAN_CLOCK");
+  std::string_view c = clock ? clock : "";
+  if (c == "real") {
+    wiring->clock = PosixHost::Clock::kReal;
+  } else if (c == "virtual") {
+    // A device of the real computer talks in real time: on a virtual clock its bytes
+    // would never be waited for.
+    for (int com = 0; com < 2; com++) {
+      if (wiring->com[com].on_host()) {
+        *error = std::string("QUIVELAN_CLOCK=virtual: ") + kComVariables[com] + " is a device of this computer, " +
+                 "which needs the real clock";
+        return false;
+      }
+    }
+    wiring->clock = PosixHost::Clock::kVirtual;
+  } else if (c.empty()) {
+    wiring->clock = on_terminal || on_host ? PosixHost::Clock::kReal : PosixHost::Clock::kVirtual;
+  } else {
+    *error = "QUIVELAN_CLOCK=" + std::string(c) + ": expected virtual or real";
+    return false;
+  }
+  return true;
+}
+
+bool SerialLines::Plug(const Wiring& wiring, PosixHost& host, pc::Machine& machine, std::string* error) {
+  machine_ = &machine;
+  for (int com = 0; com < 2; com++) {
+    const LineWiring& line = wiring.com[com];
+    std::string reason;
+    std::unique_ptr<pc::SerialDevice> device;
+    HostInput* input = nullptr;
+    switch (line.kind) {
+      case LineKind::kNone: continue;
+      case LineKind::kBuiltin: device = MakeBuiltinSerialDevice(line.builtin, wiring.car, machine, &reason); break;
+      case LineKind::kDevice: {
+        std::unique_ptr<TtyLine> tty = TtyLine::Open(line.path, line.baud, &reason);
+        input = tty.get();
+        device = std::move(tty);
+        break;
+      }
+      case LineKind::kTcp: {
+        std::unique_ptr<TcpLine> tcp = TcpLine::Connect(line.host, line.port, &reason);
+        input = tcp.get();
+        device = std::move(tcp);
+        break;
+      }
+    }
+    if (!device) {
+      *error = Named(com, line) + ": " + reason;
+      return false;
+    }
+    if (input) host.Watch(input);
+    devices_[com] = std::move(device);
+    machine.uart(com).Plug(devices_[com].get());
+  }
+  return true;
+}
+
+void SerialLines::Unplug() {
+  for (int com = 0; com < 2; com++) {
+    if (!devices_[com]) continue;
+    if (machine_ && machine_->uart(com).device() == devices_[com].get()) machine_->uart(com).Plug(nullptr);
+    devices_[com].reset();
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,79 @@
+// What is plugged into the machine, as the environment says, the way a PC's
+// configuration would:
+//   QUIVELAN_COM1, QUIVELAN_COM2  none | elm | lcd | /dev/PATH[@BAUD] | tcp:HOST:PORT
+//   QUIVELAN_CAR                  scenario file of the simulated chip and car (default:
+//                                 the built-in demo car)
+//   QUIVELAN_CLOCK                virtual | real (default: real on a terminal or with a
+//                                 host device wired, virtual otherwise)
+// A bad value is refused before the program starts.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host/posix_host.h"
+#include "pc/machine.h"
+#include "pc/serial_device.h"
+
+namespace host {
+
+// Where the values come from: getenv in a run, a table in a test. Null: not set.
+using Environment = std::function<const char*(const char* name)>;
+Environment ProcessEnvironment();
+
+constexpr const char* kComVariables[2] = {"QUIVELAN_COM1", "QUIVELAN_COM2"};
+// What a COM line is wired to when its variable is not set: the built-in ELM32x and car
+// on COM1, the built-in display on COM2.
+constexpr const char* kDefaultComValues[2] = {"elm", "lcd"};
+
+enum class LineKind { kNone, kBuiltin, kDevice, kTcp };
+
+struct LineWiring {
+  LineKind kind = LineKind::kNone;
+  std::string value;    // as given, for messages
+  std::string builtin;  // kBuiltin: "elm" or "lcd"
+  std::string path;     // kDevice
+  uint32_t baud = 0;    // kDevice: the host's line speed; 0 follows the program's
+  std::string host;     // kTcp
+  uint16_t port = 0;    // kTcp
+  bool on_host() const { return kind == LineKind::kDevice || kind == LineKind::kTcp; }
+};
+
+// One COM value; false and the reason (without the variable) when it is bad.
+bool ParseLine(std::string_view value, LineWiring* line, std::string* reason);
+
+struct Wiring {
+  LineWiring com[2];
+  std::string car;  // QUIVELAN_CAR; empty: the demo car
+  PosixHost::Clock clock = PosixHost::Clock::kVirtual;
+};
+
+// `on_terminal`: standard input or output is a terminal. False and a message such as
+// "QUIVELAN_COM1=tcp:x: expected tcp:HOST:PORT" on a bad value.
+bool ReadWiring(const Environment& env, bool on_terminal, Wiring* wiring, std::string* error);
+
+// The machine's COM lines as the wiring says: opened, plugged in and watched by the
+// host; unplugged, and host devices put back as they were found, on Unplug or
+// destruction.
+class SerialLines {
+ public:
+  SerialLines() = default;
+  ~SerialLines() { Unplug(); }
+  SerialLines(const SerialLines&) = delete;
+  SerialLines& operator=(const SerialLines&) = delete;
+
+  // False and a message naming the variable, its value and the reason when a device
+  // cannot be had; what was plugged until then stays until Unplug.
+  bool Plug(const Wiring& wiring, PosixHost& host, pc::Machine& machine, std::string* error);
+  void Unplug();
+  pc::SerialDevice* device(int com) const { return devices_[com].get(); }
+
+ private:
+  pc::Machine* machine_ = nullptr;
+  std::unique_ptr<pc::SerialDevice> devices_[2];
+};
+
+}  // namespace host

@@ -1,0 +1,236 @@
+#include "host/posix_host.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "base/globals.h"
+#include "pc/api.h"
+#include "pc/machine.h"
+#include "serial/serial.h"
+
+namespace {
+
+using host::PosixHost;
+
+// Input from a pipe that the test writes into, from another thread when it must come
+// while the host sleeps.
+class PipeInput : public host::HostInput {
+ public:
+  PipeInput() {
+    if (::pipe2(fds_, O_NONBLOCK | O_CLOEXEC) != 0) fds_[0] = fds_[1] = -1;
+  }
+  ~PipeInput() override {
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  int fd() const override { return fds_[0]; }
+  void Readable() override {
+    char buf[64];
+    ssize_t n;
+    while ((n = ::read(fds_[0], buf, sizeof buf)) > 0) got.append(buf, static_cast<size_t>(n));
+  }
+  void Write(const std::string& s) { (void)!::write(fds_[1], s.data(), s.size()); }
+  std::string got;
+
+ private:
+  int fds_[2];
+};
+
+// Runs `f` on another thread after `ms`, so that it happens while this one waits.
+class Later {
+ public:
+  template <typename F>
+  Later(int ms, F f)
+      : thread_([ms, f] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+          f();
+        }) {}
+  ~Later() { thread_.join(); }
+
+ private:
+  std::thread thread_;
+};
+
+constexpr pc::Time kLongWait = pc::Seconds(20);
+
+TEST(PosixHost, WaitEndsWhenWatchedInputArrives) {
+  PosixHost host(PosixHost::Clock::kReal);
+  PipeInput input;
+  host.Watch(&input);
+  pc::Time start = host.Now();
+  {
+    Later write(20, [&input] { input.Write("x"); });
+    host.WaitUntil(start + kLongWait);
+  }
+  EXPECT_EQ(input.got, "x");
+  EXPECT_LT(host.Now() - start, kLongWait);
+}
+
+TEST(PosixHost, WaitWithoutInputLastsUntilTheTimeAsked) {
+  PosixHost host(PosixHost::Clock::kReal);
+  PipeInput input;
+  host.Watch(&input);
+  pc::Time until = host.Now() + pc::Milliseconds(30);
+  host.WaitUntil(until);
+  EXPECT_GE(host.Now(), until);
+  EXPECT_EQ(input.got, "");
+}
+
+TEST(PosixHost, ServiceTakesWhatIsReadyAndUnwatchedInputIsLeftAlone) {
+  PosixHost host(PosixHost::Clock::kReal);
+  PipeInput a, b;
+  host.Watch(&a);
+  host.Watch(&b);
+  a.Write("1");
+  b.Write("2");
+  host.Service();
+  EXPECT_EQ(a.got, "1");
+  EXPECT_EQ(b.got, "2");
+  host.Unwatch(&a);
+  a.Write("3");
+  host.Service();
+  EXPECT_EQ(a.got, "1");
+  {
+    PipeInput gone;
+    host.Watch(&gone);
+    gone.Write("4");
+  }  // destroyed while watched: the host must forget it
+  b.Write("5");
+  host.Service();
+  EXPECT_EQ(b.got, "25");
+}
+
+TEST(PosixHost, InputOutlivingItsHostIsNoLongerWatched) {
+  PipeInput input;
+  {
+    PosixHost host(PosixHost::Clock::kReal);
+    host.Watch(&input);
+    EXPECT_EQ(input.watcher(), &host);
+  }
+  EXPECT_EQ(input.watcher(), nullptr);
+}
+
+TEST(PosixHost, RealClockGivesTheLocalTimeOfDay) {
+  PosixHost host(PosixHost::Clock::kReal);
+  pc::Machine machine(&host);
+  machine.MakeCurrent();
+  uint16_t h, m, s, cs;
+  pc::GetTime(h, m, s, cs);
+  time_t now = ::time(nullptr);
+  tm local{};
+  ::localtime_r(&now, &local);
+  int got = (h * 60 + m) * 60 + s;
+  int want = (local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec;
+  int diff = std::abs(got - want);
+  EXPECT_LE(std::min(diff, 86400 - diff), 2) << h << ":" << m << ":" << s;
+}
+
+const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+TEST(PosixHost, StopSignalIsReportedOnceAndWakesAWait) {
+  for (int sig : kStopSignals) {
+    SCOPED_TRACE(strsignal(sig));
+    PosixHost host(PosixHost::Clock::kReal);
+    host.CatchStopSignals();
+    EXPECT_EQ(host.PendingStop(), 0);
+    pc::Time start = host.Now();
+    {
+      Later stop(20, [sig] { ::kill(::getpid(), sig); });
+      host.WaitUntil(start + kLongWait);
+    }
+    EXPECT_LT(host.Now() - start, kLongWait);
+    EXPECT_EQ(host.PendingStop(), 128 + sig);
+    EXPECT_EQ(host.PendingStop(), 0);
+  }
+}
+
+TEST(PosixHost, SignalHandlingIsPutBackAndPipesDoNotKill) {
+  struct sigaction before[4], during{}, after{};
+  const int all[4] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+  for (int i = 0; i < 4; i++) ::sigaction(all[i], nullptr, &before[i]);
+  {
+    PosixHost host(PosixHost::Clock::kReal);
+    host.CatchStopSignals();
+    ::sigaction(SIGPIPE, nullptr, &during);
+    EXPECT_EQ(during.sa_handler, SIG_IGN);
+    int p[2];
+    ASSERT_EQ(::pipe(p), 0);
+    ::close(p[0]);
+    EXPECT_EQ(::write(p[1], "x", 1), -1);  // alive, with EPIPE
+    EXPECT_EQ(errno, EPIPE);
+    ::close(p[1]);
+  }
+  for (int i = 0; i < 4; i++) {
+    ::sigaction(all[i], nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before[i].sa_handler) << strsignal(all[i]);
+  }
+}
+
+// Each of the ways the program waits, left only by a stop signal.
+uint16_t hour, minute, second, hundredths;
+void WaitOnTheClock() {
+  for (;;) pc::GetTime(hour, minute, second, hundredths);
+}
+void WaitForAKey() {
+  while (!pc::KeyPressed()) {
+  }
+}
+void WaitInDelays() {
+  for (;;) pc::Delay(10);
+}
+void WaitForASerialByte() {
+  SerialOpen(0, 7, 0, 3, 0, 0);
+  SerialReadChar(0);
+}
+void WaitForTheTick() {
+  uint32_t t = pc::PeekL(0x40, 0x6C);
+  while (pc::PeekL(0x40, 0x6C) - t < 1000000) {
+  }
+}
+
+int exit_procs_run = 0;
+void CountExit() { exit_procs_run++; }
+
+struct WaitCase {
+  const char* name;
+  void (*wait)();
+};
+
+TEST(PosixHost, StopSignalEndsEveryWaitThroughTheExitProcedures) {
+  const WaitCase cases[] = {
+      {"time of day", WaitOnTheClock},     {"keyboard", WaitForAKey},      {"delay", WaitInDelays},
+      {"serial byte", WaitForASerialByte}, {"timer tick", WaitForTheTick},
+  };
+  for (const WaitCase& c : cases) {
+    for (int sig : kStopSignals) {
+      SCOPED_TRACE(testing::Message() << c.name << ", " << strsignal(sig));
+      PosixHost host(PosixHost::Clock::kReal);
+      host.CatchStopSignals();
+      pc::Machine machine(&host);
+      machine.MakeCurrent();
+      ResetSystemGlobals();
+      exit_procs_run = 0;
+      pc::AddExitProc(CountExit);
+      int code = -1;
+      {
+        Later stop(30, [sig] { ::kill(::getpid(), sig); });
+        try {
+          c.wait();
+        } catch (const pc::ProgramEnd& end) {
+          code = end.code;
+        }
+      }
+      EXPECT_EQ(code, 128 + sig);
+      EXPECT_EQ(exit_procs_run, 1);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// The far side of a pty: a test plays the serial device that the program's line is on.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+
+namespace testing_support {
+
+class PtyPeer {
+ public:
+  PtyPeer() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+    path_ = ::ptsname(master_);
+    // The test's own look at the device's settings, open before the line takes it.
+    observer_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  }
+  ~PtyPeer() {
+    CloseMaster();
+    if (observer_ >= 0) ::close(observer_);
+  }
+  PtyPeer(const PtyPeer&) = delete;
+  PtyPeer& operator=(const PtyPeer&) = delete;
+
+  bool ok() const { return master_ >= 0 && observer_ >= 0; }
+  const std::string& path() const { return path_; }
+  int master() const { return master_; }
+
+  void Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+      ssize_t n = ::write(master_, bytes.data(), bytes.size());
+      if (n <= 0) return;
+      bytes.remove_prefix(static_cast<size_t>(n));
+    }
+  }
+  // What has come from the line so far, waiting up to `timeout_ms` for each piece
+  // until there are `count` bytes.
+  std::string Read(size_t count, int timeout_ms) {
+    std::string got;
+    while (got.size() < count) {
+      pollfd p{master_, POLLIN, 0};
+      if (::poll(&p, 1, timeout_ms) <= 0) break;
+      char buf[4096];
+      ssize_t n = ::read(master_, buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+  }
+  void CloseMaster() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+  }
+
+  termios Settings() const {
+    termios t{};
+    ::tcgetattr(observer_, &t);
+    return t;
+  }
+  void SetSettings(const termios& t) { ::tcsetattr(observer_, TCSANOW, &t); }
+
+ private:
+  int master_ = -1;
+  int observer_ = -1;
+  std::string path_;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,246 @@
+#include "host/wiring.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "host/loopback_port.h"
+#include "host/pty_peer.h"
+#include "host/tty_line.h"
+#include "support/subprocess.h"
+
+namespace {
+
+using host::LineKind;
+using host::LineWiring;
+using host::PosixHost;
+
+struct GoodLine {
+  std::string value;
+  LineKind kind;
+  std::string builtin, path;
+  uint32_t baud;
+  std::string host;
+  uint16_t port;
+};
+
+TEST(ParseLine, AcceptsEveryKindOfLine) {
+  const GoodLine cases[] = {
+      {"none", LineKind::kNone, "", "", 0, "", 0},
+      {"elm", LineKind::kBuiltin, "elm", "", 0, "", 0},
+      {"lcd", LineKind::kBuiltin, "lcd", "", 0, "", 0},
+      {"/dev/ttyUSB0", LineKind::kDevice, "", "/dev/ttyUSB0", 0, "", 0},
+      {"/dev/rfcomm0@38400", LineKind::kDevice, "", "/dev/rfcomm0", 38400, "", 0},
+      {"/dev/ttyS1@115200", LineKind::kDevice, "", "/dev/ttyS1", 115200, "", 0},
+      {"./pty@9600", LineKind::kDevice, "", "./pty", 9600, "", 0},
+      {"/dev/serial/by-id/usb-x@y/ttyUSB0", LineKind::kDevice, "", "/dev/serial/by-id/usb-x@y/ttyUSB0", 0, "", 0},
+      {"tcp:192.168.0.10:35000", LineKind::kTcp, "", "", 0, "192.168.0.10", 35000},
+      {"tcp:obd.local:1", LineKind::kTcp, "", "", 0, "obd.local", 1},
+      {"tcp:[::1]:65535", LineKind::kTcp, "", "", 0, "::1", 65535},
+  };
+  for (const GoodLine& c : cases) {
+    SCOPED_TRACE(c.value);
+    LineWiring line;
+    std::string reason;
+    ASSERT_TRUE(host::ParseLine(c.value, &line, &reason)) << reason;
+    EXPECT_EQ(line.kind, c.kind);
+    EXPECT_EQ(line.value, c.value);
+    EXPECT_EQ(line.builtin, c.builtin);
+    EXPECT_EQ(line.path, c.path);
+    EXPECT_EQ(line.baud, c.baud);
+    EXPECT_EQ(line.host, c.host);
+    EXPECT_EQ(line.port, c.port);
+  }
+}
+
+struct BadLine {
+  std::string value;
+  std::string says;  // a part of the reason
+};
+
+const BadLine kBadLines[] = {
+    {"ttyUSB0", "expected none, elm, lcd"},
+    {"ELM", "expected none, elm, lcd"},
+    {"tcp", "expected none, elm, lcd"},
+    {"@9600", "expected none, elm, lcd"},
+    {"tcp:", "expected tcp:HOST:PORT"},
+    {"tcp:192.168.0.10", "expected tcp:HOST:PORT"},
+    {"tcp::35000", "expected tcp:HOST:PORT"},
+    {"tcp:host:0", "from 1 to 65535"},
+    {"tcp:host:65536", "from 1 to 65535"},
+    {"tcp:host:35000x", "from 1 to 65535"},
+    {"tcp:host:-1", "from 1 to 65535"},
+    {"tcp:host:", "from 1 to 65535"},
+    {"/dev/ttyUSB0@", "'' is not a serial line speed"},
+    {"/dev/ttyUSB0@12345", "'12345' is not a serial line speed"},
+    {"/dev/ttyUSB0@0", "'0' is not a serial line speed"},
+    {"/dev/ttyUSB0@-9600", "'-9600' is not a serial line speed"},
+    {"/dev/ttyUSB0@fast", "'fast' is not a serial line speed"},
+    {"/dev/ttyUSB0@99999999999", "'99999999999' is not a serial line speed"},
+};
+
+TEST(ParseLine, RefusesMalformedValuesSayingWhy) {
+  for (const BadLine& c : kBadLines) {
+    SCOPED_TRACE(c.value);
+    LineWiring line;
+    std::string reason;
+    EXPECT_FALSE(host::ParseLine(c.value, &line, &reason));
+    EXPECT_NE(reason.find(c.says), std::string::npos) << reason;
+  }
+}
+
+host::Environment Env(const std::map<std::string, std::string>& vars) {
+  return [vars](const char* name) -> const char* {
+    auto it = vars.find(name);
+    return it == vars.end() ? nullptr : it->second.c_str();
+  };
+}
+
+struct ClockCase {
+  std::map<std::string, std::string> env;
+  bool on_terminal;
+  PosixHost::Clock clock;
+};
+
+TEST(ReadWiring, ClockIsRealOnATerminalOrWithAHostDevice) {
+  using C = PosixHost::Clock;
+  const ClockCase cases[] = {
+      {{}, false, C::kVirtual},
+      {{}, true, C::kReal},
+      {{{"QUIVELAN_COM1", "tcp:localhost:35000"}}, false, C::kReal},
+      {{{"QUIVELAN_COM2", "/dev/ttyUSB1"}}, false, C::kReal},
+      {{{"QUIVELAN_COM1", "none"}, {"QUIVELAN_COM2", "none"}}, false, C::kVirtual},
+      {{{"QUIVELAN_CLOCK", "real"}}, false, C::kReal},
+      {{{"QUIVELAN_CLOCK", "virtual"}}, true, C::kVirtual},
+      {{{"QUIVELAN_CLOCK", ""}}, true, C::kReal},
+  };
+  for (const ClockCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "on terminal " << c.on_terminal << ", " << c.env.size() << " variables");
+    host::Wiring w;
+    std::string error;
+    ASSERT_TRUE(host::ReadWiring(Env(c.env), c.on_terminal, &w, &error)) << error;
+    EXPECT_EQ(w.clock, c.clock);
+  }
+}
+
+struct WiringErrorCase {
+  std::map<std::string, std::string> env;
+  std::string error;
+};
+
+TEST(ReadWiring, RefusesWhatCannotWork) {
+  testing_support::PtyPeer pty;
+  ASSERT_TRUE(pty.ok());
+  std::string link = ::testing::TempDir() + "quivelan-link-" + std::to_string(::getpid());
+  ::unlink(link.c_str());
+  ASSERT_EQ(::symlink(pty.path().c_str(), link.c_str()), 0);
+  const WiringErrorCase cases[] = {
+      {{{"QUIVELAN_COM2", "/dev/ttyUSB0@1"}}, "QUIVELAN_COM2=/dev/ttyUSB0@1: '1' is not a serial line speed"},
+      {{{"QUIVELAN_COM1", pty.path()}, {"QUIVELAN_COM2", pty.path() + "@9600"}},
+       "QUIVELAN_COM2=" + pty.path() + "@9600: the same device as QUIVELAN_COM1"},
+      {{{"QUIVELAN_COM1", pty.path()}, {"QUIVELAN_COM2", link}},
+       "QUIVELAN_COM2=" + link + ": the same device as QUIVELAN_COM1"},
+      {{{"QUIVELAN_COM1", "tcp:10.0.0.1:35000"}, {"QUIVELAN_COM2", "tcp:10.0.0.1:35000"}},
+       "QUIVELAN_COM2=tcp:10.0.0.1:35000: the same device as QUIVELAN_COM1"},
+      {{{"QUIVELAN_CLOCK", "fast"}}, "QUIVELAN_CLOCK=fast: expected virtual or real"},
+      {{{"QUIVELAN_CLOCK", "virtual"}, {"QUIVELAN_COM2", "tcp:10.0.0.1:35000"}},
+       "QUIVELAN_CLOCK=virtual: QUIVELAN_COM2 is a device of this computer, which needs the real clock"},
+  };
+  for (const WiringErrorCase& c : cases) {
+    SCOPED_TRACE(c.error);
+    host::Wiring w;
+    std::string error;
+    EXPECT_FALSE(host::ReadWiring(Env(c.env), false, &w, &error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+  ::unlink(link.c_str());
+}
+
+// The real program, refusing its wiring before it starts.
+testing_support::ProcessResult RunQuivelan(const std::vector<std::string>& env) {
+  return testing_support::RunProcess(QUIVELAN_BINARY, {}, env);
+}
+
+struct RefusalCase {
+  std::string variable, value, reason;
+};
+
+TEST(QuivelanBinary, BadWiringIsOneLineOnStandardErrorAndExitCodeTwo) {
+  testing_support::LoopbackPort nobody(false);
+  testing_support::PtyPeer taken;
+  ASSERT_TRUE(taken.ok());
+  std::string error;
+  auto holder = host::TtyLine::Open(taken.path(), 0, &error);
+  ASSERT_TRUE(holder) << error;
+  std::vector<RefusalCase> cases = {
+      {"QUIVELAN_COM1", "/dev/ttyUSB9-missing", std::strerror(ENOENT)},
+      {"QUIVELAN_COM2", "/nonexistent/dir/tty@38400", std::strerror(ENOENT)},
+      {"QUIVELAN_COM1", "tcp:127.0.0.1:" + std::to_string(nobody.port()), std::strerror(ECONNREFUSED)},
+      {"QUIVELAN_COM1", "/dev/null", "not a serial device"},
+      {"QUIVELAN_COM1", taken.path(), "in use by another program"},
+  };
+  for (const BadLine& bad : kBadLines) cases.push_back({"QUIVELAN_COM1", bad.value, ""});
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.variable + "=" + c.value);
+    testing_support::ProcessResult r = RunQuivelan({c.variable + "=" + c.value});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.out, "") << "the program started";
+    std::string prefix = "quivelan: " + c.variable + "=" + c.value + ": ";
+    ASSERT_TRUE(r.err.starts_with(prefix)) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    if (!c.reason.empty()) {
+      EXPECT_EQ(r.err, prefix + c.reason + "\n");
+    }
+  }
+}
+
+TEST(QuivelanBinary, GoodWiringStartsTheProgramAndPutsTheDeviceBack) {
+  testing_support::PtyPeer pty;
+  ASSERT_TRUE(pty.ok());
+  termios before = pty.Settings();
+  testing_support::ProcessResult r = RunQuivelan({"QUIVELAN_COM1=" + pty.path() + "@38400", "QUIVELAN_COM2=none"});
+  // Nothing answers on the peer's side: the program looks for the chip and gives up.
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("  Warning: Elm32x device not detected!"), std::string::npos) << r.out;
+  EXPECT_EQ(pty.Read(4, 1000), "ATZ\r");
+  termios after = pty.Settings();
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QuivelanBinary, ABadCarIsRefusedWithItsFileLineAndReason) {
+  char dir[] = "/tmp/quivelan-car-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  std::string bad = std::string(dir) + "/car.toml";
+  FILE* f = std::fopen(bad.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("[car]\nignition = true\n\n[[fault]]\nkind = \"bogus\"\n", f);
+  std::fclose(f);
+  struct Case {
+    std::string car, err;
+  } cases[] = {
+      {bad, "quivelan: QUIVELAN_COM1=elm: QUIVELAN_CAR: " + bad + ":5: unknown fault 'bogus'\n"},
+      {std::string(dir) + "/none.toml",
+       "quivelan: QUIVELAN_COM1=elm: QUIVELAN_CAR: " + std::string(dir) + "/none.toml: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    testing_support::ProcessResult r = RunQuivelan({"QUIVELAN_CAR=" + c.car});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
+  ::unlink(bad.c_str());
+  ::rmdir(dir);
+}
+
+}  // namespace
