@@ -10,11 +10,12 @@
 
 #include "../tests/support/pty.h"
 #include "../tests/support/screen_scene.h"
+#include "../tests/support/terminal_run.h"
 #include "base/globals.h"
 #include "host/cell_renderer.h"
 #include "host/curses_screen.h"
+#include "host/posix_host.h"
 #include "host/terminal.h"
-#include "host/terminal_host.h"
 #include "pc/api.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
@@ -83,13 +84,8 @@ double CpuSeconds() {
 }
 
 void WaitingBox(int seconds) {
-  testing_support::Pty pty(30, 100);
-  host::TerminalHost host;
-  pc::Machine machine(&host);
-  machine.MakeCurrent();
-  ResetSystemGlobals();
-  host::Terminal terminal(machine, pty.out, pty.in, "xterm-256color");
-  host.Attach(&terminal);
+  testing_support::RealTerminalRun run(30, 100);
+  pc::Machine& machine = run.machine;
   machine.scheduler().At(machine.Now() + pc::Seconds(seconds), [&] { machine.PushKey(pc::bios_key::kEnter); });
   InitScreenStack();
   InitCursorShapes();
@@ -99,8 +95,7 @@ void WaitingBox(int seconds) {
   ScreenMessageBox(25, 8, 55, 0, 11, "Clear Codes", "Are you sure?", true, " Yes ", " No ", 2);
   const double cpu = CpuSeconds() - cpu0;
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-  terminal.Restore();
-  host.Attach(nullptr);
+  run.terminal.Restore();
   std::printf(
       "message box waiting %.1f s of real time: %.3f s of processor time, %.2f%% of one core, "
       "%llu calls into the machine\n",

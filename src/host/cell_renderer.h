@@ -30,15 +30,22 @@ class CellSink {
   virtual void Flush() = 0;
 };
 
-// Something else shown beside or below the 80x25 screen (the LCD panel).
+// Something else shown beside or below the 80x25 screen (the LCD panel). It draws
+// after the screen's cells are staged and before the terminal is updated, through the
+// sink or in curses windows of its own on the terminal's curses screen.
 class Panel {
  public:
   virtual ~Panel() = default;
   virtual int rows() const = 0;
   virtual int columns() const = 0;
+  // The panel has something to show: the terminal leaves line output for it, as for a
+  // program that takes the screen.
+  virtual bool WantsShowing() const { return false; }
   // Puts the cells that changed since the last call, all of them when `full`, at
   // (top, left) of the terminal; true when it put any.
   virtual bool Draw(CellSink& sink, int top, int left, bool full) = 0;
+  // The terminal's curses screen is about to end: windows of the panel's own must go.
+  virtual void Release() {}
 };
 
 // Attribute bit 7 is blink or a bright background by the adapter's blink state; the

@@ -125,6 +125,17 @@ void CursesScreen::PlaceCursor(int row, int column, CursorLook look) {
 }
 
 void CursesScreen::Flush() {
+  Stage();
+  Commit();
+}
+
+void CursesScreen::Stage() {
+  if (!ok()) return;
+  Select();
+  wnoutrefresh(stdscr);
+}
+
+void CursesScreen::Commit() {
   if (!ok()) return;
   Select();
   int visibility = look_ == CursorLook::kHidden ? 0 : look_ == CursorLook::kBlock ? 2 : 1;
@@ -136,7 +147,9 @@ void CursesScreen::Flush() {
   // A hidden cursor need not be carried around the screen.
   leaveok(stdscr, visibility == 0 ? TRUE : FALSE);
   if (visibility != 0) wmove(stdscr, cursor_row_, cursor_column_);
-  wrefresh(stdscr);
+  // Staged again, last, so that the cursor is the screen's and not a panel's.
+  wnoutrefresh(stdscr);
+  doupdate();
 }
 
 void CursesScreen::Clear() {

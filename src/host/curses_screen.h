@@ -29,7 +29,12 @@ class CursesScreen : public CellSink {
 
   void Put(int row, int column, char32_t ch, const CellStyle& style) override;
   void PlaceCursor(int row, int column, CursorLook look) override;
+  // Stage, then Commit.
   void Flush() override;
+  // The cells put so far into the next update; windows of panels follow.
+  void Stage();
+  // The cursor, and the update out to the terminal.
+  void Commit();
   // Blank everywhere; the next flush repaints the whole terminal.
   void Clear();
   // Only `text` at the top left, no cursor, at once.

@@ -208,8 +208,14 @@ uint16_t WriteAll(int fd, std::string_view bytes) {
 }
 
 // The program's bytes are code page 437 and may hold any control code.
-uint16_t PosixHost::WriteConsole(std::string_view bytes) { return WriteAll(STDOUT_FILENO, LineOutputText(bytes)); }
-uint16_t PosixHost::WriteError(std::string_view bytes) { return WriteAll(STDERR_FILENO, bytes); }
+uint16_t PosixHost::WriteConsole(std::string_view bytes) {
+  if (streams_) return streams_->WriteConsole(bytes);
+  return WriteAll(STDOUT_FILENO, LineOutputText(bytes));
+}
+uint16_t PosixHost::WriteError(std::string_view bytes) {
+  if (streams_) return streams_->WriteError(bytes);
+  return WriteAll(STDERR_FILENO, bytes);
+}
 
 uint16_t PosixHost::CreateFile(const std::string& name, int* handle) {
   int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

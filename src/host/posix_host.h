@@ -43,6 +43,15 @@ class HostInput {
   PosixHost* watcher_ = nullptr;
 };
 
+// Where the console's lines and error text go instead of standard output and error
+// (the terminal, which holds error text back while it shows the screen).
+class ConsoleStreams {
+ public:
+  virtual ~ConsoleStreams() = default;
+  virtual uint16_t WriteConsole(std::string_view bytes) = 0;
+  virtual uint16_t WriteError(std::string_view bytes) = 0;
+};
+
 class PosixHost : public pc::Host {
  public:
   enum class Clock { kVirtual, kReal };
@@ -80,6 +89,9 @@ class PosixHost : public pc::Host {
   // there. Only one host at a time may catch them.
   void CatchStopSignals();
 
+  // The console's lines and error text through `streams` from now on; null: standard
+  // output and error again.
+  void RouteConsole(ConsoleStreams* streams) { streams_ = streams; }
   uint16_t WriteConsole(std::string_view bytes) override;
   uint16_t WriteError(std::string_view bytes) override;
   uint16_t CreateFile(const std::string& name, int* handle) override;
@@ -97,6 +109,7 @@ class PosixHost : public pc::Host {
   std::vector<struct pollfd> poll_fds_;
   std::vector<HostInput*> polled_;
   std::vector<std::function<void()>> refreshes_;
+  ConsoleStreams* streams_ = nullptr;
   struct sigaction saved_actions_[kStopSignalCount + 1]{};  // and SIGPIPE's
 };
 

@@ -4,9 +4,15 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <vector>
 
 #include "app/app.h"
 #include "base/globals.h"
+#include "devices/lcd_display.h"
+#include "host/lcd_terminal_panel.h"
+#include "host/screen_env.h"
+#include "host/terminal.h"
 
 namespace host {
 
@@ -50,25 +56,43 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
 
   pc::MachineConfig config;
   config.args = args;
-  // The video adapter (QUIVELAN_VIDEO) goes into config.adapter here.
+  if (!VideoFromEnvironment(env, config, &error)) return Refuse(error);
   pc::Machine machine(&host, config);
 
   // Devices on the COM lines; then the game-port controllers (QUIVELAN_JOYSTICK,
-  // QUIVELAN_GAMEPAD) and the terminal (renderer and keyboard: a HostInput on standard
-  // input and a PosixHost::AddRefresh) plug in here, refusing the run the same way.
+  // QUIVELAN_GAMEPAD) plug in here, refusing the run the same way.
   SerialLines lines;
   if (!lines.Plug(wiring, host, machine, &error)) {
     if (int stop = host.PendingStop()) return stop;  // Ctrl-C while connecting
     return Refuse(error);
   }
 
+  // The terminal, when the run has one: the screen, the built-in display beside it, and
+  // the keyboard. Without one, only the console's lines go to standard output.
+  std::vector<std::unique_ptr<LcdTerminalPanel>> panels;
+  std::unique_ptr<Terminal> terminal;
+  if (Terminal::Available()) {
+    terminal = std::make_unique<Terminal>(machine);
+    for (int com = 0; com < 2; com++) {
+      if (auto* lcd = dynamic_cast<devices::LcdDisplay*>(lines.device(com))) {
+        panels.push_back(std::make_unique<LcdTerminalPanel>(*lcd));
+        terminal->AddPanel(panels.back().get());
+      }
+    }
+    terminal->Attach(host);
+  }
+  ScreenEnvironment screen(machine, env, /*headless=*/!terminal);
+  if (!screen.ok()) return Refuse(screen.error());
+
   machine.MakeCurrent();
   ResetSystemGlobals();
   int code = RunToEnd(machine, program);
   machine.SetInterruptFlag(false);  // the program's handlers have had their turn
   machine.DrainOutput(kDrainLimit);
+  screen.AtExit();
   // Devices go before the terminal is given back, in the reverse order of plugging.
   lines.Unplug();
+  if (terminal) terminal->Restore();
   return code;
 }
 

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -10,8 +9,8 @@
 
 namespace host {
 
-bool VideoFromEnvironment(pc::MachineConfig& config, std::string* error) {
-  const char* v = std::getenv("QUIVELAN_VIDEO");
+bool VideoFromEnvironment(const Environment& env, pc::MachineConfig& config, std::string* error) {
+  const char* v = env("QUIVELAN_VIDEO");
   std::string name = v ? v : "vga";
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (name == "vga" || name.empty()) {
@@ -29,8 +28,9 @@ bool VideoFromEnvironment(pc::MachineConfig& config, std::string* error) {
   return true;
 }
 
-ScreenEnvironment::ScreenEnvironment(pc::Machine& machine, bool headless) : m_(machine) {
-  const char* file = std::getenv("QUIVELAN_SCRIPT");
+ScreenEnvironment::ScreenEnvironment(pc::Machine& machine, const Environment& env, bool headless) : m_(machine) {
+  if (const char* dump = env("QUIVELAN_SCREEN_DUMP")) dump_file_ = dump;
+  const char* file = env("QUIVELAN_SCRIPT");
   if (!file || !*file) return;
   std::ifstream in(file, std::ios::binary);
   if (!in) {
@@ -44,8 +44,8 @@ ScreenEnvironment::ScreenEnvironment(pc::Machine& machine, bool headless) : m_(m
 }
 
 bool ScreenEnvironment::AtExit() {
-  const char* file = std::getenv("QUIVELAN_SCREEN_DUMP");
-  if (!file || !*file) return true;
+  if (dump_file_.empty()) return true;
+  const char* file = dump_file_.c_str();
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << pc::ScreenDump(m_);
   out.close();

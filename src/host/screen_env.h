@@ -8,18 +8,19 @@
 #include <string>
 
 #include "devices/input_script.h"
+#include "host/wiring.h"
 #include "pc/machine.h"
 
 namespace host {
 
 // The adapter named by QUIVELAN_VIDEO into `config`; false, and why, for a bad name.
-bool VideoFromEnvironment(pc::MachineConfig& config, std::string* error);
+bool VideoFromEnvironment(const Environment& env, pc::MachineConfig& config, std::string* error);
 
 class ScreenEnvironment {
  public:
   // Starts QUIVELAN_SCRIPT's script. `headless`: nothing else can type, so the run
   // ends when the program is still running five seconds after the script's end.
-  ScreenEnvironment(pc::Machine& machine, bool headless);
+  ScreenEnvironment(pc::Machine& machine, const Environment& env, bool headless);
   // False, with error(), when the script file cannot be read.
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
@@ -30,6 +31,7 @@ class ScreenEnvironment {
  private:
   pc::Machine& m_;
   std::unique_ptr<devices::InputScript> script_;
+  std::string dump_file_;
   std::string error_;
 };
 

@@ -38,7 +38,17 @@ std::string LineOutputText(std::string_view bytes) {
 Terminal::Terminal(pc::Machine& machine, FILE* out, FILE* in, const char* term)
     : m_(machine), out_(out), in_(in), term_(term), renderer_(machine.video()) {}
 
-Terminal::~Terminal() { Restore(); }
+Terminal::~Terminal() {
+  Restore();
+  if (host_) host_->RouteConsole(nullptr);
+}
+
+void Terminal::Attach(PosixHost& host) {
+  host_ = &host;
+  host.RouteConsole(this);
+  host.Watch(this);
+  host.AddRefresh([this] { Service(); });
+}
 
 bool Terminal::Available() {
   const char* term = std::getenv("TERM");
@@ -60,14 +70,16 @@ uint16_t Terminal::WriteError(std::string_view bytes) {
   return WriteAll(STDERR_FILENO, bytes);
 }
 
-int Terminal::fd() const { return curses_ ? fileno(in_) : -1; }
+int Terminal::fd() const { return fileno(in_); }
 
 void Terminal::Readable() { Service(); }
 
 void Terminal::Service() {
   if (restored_ || failed_) return;
   if (!curses_) {
-    if (!m_.console().screen_taken()) return;
+    bool wanted = m_.console().screen_taken();
+    for (const Panel* p : panels_) wanted = wanted || p->WantsShowing();
+    if (!wanted) return;
     curses_ = std::make_unique<CursesScreen>(out_, in_, term_);
     if (!curses_->ok()) {
       // An unknown terminal type: the run goes on with line output alone.
@@ -112,6 +124,7 @@ void Terminal::Redraw() {
     notice_.clear();
   }
   bool any = renderer_.Render(*curses_);
+  curses_->Stage();
   int below = kScreenRows, beside = 0;
   for (Panel* p : panels_) {
     if (rows >= below + p->rows() && columns >= p->columns()) {
@@ -122,7 +135,7 @@ void Terminal::Redraw() {
       beside += p->rows();
     }
   }
-  if (any || full) curses_->Flush();
+  if (any || full) curses_->Commit();
   full_ = false;
 }
 
@@ -130,6 +143,7 @@ void Terminal::Restore() {
   if (restored_) return;
   restored_ = true;
   if (curses_) {
+    for (Panel* p : panels_) p->Release();
     curses_->End();
     curses_.reset();
   }

@@ -3,14 +3,11 @@
 // screen, keys to the BIOS keyboard buffer, and at the end the ordinary screen again,
 // where the start-up lines still stand.
 //
-// Hooking it into a host (see TerminalHost for one that does all of this):
-//   - WriteConsole and WriteError of the host go through the terminal's;
-//   - Service() from the host's Service(), and before each sleep;
-//   - while fd() is not -1, the sleep watches it, and Readable() when it is readable;
-//     ask fd() again before every sleep (it is -1 until the screen shows);
-//   - SIGWINCH need only interrupt the sleep; a size change is seen at Service();
-//   - Restore() on every way out, after the program's exit procedures: normal end,
-//     run-time error, signal. It is idempotent; the destructor calls it too.
+// Attach() hooks it into a PosixHost: the console's lines and error text go through
+// it, it is watched for keys and brought up to date before every wait. Restore() on
+// every way out, after the program's exit procedures and once the devices are
+// unplugged; it is idempotent, and the destructor calls it too. The terminal must
+// outlive the host's last wait.
 #pragma once
 
 #include <cstdio>
@@ -20,6 +17,7 @@
 #include <vector>
 
 #include "host/cell_renderer.h"
+#include "host/posix_host.h"
 
 namespace pc {
 class Machine;
@@ -34,23 +32,30 @@ class CursesScreen;
 // other control code as its glyph, so that no escape sequence can come from the data.
 std::string LineOutputText(std::string_view bytes);
 
-class Terminal {
+class Terminal : public HostInput, public ConsoleStreams {
  public:
   explicit Terminal(pc::Machine& machine, FILE* out = stdout, FILE* in = stdin, const char* term = nullptr);
-  ~Terminal();
+  ~Terminal() override;
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
   // Standard input and output are both terminals, of a type that can show a screen.
   static bool Available();
 
-  uint16_t WriteConsole(std::string_view bytes);
-  // While the screen shows, error text waits for Restore, so that it lands on the
-  // ordinary screen instead of vanishing with the alternate one.
-  uint16_t WriteError(std::string_view bytes);
+  void Attach(PosixHost& host);
 
-  int fd() const;
-  void Readable();
+  // Line output until the screen shows; then the console's lines are in video memory
+  // only. Error text waits while the screen shows, so that it lands on the ordinary
+  // screen instead of vanishing with the alternate one.
+  uint16_t WriteConsole(std::string_view bytes) override;
+  uint16_t WriteError(std::string_view bytes) override;
+
+  // Keys come from the terminal only while the screen shows.
+  int fd() const override;
+  bool WantsRead() const override { return curses_ != nullptr; }
+  void Readable() override;
+  // Shows the screen once the program has taken it (or a panel has something to show)
+  // and brings it up to date.
   void Service();
   void Restore();
 
@@ -66,6 +71,7 @@ class Terminal {
   FILE* out_;
   FILE* in_;
   const char* term_;
+  PosixHost* host_ = nullptr;
   std::unique_ptr<CursesScreen> curses_;
   ScreenRenderer renderer_;
   std::vector<Panel*> panels_;

@@ -1,16 +1,12 @@
-// A message box on the real terminal through the real host wiring, for the end-to-end
-// test and for trying the terminal by hand: the start-up lines, then a full-screen
-// window with the confirmation box. The button chosen is the exit code.
-#include <cstdio>
-#include <memory>
+// A message box on the real terminal through the program's own host wiring (the
+// environment's QUIVELAN_ variables included), for the end-to-end test and for trying
+// the terminal by hand: the start-up lines, then a full-screen window with the
+// confirmation box. The button chosen is the exit code.
 #include <string>
+#include <vector>
 
-#include "base/globals.h"
-#include "host/screen_env.h"
-#include "host/terminal.h"
-#include "host/terminal_host.h"
+#include "host/run.h"
 #include "pc/api.h"
-#include "pc/machine.h"
 #include "screen/adapter.h"
 #include "screen/save_stack.h"
 #include "screen/window.h"
@@ -32,35 +28,7 @@ void BoxDemo() {
 
 }  // namespace
 
-int main() {
-  pc::MachineConfig config;
-  std::string error;
-  if (!host::VideoFromEnvironment(config, &error)) {
-    std::fprintf(stderr, "box_demo: %s\n", error.c_str());
-    return 2;
-  }
-  host::TerminalHost host;
-  pc::Machine machine(&host, config);
-  machine.MakeCurrent();
-  ResetSystemGlobals();
-  std::unique_ptr<host::Terminal> terminal;
-  if (host::Terminal::Available()) {
-    terminal = std::make_unique<host::Terminal>(machine);
-    host.Attach(terminal.get());
-  }
-  host::ScreenEnvironment screen_env(machine, !terminal);
-  if (!screen_env.ok()) {
-    std::fprintf(stderr, "box_demo: %s\n", screen_env.error().c_str());
-    return 2;
-  }
-  int code = 0;
-  try {
-    BoxDemo();
-  } catch (const pc::ProgramEnd& end) {
-    code = end.code;
-  }
-  if (terminal) terminal->Restore();
-  host.Attach(nullptr);
-  screen_env.AtExit();
-  return code;
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return host::RunProgram(args, host::ProcessEnvironment(), BoxDemo);
 }

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "pc/api.h"
@@ -14,30 +14,13 @@
 
 namespace {
 
-// Sets an environment variable for one scope.
-class Env {
- public:
-  Env(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~Env() {
-    if (had_) {
-      setenv(name_, old_.c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
-};
+// An environment of a test: a table.
+host::Environment Vars(const std::map<std::string, std::string>& vars) {
+  return [vars](const char* name) -> const char* {
+    auto it = vars.find(name);
+    return it == vars.end() ? nullptr : it->second.c_str();
+  };
+}
 
 TEST(ScreenEnvironment, VideoAdapterByName) {
   struct Case {
@@ -50,15 +33,16 @@ TEST(ScreenEnvironment, VideoAdapterByName) {
       {"MDA", true, pc::Adapter::kMda},
   };
   for (const Case& c : cases) {
-    Env env("QUIVELAN_VIDEO", c.value);
+    std::map<std::string, std::string> vars;
+    if (c.value) vars["QUIVELAN_VIDEO"] = c.value;
     pc::MachineConfig config;
     config.adapter = pc::Adapter::kCga;
     std::string error;
-    EXPECT_EQ(host::VideoFromEnvironment(config, &error), c.ok) << (c.value ? c.value : "unset");
+    EXPECT_EQ(host::VideoFromEnvironment(Vars(vars), config, &error), c.ok) << (c.value ? c.value : "unset");
     if (c.ok) {
       EXPECT_EQ(config.adapter, c.adapter) << c.value;
     } else {
-      EXPECT_NE(error.find("vga, ega, cga or mda"), std::string::npos) << error;
+      EXPECT_EQ(error, "QUIVELAN_VIDEO=hercules: the adapter is vga, ega, cga or mda");
     }
   }
 }
@@ -75,9 +59,7 @@ class ScreenEnvironmentTest : public testing_support::MachineTest {
 TEST_F(ScreenEnvironmentTest, ScriptInAndScreenOut) {
   const std::string script = dir_ + "/keys.txt", dump = dir_ + "/screen.txt";
   std::ofstream(script) << "key Esc\n";
-  Env s("QUIVELAN_SCRIPT", script.c_str());
-  Env d("QUIVELAN_SCREEN_DUMP", dump.c_str());
-  host::ScreenEnvironment env(machine_, true);
+  host::ScreenEnvironment env(machine_, Vars({{"QUIVELAN_SCRIPT", script}, {"QUIVELAN_SCREEN_DUMP", dump}}), true);
   ASSERT_TRUE(env.ok()) << env.error();
   pc::Window(1, 1, 80, 25);
   pc::WriteText("at the end");
@@ -89,12 +71,20 @@ TEST_F(ScreenEnvironmentTest, ScriptInAndScreenOut) {
 }
 
 TEST_F(ScreenEnvironmentTest, MissingFiles) {
-  Env s("QUIVELAN_SCRIPT", (dir_ + "/none.txt").c_str());
-  Env d("QUIVELAN_SCREEN_DUMP", (dir_ + "/no/such/dir").c_str());
-  host::ScreenEnvironment env(machine_, true);
+  host::ScreenEnvironment env(
+      machine_, Vars({{"QUIVELAN_SCRIPT", dir_ + "/none.txt"}, {"QUIVELAN_SCREEN_DUMP", dir_ + "/no/such/dir"}}), true);
   EXPECT_FALSE(env.ok());
-  EXPECT_NE(env.error().find("none.txt"), std::string::npos);
+  EXPECT_EQ(env.error(), "QUIVELAN_SCRIPT=" + dir_ + "/none.txt: cannot read the file");
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(env.AtExit());
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot write the file"), std::string::npos);
+}
+
+TEST_F(ScreenEnvironmentTest, NothingSetNothingDone) {
+  host::ScreenEnvironment env(machine_, Vars({}), true);
+  EXPECT_TRUE(env.ok());
+  EXPECT_EQ(env.script(), nullptr);
+  EXPECT_TRUE(env.AtExit());
 }
 
 }  // namespace

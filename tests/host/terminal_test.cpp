@@ -4,9 +4,13 @@
 
 #include <vector>
 
+#include "devices/lcd_display.h"
+#include "host/lcd_terminal_panel.h"
+#include "host/posix_host.h"
 #include "pc/api.h"
 #include "support/machine_fixture.h"
 #include "support/pty.h"
+#include "support/terminal_run.h"
 
 namespace {
 
@@ -31,7 +35,7 @@ class TerminalTest : public testing_support::MachineTest {
 TEST_F(TerminalTest, LinesUntilTheScreenIsTakenThenTheScreenThenLinesAgain) {
   ASSERT_TRUE(pty_.ok());
   host::Terminal terminal(machine_, pty_.out, pty_.in, "xterm-256color");
-  EXPECT_EQ(terminal.fd(), -1) << "nothing to read before the screen shows";
+  EXPECT_FALSE(terminal.WantsRead()) << "nothing to read before the screen shows";
   terminal.WriteConsole("Quivelan\x1B[2J\n");
   terminal.Service();
   EXPECT_EQ(pty_.Drain(), "Quivelan←[2J\r\n") << "line output (the tty adds the carriage return), and no screen yet";
@@ -44,7 +48,7 @@ TEST_F(TerminalTest, LinesUntilTheScreenIsTakenThenTheScreenThenLinesAgain) {
   pc::WriteText(Str255("\xC9\xCD\xBB"));
   terminal.Service();
   EXPECT_TRUE(terminal.showing_screen());
-  EXPECT_GE(terminal.fd(), 0);
+  EXPECT_TRUE(terminal.WantsRead());
   std::string shown = pty_.Drain();
   EXPECT_NE(shown.find("\x1B[?1049h"), std::string::npos);
   EXPECT_NE(shown.find("a start-up line"), std::string::npos) << "video memory holds the start-up lines too";
@@ -150,6 +154,66 @@ TEST_F(TerminalTest, PanelsBelowOrBesideTheScreen) {
   terminal.Service();
   EXPECT_EQ(beside.placed_top, 0);
   EXPECT_EQ(beside.placed_left, 81);
+}
+
+// The terminal hooked into the real host: lines through it, keys through the host's wait.
+TEST(TerminalOnTheHost, LinesAndKeysThroughTheHostsWait) {
+  testing_support::RealTerminalRun run(30, 100);
+  ASSERT_TRUE(run.pty.ok());
+  testing_support::Pty& pty = run.pty;
+  host::Terminal& terminal = run.terminal;
+  pc::ConsoleWriteLn("Quivelan\x1B");
+  EXPECT_EQ(pty.Drain(), "Quivelan←\r\n");
+  pc::ClrScr();
+  pty.Type("\x1BOB");  // cursor down, waiting before the screen shows
+  uint8_t first = 0, second = 0;
+  bool returned = true;
+  try {
+    while (!pc::KeyPressed()) {
+    }
+    first = pc::ReadKey();
+    second = pc::ReadKey();
+  } catch (const pc::ProgramEnd&) {
+    returned = false;
+  }
+  EXPECT_TRUE(returned);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 80);
+  EXPECT_TRUE(terminal.showing_screen());
+  testing::internal::CaptureStderr();
+  run.machine.host().WriteError("held\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  testing::internal::CaptureStderr();
+  terminal.Restore();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "held\n");
+}
+
+TEST(TerminalOnTheHost, TheBuiltInDisplayBesideTheScreen) {
+  testing_support::Pty pty(25, 110);
+  ASSERT_TRUE(pty.ok());
+  pc::Host host;
+  pc::Machine machine(&host);
+  machine.MakeCurrent();
+  ResetSystemGlobals();
+  devices::LcdDisplay lcd;
+  host::LcdTerminalPanel panel(lcd);
+  host::Terminal terminal(machine, pty.out, pty.in, "xterm-256color");
+  terminal.AddPanel(&panel);
+  pc::ConsoleWriteLn("start-up line");
+  terminal.Service();
+  EXPECT_FALSE(terminal.showing_screen()) << "nothing on the display yet: line output";
+  for (char c : std::string("Read Trouble Codes")) lcd.Take(static_cast<uint8_t>(c));
+  terminal.Service();
+  EXPECT_TRUE(terminal.showing_screen()) << "a run on the display alone shows it, and takes keys";
+  std::string shown = pty.Drain();
+  EXPECT_NE(shown.find("start-up line"), std::string::npos);
+  EXPECT_NE(shown.find("Read Trouble Codes"), std::string::npos);
+  lcd.Take('!');
+  terminal.Service();
+  std::string update = pty.Drain();
+  EXPECT_NE(update.find('!'), std::string::npos);
+  EXPECT_LT(update.size(), 200u) << "the panel, not the screen again";
+  terminal.Restore();
 }
 
 }  // namespace

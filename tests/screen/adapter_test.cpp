@@ -80,7 +80,9 @@ TEST(SetBlink, OnEachAdapter) {
       SetBlink(!c.on);
       run.spy.writes.clear();
     }
+    const uint8_t bios_copy = run.machine.PeekB(0x40, 0x65);
     SetBlink(c.on);
+    EXPECT_EQ(run.machine.PeekB(0x40, 0x65), bios_copy) << "only the register is written";
     std::string what = std::string(Name(c.adapter)) + " mode " + std::to_string(c.mode) + (c.on ? " on" : " off");
     EXPECT_EQ(run.spy.writes, c.writes) << what;
     EXPECT_EQ(run.machine.video().blink(), c.blink_after) << what;
