@@ -7,6 +7,8 @@
 #include <clocale>
 #include <cstring>
 
+#include "host/terminfo_probe.h"
+
 namespace host {
 
 namespace {
@@ -37,6 +39,7 @@ CursesScreen::CursesScreen(FILE* out, FILE* in, const char* term) : out_fd_(file
   UseUtf8Locale();
   std::memset(pairs_, -1, sizeof pairs_);
   use_tioctl(TRUE);  // the device's size wins over $LINES and $COLUMNS
+  if (!TerminalTypeKnown(term, out_fd_)) return;
   screen_ = newterm(term, out, in);
   if (screen_ == nullptr) return;
   Select();

@@ -82,9 +82,12 @@ void Terminal::Service() {
     if (!wanted) return;
     curses_ = std::make_unique<CursesScreen>(out_, in_, term_);
     if (!curses_->ok()) {
-      // An unknown terminal type: the run goes on with line output alone.
+      // An unknown terminal type: the run goes on without the screen, and says so.
       curses_.reset();
       failed_ = true;
+      const char* type = term_ ? term_ : std::getenv("TERM");
+      WriteAll(STDERR_FILENO, std::string("quivelan: the terminal type ") + (type ? type : "?") +
+                                  " is unknown here; the screen cannot be shown\n");
       return;
     }
     full_ = true;

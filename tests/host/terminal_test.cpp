@@ -118,6 +118,19 @@ TEST_F(TerminalTest, TooSmallATerminalShowsANoticeUntilResized) {
   EXPECT_EQ(big.find("needs 80x25"), std::string::npos);
 }
 
+TEST_F(TerminalTest, AnUnknownTerminalTypeIsSaidOnce) {
+  ASSERT_TRUE(pty_.ok());
+  host::Terminal terminal(machine_, pty_.out, pty_.in, "no-such-terminal-type");
+  pc::ClrScr();
+  testing::internal::CaptureStderr();
+  terminal.Service();
+  terminal.Service();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "quivelan: the terminal type no-such-terminal-type is unknown here; the screen cannot be shown\n");
+  EXPECT_FALSE(terminal.showing_screen());
+  EXPECT_EQ(pty_.Drain(), "");
+}
+
 // A 2x4 panel that says where it was put.
 struct TestPanel : host::Panel {
   int rows() const override { return 2; }
