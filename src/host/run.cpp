@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/app.h"
+#include "devices/controller_verbs.h"
+#include "host/controllers.h"
 #include "base/globals.h"
 #include "devices/lcd_display.h"
 #include "host/lcd_terminal_panel.h"
@@ -44,6 +46,20 @@ int RunToEnd(pc::Machine& machine, ProgramEntry program) {
   }
 }
 
+// A joystick or gamepad of this computer, read whenever it has something; one that is
+// unplugged stops being watched and leaves the model at rest.
+class ControllerInput : public HostInput {
+ public:
+  explicit ControllerInput(HostController* input) : input_(input) {}
+  int fd() const override { return input_->fd(); }
+  void Readable() override {
+    if (!input_->Readable() && watcher()) watcher()->Unwatch(this);
+  }
+
+ private:
+  HostController* input_;
+};
+
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& args, const Environment& env, ProgramEntry program) {
@@ -59,13 +75,18 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
   if (!VideoFromEnvironment(env, config, &error)) return Refuse(error);
   pc::Machine machine(&host, config);
 
-  // Devices on the COM lines; then the game-port controllers (QUIVELAN_JOYSTICK,
-  // QUIVELAN_GAMEPAD) plug in here, refusing the run the same way.
+  // Devices on the COM lines, then the game-port controller.
   SerialLines lines;
   if (!lines.Plug(wiring, host, machine, &error)) {
     if (int stop = host.PendingStop()) return stop;  // Ctrl-C while connecting
     return Refuse(error);
   }
+  Controllers controllers;
+  error = ConnectControllers(machine, controllers, env);
+  if (!error.empty()) return Refuse(error);
+  ControllerInput controller_input(controllers.input.get());
+  if (controllers.input) host.Watch(&controller_input);
+  devices::RegisterControllerScriptVerbs();
 
   // The terminal, when the run has one: the screen, the built-in display beside it, and
   // the keyboard. Without one, only the console's lines go to standard output.

@@ -244,8 +244,12 @@ TEST_F(LinkTest, ExplainErrorReply) {
     Str255 message = "left over";
     EXPECT_EQ(ExplainErrorReply(message), c.known) << c.reply;
     EXPECT_EQ(message.ToStd().rfind(c.starts, 0), 0u) << c.reply << ": " << message.ToStd();
-    if (c.length) EXPECT_EQ(message.Length(), static_cast<int>(c.length)) << c.reply;
-    if (!c.known) EXPECT_TRUE(message.Empty()) << c.reply;
+    if (c.length) {
+      EXPECT_EQ(message.Length(), static_cast<int>(c.length)) << c.reply;
+    }
+    if (!c.known) {
+      EXPECT_TRUE(message.Empty()) << c.reply;
+    }
     EXPECT_EQ(ElmReply.ToStd(), c.reply);
   }
   ElmReply = "BUSBUSY";

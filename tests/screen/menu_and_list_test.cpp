@@ -123,7 +123,9 @@ TEST(CodeList, LayoutByNumberOfCodes) {
         EXPECT_EQ(ScreenText(m, 30, c.top + k, 6), "P0" + std::to_string(100 + k) + " ") << c.codes << " " << k;
       }
       int done_row = c.top + shown + 1;
-      if (c.codes <= 21) EXPECT_EQ(ScreenText(m, 30, done_row, 5), "Done ") << c.codes;
+      if (c.codes <= 21) {
+        EXPECT_EQ(ScreenText(m, 30, done_row, 5), "Done ") << c.codes;
+      }
       // Only the first entry's own text is highlighted.
       int first_len = c.codes == 0 ? 4 : 5;
       EXPECT_TRUE(AttrRun(m, 30, c.top + 1, first_len, 0x8F)) << c.codes;
