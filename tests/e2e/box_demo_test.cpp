@@ -13,86 +13,15 @@
 #include <string>
 #include <thread>
 
+#include "support/tmux.h"
+
 namespace {
 
-class Tmux {
- public:
-  Tmux() {
-    char dir[] = "/tmp/quivelan-e2e-XXXXXX";
-    dir_ = mkdtemp(dir);
-    std::ofstream(dir_ + "/tmux.conf") << "set -g remain-on-exit on\nset -g default-terminal tmux-256color\n";
-    base_ = "TERM=xterm-256color tmux -u -L quivelan-e2e-" + std::to_string(getpid()) + " -f " + dir_ + "/tmux.conf ";
-  }
-  ~Tmux() {
-    Run("kill-server");
-    std::filesystem::remove_all(dir_);
-  }
-  static bool Installed() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
-
-  std::string Run(const std::string& args) {
-    std::string out;
-    FILE* p = popen((base_ + args + " 2>&1").c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-  }
-  // Starts `command` in a pane of the given size; the shell around it keeps the pane
-  // alive afterwards and says whether the terminal's modes came back.
-  void Start(int columns, int rows, const std::string& command) {
-    std::ofstream(dir_ + "/run.sh") << "before=$(stty -g)\n"
-                                    << "sh -c 'echo $$ > " << dir_ << "/pid; exec " << command << "'\n"
-                                    << "code=$?\n"
-                                    << "[ \"$(stty -g)\" = \"$before\" ] && modes=same || modes=changed\n"
-                                    << "echo \"demo ended: $code, tty modes $modes\"\n"
-                                    << "sleep 60\n";
-    Run("new-session -d -s e2e -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " 'sh " + dir_ +
-        "/run.sh'");
-  }
-  // The process id of the command.
-  pid_t Pid() {
-    std::ifstream in(dir_ + "/pid");
-    pid_t pid = 0;
-    in >> pid;
-    return pid;
-  }
-  std::string Screen() { return Run("capture-pane -p -t e2e"); }
-  std::string Coloured() { return Run("capture-pane -e -p -t e2e"); }
-  std::string Format(const std::string& f) {
-    std::string out = Run("display -p -t e2e '" + f + "'");
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
-  }
-  void Keys(const std::string& keys) { Run("send-keys -t e2e " + keys); }
-  // Waits (real time: this is a real terminal) until the pane shows `text`.
-  bool WaitFor(const std::string& text, bool coloured = false) {
-    for (int i = 0; i < 200; i++) {
-      if ((coloured ? Coloured() : Screen()).find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  bool WaitForChange(const std::string& from) {
-    for (int i = 0; i < 200; i++) {
-      if (Coloured() != from) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
- private:
-  std::string dir_, base_;
-};
+using testing_support::Line;
+using testing_support::Tmux;
 
 const std::string kDemo = std::string("env LANG=C.UTF-8 ") + QUIVELAN_BOX_DEMO;
 
-std::string Line(const std::string& screen, int row) {
-  size_t pos = 0;
-  for (int i = 1; i < row && pos != std::string::npos; i++) pos = screen.find('\n', pos) + 1;
-  return screen.substr(pos, screen.find('\n', pos) - pos);
-}
 
 TEST(BoxDemoInATerminal, AnsweredByKeysAndTheTerminalRestored) {
   if (!Tmux::Installed()) GTEST_SKIP() << "tmux is not installed";
@@ -115,9 +44,9 @@ TEST(BoxDemoInATerminal, AnsweredByKeysAndTheTerminalRestored) {
   ASSERT_TRUE(tmux.WaitForChange(coloured));
   EXPECT_TRUE(tmux.WaitFor("\x1B[34m\x1B[107m Yes ", true)) << tmux.Coloured();
   tmux.Keys("Enter");
-  ASSERT_TRUE(tmux.WaitFor("demo ended")) << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitFor("run ended")) << tmux.Screen();
   screen = tmux.Screen();
-  EXPECT_NE(screen.find("demo ended: 1, tty modes same"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("run ended: 1, tty modes same"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Box demo, Version 0.96\n  a start-up line\n"), std::string::npos)
       << "the ordinary screen, start-up lines in place: " << screen;
   EXPECT_EQ(screen.find("Are you sure?"), std::string::npos) << screen;
@@ -135,8 +64,8 @@ TEST(BoxDemoInATerminal, TooSmallUntilResizedAndEscGivesTheDefault) {
   ASSERT_TRUE(tmux.WaitFor("Are you sure?")) << tmux.Screen();
   EXPECT_EQ(tmux.Screen().find("needs 80x25"), std::string::npos);
   tmux.Keys("Escape");
-  ASSERT_TRUE(tmux.WaitFor("demo ended")) << tmux.Screen();
-  EXPECT_NE(tmux.Screen().find("demo ended: 2, tty modes same"), std::string::npos) << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitFor("run ended")) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("run ended: 2, tty modes same"), std::string::npos) << tmux.Screen();
 }
 
 TEST(BoxDemoInATerminal, ASignalEndsTheRunAndTheTerminalIsRestored) {
@@ -147,9 +76,9 @@ TEST(BoxDemoInATerminal, ASignalEndsTheRunAndTheTerminalIsRestored) {
   pid_t pid = tmux.Pid();
   ASSERT_GT(pid, 0);
   ASSERT_EQ(kill(pid, SIGTERM), 0);
-  ASSERT_TRUE(tmux.WaitFor("demo ended")) << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitFor("run ended")) << tmux.Screen();
   std::string screen = tmux.Screen();
-  EXPECT_NE(screen.find("demo ended: 143, tty modes same"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("run ended: 143, tty modes same"), std::string::npos) << screen;
   EXPECT_NE(screen.find("a start-up line"), std::string::npos) << screen;
   EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
   EXPECT_EQ(tmux.Format("#{cursor_flag}"), "1");
