@@ -111,7 +111,7 @@ void InputScript::RunAt(pc::Time due) {
 
 void InputScript::Fail(int line, const std::string& what) {
   if (!error_.empty()) return;
-  error_ = name_ + " line " + std::to_string(line) + ": " + what;
+  error_ = line > 0 ? name_ + " line " + std::to_string(line) + ": " + what : name_ + ": " + what;
   m_.host().WriteError("quivelan: " + error_ + "\n");
   m_.RequestStop(kScriptFailed);
 }
@@ -180,7 +180,11 @@ void InputScript::Run() {
   if (error_.empty() && end_run_after_ != pc::kNever) {
     event_ = m_.scheduler().At(now + end_run_after_, [this] {
       event_ = 0;
-      Fail(lines_.empty() ? 0 : lines_.back().number, "the script has ended and the program still runs");
+      if (lines_.empty()) {
+        Fail(0, "nothing can answer the program (no terminal, no QUIVELAN_SCRIPT)");
+      } else {
+        Fail(lines_.back().number, "the script has ended and the program still runs");
+      }
     });
   }
 }

@@ -31,7 +31,15 @@ bool VideoFromEnvironment(const Environment& env, pc::MachineConfig& config, std
 ScreenEnvironment::ScreenEnvironment(pc::Machine& machine, const Environment& env, bool headless) : m_(machine) {
   if (const char* dump = env("QUIVELAN_SCREEN_DUMP")) dump_file_ = dump;
   const char* file = env("QUIVELAN_SCRIPT");
-  if (!file || !*file) return;
+  if (!file || !*file) {
+    // Nobody can press a key in a run without a terminal or a script: rather than wait
+    // for ever, such a run ends as an empty script would.
+    if (headless) {
+      script_ = std::make_unique<devices::InputScript>(machine, "", "headless run");
+      script_->EndRunWhenDone(pc::Seconds(5));
+    }
+    return;
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     error_ = std::string("QUIVELAN_SCRIPT=") + file + ": cannot read the file";

@@ -80,11 +80,21 @@ TEST_F(ScreenEnvironmentTest, MissingFiles) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot write the file"), std::string::npos);
 }
 
-TEST_F(ScreenEnvironmentTest, NothingSetNothingDone) {
-  host::ScreenEnvironment env(machine_, Vars({}), true);
+TEST_F(ScreenEnvironmentTest, NothingSetNothingDoneOnATerminal) {
+  host::ScreenEnvironment env(machine_, Vars({}), false);
   EXPECT_TRUE(env.ok());
   EXPECT_EQ(env.script(), nullptr);
   EXPECT_TRUE(env.AtExit());
+}
+
+TEST_F(ScreenEnvironmentTest, HeadlessWithoutAScriptDoesNotWaitForEver) {
+  host::ScreenEnvironment env(machine_, Vars({}), true);
+  EXPECT_TRUE(env.ok());
+  ASSERT_NE(env.script(), nullptr);
+  machine_.RunUntil(pc::Seconds(4));
+  EXPECT_EQ(host_.errors, "");
+  machine_.RunUntil(pc::Seconds(6));
+  EXPECT_EQ(host_.errors, "quivelan: headless run: nothing can answer the program (no terminal, no QUIVELAN_SCRIPT)\n");
 }
 
 }  // namespace
