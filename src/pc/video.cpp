@@ -36,7 +36,7 @@ void Video::Reset() {
   m_.PokeW(kBda, 0x4E, 0);
   m_.PokeB(kBda, 0x62, 0);
   m_.PokeW(kBda, 0x63, mono() ? 0x3B4 : 0x3D4);
-  mode_control_ = mono() ? 0x29 : 0x29;
+  mode_control_ = 0x29;  // 80x25 text, video on, blinking: what both BIOSes set
   m_.PokeB(kBda, 0x65, mode_control_);
   m_.PokeB(kBda, 0x84, 24);
   m_.PokeW(kBda, 0x60, mono() ? 0x0C0D : 0x0607);
