@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/subprocess.h"
 #include "devices/elm_fixture.h"
 
 namespace {
@@ -169,6 +170,35 @@ TEST_F(ElmSimTest, RefusesUnknownOptions) {
   ASSERT_EQ(waitpid(pid_, &status, 0), pid_);
   pid_ = -1;
   EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The program itself against the chip served on a pty: a real line, the real clock.
+TEST_F(ElmSimTest, TheProgramReadsTheCodesOverAPty) {
+  Start({"--pty", "--car", WriteCar(kQuickCar)});
+  std::string path = ReadUntil(out_, "\n", 5000);
+  ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
+  path.pop_back();
+  std::string dir = ::testing::TempDir();
+  std::string script = dir + "elmsim_keys_" + std::to_string(getpid()) + ".txt";
+  std::string list = dir + "elmsim_list_" + std::to_string(getpid()) + ".txt";
+  std::ofstream(script) << "wait-for \"Read Trouble Codes\" 10000\nkey Enter\nwait-for Done 10000\ndump " << list
+                        << "\nkey Esc\nwait 200\nkey Esc\n";
+  testing_support::ProcessResult r = testing_support::RunProcess(
+      QUIVELAN_BINARY, {}, {"QUIVELAN_COM1=" + path, "QUIVELAN_COM2=none", "QUIVELAN_SCRIPT=" + script});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "\nQuivelan, Version 0.96\n  Elm32x device detected.\n  No joystick found.\n");
+  std::ifstream in(list);
+  std::string dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* code : {"P0301", "P0171", "P0420", "P0133", "P0741"}) {
+    EXPECT_NE(dump.find(code), std::string::npos) << code << "\n" << dump;
+  }
+  EXPECT_EQ(Stop(SIGTERM), 0);
+  std::remove(script.c_str());
+  std::remove(list.c_str());
 }
 
 }  // namespace
