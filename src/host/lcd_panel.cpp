@@ -8,6 +8,7 @@
 #include <array>
 
 #include "lcd/lcd.h"
+#include "pc/cp437.h"
 
 namespace host {
 
@@ -32,24 +33,6 @@ constexpr char32_t kQuarterBlocks[16] = {U' ', U'▘', U'▝', U'▀', U'▖', U
 constexpr char32_t kRomE0[32] = {U'α', U'ä', U'β', U'ε', U'μ', U'σ', U'ρ', U'g', U'√', U'¹', U'j',
                                  U'ˣ', U'¢', U'£', U'ñ', U'ö', U'p', U'q', U'θ', U'∞', U'Ω', U'ü',
                                  U'Σ', U'π', U'x', U'y', U'?', U'?', U'?', U'÷', U' ', U'█'};
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 void PutCell(WINDOW* win, int y, int x, char32_t c, attr_t attr) {
   wchar_t text[2] = {static_cast<wchar_t>(c), L'\0'};
@@ -102,12 +85,12 @@ char32_t LcdCodePoint(const LcdDisplay& lcd, uint8_t code) {
 
 std::vector<std::string> LcdPanelText(const LcdDisplay& lcd) {
   std::string edge;
-  for (int i = 0; i < LcdDisplay::kColumns; i++) AppendUtf8(edge, U'─');
+  for (int i = 0; i < LcdDisplay::kColumns; i++) pc::AppendUtf8(edge, U'─');
   std::vector<std::string> lines;
   lines.push_back("┌" + edge + "┐");
   for (int r = 1; r <= LcdDisplay::kRows; r++) {
     std::string line = "│";
-    for (int c = 1; c <= LcdDisplay::kColumns; c++) AppendUtf8(line, LcdCodePoint(lcd, lcd.CharAt(c, r)));
+    for (int c = 1; c <= LcdDisplay::kColumns; c++) pc::AppendUtf8(line, LcdCodePoint(lcd, lcd.CharAt(c, r)));
     lines.push_back(line + "│");
   }
   lines.push_back("└" + edge + "┘");

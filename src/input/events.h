@@ -18,6 +18,19 @@ extern uint8_t UpHeld, DownHeld, CancelHeld, SelectHeld;      // their edge latc
 // Found at start-up: some controller is on the game port; the menus poll it only then.
 extern bool JoystickPresent;
 
+// The input contract of every menu, list and message box, as the last polls left it:
+// the keyboard's key and the controller's one-shot events.
+bool UpGiven();      // cursor up or Home, or the stick pushed up
+bool DownGiven();    // cursor down or End, or the stick pushed down
+bool SelectGiven();  // Enter, or the select button
+bool CancelGiven();  // Esc, or the cancel button
+// A two-button box's choice, on the held stick.
+bool LeftGiven();
+bool RightGiven();
+
+// One turn's polls: the keyboard, then the controller when there is one.
+void PollInput();
+
 void PollKeyboard();
 // Only while JoystickPresent: the GamePad Pro when GamepadPresent, else the joystick.
 void PollController();

@@ -24,9 +24,8 @@ void LcdCodeList() {
   int s = 1, r = 1, b = n < 4 ? n : 4;
   bool running = true, redraw = true;
   while (running) {
-    PollKeyboard();
-    if (JoystickPresent) PollController();
-    if (KeyChar == 13 || InputSelect == 1) {
+    PollInput();
+    if (SelectGiven()) {
       if (s >= 1 && s <= n) {
         ShowCodeDescription(CodeText(s));
         LcdClear();
@@ -35,8 +34,8 @@ void LcdCodeList() {
         running = false;
       }
     }
-    if (KeyChar == 27 || InputCancel == 1) running = false;
-    if (InputUp == 1 || KeyScan == 71 || KeyScan == 72) {
+    if (CancelGiven()) running = false;
+    if (UpGiven()) {
       if (r == 1) {
         if (s > 1) {
           b--;
@@ -50,7 +49,7 @@ void LcdCodeList() {
         MarkAt(r, GlyphRight);
       }
     }
-    if (InputDown == 1 || KeyScan == 79 || KeyScan == 80) {
+    if (DownGiven()) {
       if (r == 4) {
         if (n + 1 > s && n + 1 > 4) {
           b++;

@@ -32,23 +32,22 @@ void LcdMainMenu() {
 
     bool acted = false;
     while (!acted) {
-      PollKeyboard();
-      if (JoystickPresent) PollController();
-      if (InputUp == 1 || KeyScan == 71 || KeyScan == 72) {
+      PollInput();
+      if (UpGiven()) {
         if (row > 2) row--;
         MarkAt(row + 1, ' ');
         MarkAt(row, GlyphRight);
       }
-      if (InputDown == 1 || KeyScan == 79 || KeyScan == 80) {
+      if (DownGiven()) {
         if (row < 4) row++;
         MarkAt(row - 1, ' ');
         MarkAt(row, GlyphRight);
       }
-      if (KeyChar == 27 || InputCancel == 1) {
+      if (CancelGiven()) {
         acted = true;
         ended = true;
       }
-      if (KeyChar == 13 || InputSelect == 1) {
+      if (SelectGiven()) {
         acted = true;
         if (row == 2) ReadTroubleCodes();
         if (row == 3) ClearTroubleCodes();

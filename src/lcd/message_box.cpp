@@ -17,17 +17,9 @@ void PutChar(uint8_t column, uint8_t row, uint8_t c) {
   SerialWriteChar(LcdPort, c);
 }
 
-void PollInput() {
-  PollKeyboard();
-  if (JoystickPresent) PollController();
-}
-
-bool SelectGiven() { return KeyChar == 13 || InputSelect == 1; }
-bool CancelGiven() { return KeyChar == 27 || InputCancel == 1; }
-bool UpGiven() { return ControllerState.Up == 1 || KeyScan == 71 || KeyScan == 72; }
-bool DownGiven() { return ControllerState.Down == 1 || KeyScan == 79 || KeyScan == 80; }
-bool LeftGiven() { return ControllerState.Left == 1 || KeyScan == 75; }
-bool RightGiven() { return ControllerState.Right == 1 || KeyScan == 77; }
+// The box scrolls while the stick is held, so it reads the held directions.
+bool UpHeldOrKey() { return ControllerState.Up == 1 || KeyScan == 71 || KeyScan == 72; }
+bool DownHeldOrKey() { return ControllerState.Down == 1 || KeyScan == 79 || KeyScan == 80; }
 
 struct Button {
   uint8_t column;  // of the left mark
@@ -105,7 +97,7 @@ int16_t LcdMessageBox(Str255 Text, bool TwoButtons, const Str255& Caption1, cons
       running = false;
       result = TwoButtons ? DefaultButton : 0;
     }
-    if (UpGiven()) {
+    if (UpHeldOrKey()) {
       if (row == 1) {
         if (line > 1) {
           bottom--;
@@ -119,7 +111,7 @@ int16_t LcdMessageBox(Str255 Text, bool TwoButtons, const Str255& Caption1, cons
         PutChar(1, static_cast<uint8_t>(row), GlyphRight);
       }
     }
-    if (DownGiven()) {
+    if (DownHeldOrKey()) {
       if (row == 4) {
         if (line < lines && lines > 4) {
           bottom++;
@@ -166,7 +158,7 @@ int16_t LcdMessageBox(Str255 Text, bool TwoButtons, const Str255& Caption1, cons
 
       while (at_end) {
         PollInput();
-        if (UpGiven()) {
+        if (UpHeldOrKey()) {
           if (lines >= 4) at_end = false;
           redraw = true;
         }

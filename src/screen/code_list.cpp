@@ -61,9 +61,8 @@ void ScreenCodeList() {
     WriteEntry(selected, kHighlightAttr);
     bool chosen = false;
     while (!chosen) {
-      PollKeyboard();
-      if (JoystickPresent) PollController();
-      if (InputUp == 1 || KeyScan == 71 || KeyScan == 72) {
+      PollInput();
+      if (UpGiven()) {
         if (selected > 0) {
           selected--;
           if (selected < FirstShown) {
@@ -75,7 +74,7 @@ void ScreenCodeList() {
           }
         }
       }
-      if (InputDown == 1 || KeyScan == 79 || KeyScan == 80) {
+      if (DownGiven()) {
         if (selected < CodeCount) {
           selected++;
           if (selected >= FirstShown + kMaxShown) {
@@ -87,11 +86,11 @@ void ScreenCodeList() {
           }
         }
       }
-      if (KeyChar == 27 || InputCancel == 1) {
+      if (CancelGiven()) {
         chosen = true;
         done = true;
       }
-      if (KeyChar == 13 || InputSelect == 1) {
+      if (SelectGiven()) {
         chosen = true;
         if (selected < CodeCount) {
           ShowCodeDescription(EntryText(selected));

@@ -44,23 +44,22 @@ void ScreenMainMenu() {
     WriteEntry(selected, kHighlightAttr);
     bool chosen = false;
     while (!chosen) {
-      PollKeyboard();
-      if (JoystickPresent) PollController();
-      if (InputUp == 1 || KeyScan == 71 || KeyScan == 72) {
+      PollInput();
+      if (UpGiven()) {
         if (selected > 2) selected--;
         WriteEntry(selected + 1, kMenuAttr);
         WriteEntry(selected, kHighlightAttr);
       }
-      if (InputDown == 1 || KeyScan == 79 || KeyScan == 80) {
+      if (DownGiven()) {
         if (selected < 4) selected++;
         WriteEntry(selected - 1, kMenuAttr);
         WriteEntry(selected, kHighlightAttr);
       }
-      if (KeyChar == 27 || InputCancel == 1) {
+      if (CancelGiven()) {
         chosen = true;
         quit = true;
       }
-      if (KeyChar == 13 || InputSelect == 1) {
+      if (SelectGiven()) {
         chosen = true;
         if (selected == 2) ReadTroubleCodes();
         if (selected == 3) ClearTroubleCodes();

@@ -48,11 +48,6 @@ void DrawPressed(int x, int y, const Str255& caption, uint8_t attr, uint8_t shad
   pc::WriteText(caption);
 }
 
-void Poll() {
-  PollKeyboard();
-  if (JoystickPresent) PollController();
-}
-
 // Long enough for the pressed button to be seen: until the next timer tick.
 void WaitForTick() {
   uint32_t start = pc::PeekL(0x40, 0x6C);
@@ -123,8 +118,8 @@ int16_t ScreenMessageBox(uint8_t X1, uint8_t Y1, uint8_t X2, uint8_t Foreground,
     const int b = w / 2 - Caption1.Length() / 2 + 1;
     DrawButton(b, h - 2, Caption1, selected_attr, shadow);
     do {
-      Poll();
-    } while (KeyChar != 13 && KeyChar != 27 && InputSelect != 1 && InputCancel != 1);
+      PollInput();
+    } while (!SelectGiven() && !CancelGiven());
     pressed_x = b;
     pressed = Caption1;
   } else {
@@ -135,22 +130,22 @@ int16_t ScreenMessageBox(uint8_t X1, uint8_t Y1, uint8_t X2, uint8_t Foreground,
     int16_t chosen = DefaultButton;
     bool done = false;
     while (!done) {
-      Poll();
-      if (KeyScan == 75 || ControllerState.Left == 1) {
+      PollInput();
+      if (LeftGiven()) {
         chosen = 1;
         DrawCaption(b1, h - 2, Caption1, selected_attr);
         DrawCaption(b2, h - 2, Caption2, other_attr);
       }
-      if (KeyScan == 77 || ControllerState.Right == 1) {
+      if (RightGiven()) {
         chosen = 2;
         DrawCaption(b1, h - 2, Caption1, other_attr);
         DrawCaption(b2, h - 2, Caption2, selected_attr);
       }
-      if (KeyChar == 13 || InputSelect == 1) {
+      if (SelectGiven()) {
         done = true;
         result = chosen;
       }
-      if (KeyChar == 27 || InputCancel == 1) {
+      if (CancelGiven()) {
         done = true;
         result = DefaultButton;
       }
