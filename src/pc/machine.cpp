@@ -313,18 +313,9 @@ void Machine::FreeMem(void* p) {
 void Machine::AddExitProc(ExitProc proc) { exit_procs_.push_back(proc); }
 
 void Machine::Halt(int code) {
-  if (!ending_) {
-    ending_ = true;
-    exit_code_ = code;
-    // An exit procedure that halts again ends the program with the new code; the
-    // procedures not yet run still run.
-    while (!exit_procs_.empty()) {
-      ExitProc p = exit_procs_.back();
-      exit_procs_.pop_back();
-      p();
-    }
-    ended_ = true;
-  } else if (!ended_) {
+  // An exit procedure that halts again ends the program with the new code; the
+  // procedures not yet run still run, each once.
+  if (!ended_) {
     exit_code_ = code;
     while (!exit_procs_.empty()) {
       ExitProc p = exit_procs_.back();

@@ -173,7 +173,6 @@ class Machine {
   size_t heap_used_ = 0;
   std::vector<size_t> heap_sizes_;  // of the blocks in heap_, in the same order
   int stop_request_ = 0;
-  bool ending_ = false;
   bool ended_ = false;
   int exit_code_ = 0;
 };
