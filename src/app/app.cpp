@@ -21,21 +21,26 @@ QV_GLOBAL bool ElmPortOpen;
 QV_GLOBAL bool LcdPortOpen;
 QV_GLOBAL bool DebugLogOpen;
 
+// Each is marked closed first, so that an error while closing does not close it twice.
+void CloseLcdPort() {
+  LcdPortOpen = false;
+  SerialClose(LcdPort);
+}
+void CloseDebugLog() {
+  DebugLogOpen = false;
+  pc::Close(DebugLog);
+}
+void CloseElmPort() {
+  ElmPortOpen = false;
+  SerialClose(ElmPort);
+}
+
 // Every way out, a run-time error or a break included, leaves the interrupt vectors and
 // the controller as they were and the log's records on disk.
 void ShutDownOnExit() {
-  if (LcdPortOpen) {
-    LcdPortOpen = false;
-    SerialClose(LcdPort);
-  }
-  if (DebugLogOpen) {
-    DebugLogOpen = false;
-    pc::Close(DebugLog);
-  }
-  if (ElmPortOpen) {
-    ElmPortOpen = false;
-    SerialClose(ElmPort);
-  }
+  if (LcdPortOpen) CloseLcdPort();
+  if (DebugLogOpen) CloseDebugLog();
+  if (ElmPortOpen) CloseElmPort();
 }
 
 void PrintHelp() {
@@ -118,12 +123,8 @@ void QuivelanMain() {
   ElmPortOpen = true;
   if (!DetectInterface()) {
     pc::ConsoleWriteLn("  Warning: Elm32x device not detected!");
-    if (DebugMode) {
-      DebugLogOpen = false;
-      pc::Close(DebugLog);
-    }
-    ElmPortOpen = false;
-    SerialClose(ElmPort);
+    if (DebugMode) CloseDebugLog();
+    CloseElmPort();
     pc::Halt(1);
   }
   pc::ConsoleWriteLn("  Elm32x device detected.");
@@ -149,14 +150,9 @@ void QuivelanMain() {
 
   if (UseLcd) {
     LcdClear();
-    LcdPortOpen = false;
-    SerialClose(LcdPort);
+    CloseLcdPort();
   }
-  if (DebugMode) {
-    DebugLogOpen = false;
-    pc::Close(DebugLog);
-  }
-  ElmPortOpen = false;
-  SerialClose(ElmPort);
+  if (DebugMode) CloseDebugLog();
+  CloseElmPort();
   pc::Halt(0);
 }
