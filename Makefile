@@ -1,8 +1,11 @@
 # The two things a person wants: run the program on the built-in simulated car, and
 # run every test. Both configure and build first.
-.PHONY: run test build sanitize-test clean
+.PHONY: run test build deps sanitize-test clean
 
-build:
+deps:
+	@scripts/install-deps
+
+build: deps
 	cmake --preset default >/dev/null
 	cmake --build --preset default
 
@@ -12,7 +15,7 @@ run: build
 test: build
 	ctest --preset default
 
-sanitize-test:
+sanitize-test: deps
 	cmake --preset sanitize >/dev/null
 	cmake --build --preset sanitize
 	ctest --preset sanitize
