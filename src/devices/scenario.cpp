@@ -414,6 +414,17 @@ bool ParseTroubleCode(std::string_view text, uint16_t* code) {
 }
 
 bool ParseScenario(std::string_view text, const std::string& file_name, Scenario* out, std::string* error) {
+  // The TOML parser of this Debian release reaches undefined behaviour on some non-ASCII
+  // characters (Latin letters among them); a scenario needs none, so they are refused
+  // before it sees them.
+  int line = 1;
+  for (char c : text) {
+    if (c == '\n') line++;
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      *error = file_name + ":" + std::to_string(line) + ": only ASCII characters are allowed";
+      return false;
+    }
+  }
   toml::parse_result parsed = toml::parse(text, file_name);
   if (!parsed) {
     const toml::parse_error& e = parsed.error();

@@ -65,6 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadScenario{"[[car.unit]]\npids = { \"0C\" = \"1A F\" }\n",
                     "car.toml:2: 'PID 0C' must be pairs of hexadecimal digits"},
         BadScenario{"[[fault]]\nrequest = \"03\"\nkind = \"bogus\"\n", "car.toml:3: unknown fault 'bogus'"},
+        // The characters that throw the TOML parser into undefined behaviour.
+        BadScenario{"[chip]\n# caf\xC3\xA9\nidentity = \"x\"\n", "car.toml:2: only ASCII characters are allowed"},
+        BadScenario{"\xCF\xBB""2'", "car.toml:1: only ASCII characters are allowed"},
         BadScenario{"[[fault]]\nkind = \"no_answer\"\n",
                     "car.toml:1: a fault needs 'request' (the command it hits, or \"*\")"},
         BadScenario{"\n[[fault]]\nrequest = \"03\"\n", "car.toml:2: a fault needs 'kind'"},

@@ -1,0 +1,92 @@
+// Whatever the interface answers to "01 01", "03" and "04": the whole Read and Clear
+// operations, their boxes, lists and debug records, on the screen or the LCD, end
+// without a fault. The input is the three answers, each after a group separator (1D);
+// the input's first byte chooses the LCD and the first key.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/settings.h"
+#include "base/globals.h"
+#include "devices/lcd_display.h"
+#include "elm/obd.h"
+#include "pc/api.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "screen/adapter.h"
+#include "screen/save_stack.h"
+#include "serial/serial.h"
+#include "support/scripted_elm.h"
+
+extern const char* const kFuzzSeeds[] = {
+    "0\x1D" "41 01 83 07 65 04\r>\x1D" "43 01 33 00 00 00 00\r>\x1D" "44\r>",
+    "1\x1D" "BUS INIT: ...OK\r41 01 86 07 65 04\r>\x1D" "43 01 33 01 71 03 00\r43 04 20 00 00 00 00\r>\x1D" "NO DATA\r>",
+    "0\x1D" "41 01 8\x1D" "\x1D" "?\r>",
+    nullptr};
+
+namespace {
+
+std::string Part(const std::string& s, int n) {
+  size_t start = 0;
+  for (int i = 0; i < n; i++) {
+    start = s.find('\x1D', start);
+    if (start == std::string::npos) return "";
+    start++;
+  }
+  return s.substr(start, s.find('\x1D', start) - start);
+}
+
+// The keys a patient user presses in turn, which leave every box and list in the end:
+// choose Yes, confirm, leave, leave.
+const uint16_t kKeys[] = {0x4B00, 0x1C0D, 0x011B, 0x011B};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string input(reinterpret_cast<const char*>(data), size);
+  pc::Host host;
+  pc::Machine machine(&host);
+  machine.MakeCurrent();
+  ResetSystemGlobals();
+  testing_support::ScriptedElm elm(machine);
+  elm.On("01 01", Part(input, 1));
+  elm.On("03", Part(input, 2));
+  elm.On("04", Part(input, 3));
+  machine.uart(0).Plug(&elm);
+  devices::LcdDisplay lcd;
+  machine.uart(1).Plug(&lcd);
+
+  // The first byte also chooses where in the turn of keys the user starts.
+  int key = input.empty() ? 0 : (static_cast<uint8_t>(input[0]) >> 1) & 3;
+  std::function<void()> press = [&] {
+    machine.PushKey(kKeys[key++ % 4]);
+    machine.scheduler().At(machine.EventTime() + pc::Milliseconds(300), press);
+  };
+  machine.scheduler().At(pc::Milliseconds(300), press);
+  machine.scheduler().At(pc::Seconds(600), [&] { machine.Halt(124); });
+
+  try {
+    InitScreenStack();
+    InitCursorShapes();
+    UseLcd = !input.empty() && (input[0] & 1);
+    ElmPort = 0;
+    LcdPort = 1;
+    DebugMode = true;
+    pc::Rewrite(DebugLog, "obd.log");
+    SerialOpen(0, 7, 0, 3, 0, 0);
+    if (UseLcd) SerialOpen(1, 8, 0, 3, 0, 0);
+    ReadTroubleCodes();
+    ClearTroubleCodes();
+    pc::Close(DebugLog);
+    if (SavedScreenTop != nullptr) std::abort();  // every window closed again
+    // To see what an input did: its debug log.
+    if (std::getenv("FUZZ_SHOW_LOG")) std::fputs(host.files["obd.log"].c_str(), stderr);
+  } catch (const pc::ProgramEnd& end) {
+    std::fprintf(stderr, "the program ended with %d: %s\n", end.code, host.errors.c_str());
+    std::abort();  // neither operation may end the program
+  }
+  return 0;
+}
