@@ -1,5 +1,9 @@
 #include "devices/scenario.h"
 
+// The parser's internal assertions abort on some malformed files that its release
+// builds simply refuse (known upstream bugs of this version); a scenario file is the
+// user's own text, so every build refuses them the same way.
+#define TOML_ASSERT(expr) static_cast<void>(0)
 #include <toml++/toml.h>
 
 #include <cctype>
@@ -422,6 +426,23 @@ bool ParseScenario(std::string_view text, const std::string& file_name, Scenario
     if (c == '\n') line++;
     if (static_cast<unsigned char>(c) >= 0x80) {
       *error = file_name + ":" + std::to_string(line) + ": only ASCII characters are allowed";
+      return false;
+    }
+  }
+  // Nor does it cope with a table header without a name ("[[[", "[[]"), which it
+  // asserts can never be.
+  line = 1;
+  for (size_t start = 0; start < text.size(); line++) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view l = text.substr(start, end - start);
+    start = end + 1;
+    size_t i = l.find_first_not_of(" \t");
+    if (i == std::string_view::npos || l[i] != '[') continue;
+    i = l.find_first_not_of(" \t", i + (l.substr(i, 2) == "[[" ? 2 : 1));
+    char c = i == std::string_view::npos ? '\0' : l[i];
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '"' || c == '\'')) {
+      *error = file_name + ":" + std::to_string(line) + ": a table header needs a name";
       return false;
     }
   }

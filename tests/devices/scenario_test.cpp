@@ -68,6 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The characters that throw the TOML parser into undefined behaviour.
         BadScenario{"[chip]\n# caf\xC3\xA9\nidentity = \"x\"\n", "car.toml:2: only ASCII characters are allowed"},
         BadScenario{"\xCF\xBB""2'", "car.toml:1: only ASCII characters are allowed"},
+        BadScenario{"[chip]\n[[[car.unit]\n", "car.toml:2: a table header needs a name"},
+        BadScenario{"  [[ ]]\n", "car.toml:1: a table header needs a name"},
+        BadScenario{"[=]\n", "car.toml:1: a table header needs a name"},
         BadScenario{"[[fault]]\nkind = \"no_answer\"\n",
                     "car.toml:1: a fault needs 'request' (the command it hits, or \"*\")"},
         BadScenario{"\n[[fault]]\nrequest = \"03\"\n", "car.toml:2: a fault needs 'kind'"},
