@@ -6,9 +6,17 @@
 #include "elm/link.h"
 #include "elm/obd.h"
 
-extern const char* const kFuzzSeeds[] = {
-    "410183076504", "BUSINIT:...OK410183076504", "4301330171030043042000000000", "43010000200000", "NODATA",
-    "<DATAERROR", "?", "7F0312", "43013300000000\n", "", nullptr};
+extern const char* const kFuzzSeeds[] = {"410183076504",
+                                         "BUSINIT:...OK410183076504",
+                                         "4301330171030043042000000000",
+                                         "43010000200000",
+                                         "NODATA",
+                                         "<DATAERROR",
+                                         "?",
+                                         "7F0312",
+                                         "43013300000000\n",
+                                         "",
+                                         nullptr};
 
 static void Check(bool ok) {
   if (!ok) std::abort();

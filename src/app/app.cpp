@@ -8,10 +8,10 @@
 #include "input/joystick.h"
 #include "lcd/lcd.h"
 #include "lcd/main_menu.h"
+#include "pc/api.h"
 #include "screen/adapter.h"
 #include "screen/main_menu.h"
 #include "screen/save_stack.h"
-#include "pc/api.h"
 #include "serial/serial.h"
 
 namespace {

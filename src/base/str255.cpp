@@ -24,9 +24,7 @@ Str255& Str255::operator+=(uint8_t c) {
   return *this;
 }
 
-bool Str255::operator==(const Str255& other) const {
-  return std::memcmp(bytes_, other.bytes_, Length() + 1) == 0;
-}
+bool Str255::operator==(const Str255& other) const { return std::memcmp(bytes_, other.bytes_, Length() + 1) == 0; }
 
 Str255 Copy(const Str255& s, int index, int count) {
   Str255 r;

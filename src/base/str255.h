@@ -12,9 +12,9 @@ class Str255 {
   static constexpr int kMax = 255;
 
   constexpr Str255() = default;
-  Str255(const char* text) { Assign(text); }             // NOLINT: texts are literals
-  Str255(std::string_view text) { Assign(text); }        // NOLINT
-  Str255(const std::string& text) { Assign(text); }     // NOLINT
+  Str255(const char* text) { Assign(text); }         // NOLINT: texts are literals
+  Str255(std::string_view text) { Assign(text); }    // NOLINT
+  Str255(const std::string& text) { Assign(text); }  // NOLINT
   static Str255 Char(uint8_t c) {
     Str255 s;
     s.bytes_[0] = 1;

@@ -82,8 +82,8 @@ bool DetectInterface() {
   bool found = Copy(banner, 1, 5) == Str255("ELM32");
 
   if (DebugMode) {
-    Str255 verdict = found ? "DEBUG: Response to ATZ command was as expected."
-                           : "DEBUG: Unexpected response to ATZ command.";
+    Str255 verdict =
+        found ? "DEBUG: Response to ATZ command was as expected." : "DEBUG: Unexpected response to ATZ command.";
     pc::ConsoleWriteLn(Str255("  ") + verdict);
     pc::Write(DebugLog, verdict);
     pc::Write(DebugLog, "  Result=\"");
@@ -99,8 +99,8 @@ bool DetectInterface() {
       if (!WaitReplyChar(deadline)) timed_out = true;
     }
     if (DebugMode) {
-      Str255 line = timed_out ? "  DEBUG: Response to ATE0 command never came."
-                              : "  DEBUG: Response to ATE0 command received.";
+      Str255 line =
+          timed_out ? "  DEBUG: Response to ATE0 command never came." : "  DEBUG: Response to ATE0 command received.";
       pc::ConsoleWriteLn(line);
       LogLine(line);
     }

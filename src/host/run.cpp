@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/app.h"
-#include "devices/controller_verbs.h"
-#include "host/controllers.h"
 #include "base/globals.h"
+#include "devices/controller_verbs.h"
 #include "devices/lcd_display.h"
+#include "host/controllers.h"
 #include "host/lcd_terminal_panel.h"
 #include "host/screen_env.h"
 #include "host/terminal.h"

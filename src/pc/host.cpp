@@ -20,8 +20,6 @@ uint16_t Host::WriteFile(int handle, std::string_view bytes) {
   return kDosOk;
 }
 
-uint16_t Host::CloseFile(int handle) {
-  return open_.erase(handle) ? kDosOk : kDosInvalidHandle;
-}
+uint16_t Host::CloseFile(int handle) { return open_.erase(handle) ? kDosOk : kDosInvalidHandle; }
 
 }  // namespace pc

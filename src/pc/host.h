@@ -61,7 +61,7 @@ class Host {
   std::map<std::string, std::string> files;
   std::map<std::string, uint16_t> refuse;  // name -> error to give on create
   std::map<std::string, uint16_t> full;    // name -> error to give on write
-  uint16_t console_error = kDosOk;          // standard output gone
+  uint16_t console_error = kDosOk;         // standard output gone
 
  private:
   std::map<int, std::string> open_;

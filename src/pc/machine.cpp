@@ -17,17 +17,14 @@ constexpr int64_t kTicksPerDay = 0x1800B0;
 constexpr int64_t kDayNs = int64_t{86400} * 1000000000;
 
 // Time of day, in ns since midnight, of BIOS tick number n.
-int64_t TickTime(int64_t n) {
-  return static_cast<int64_t>(static_cast<__int128>(n) * 65536 * 1000000000 / kPitHz);
-}
+int64_t TickTime(int64_t n) { return static_cast<int64_t>(static_cast<__int128>(n) * 65536 * 1000000000 / kPitHz); }
 int64_t TicksAt(int64_t ns_of_day) {
   return static_cast<int64_t>(static_cast<__int128>(ns_of_day) * kPitHz / (int64_t{65536} * 1000000000));
 }
 
 }  // namespace
 
-Machine::Machine(Host* host, MachineConfig config)
-    : host_(host), config_(std::move(config)), memory_(0x100000, 0) {
+Machine::Machine(Host* host, MachineConfig config) : host_(host), config_(std::move(config)), memory_(0x100000, 0) {
   uarts_[0] = std::make_unique<Uart8250>(*this, 0x3F8, 4);
   uarts_[1] = std::make_unique<Uart8250>(*this, 0x2F8, 3);
   ports_.Map(0x20, 0x21, &pic_);
@@ -65,7 +62,8 @@ void Machine::InitBiosData() {
   PokeW(kBiosDataSegment, 0x80, 0x1E);   // buffer start
   PokeW(kBiosDataSegment, 0x82, 0x3E);   // buffer end
   // Every vector points at the BIOS; the program's own handlers replace some.
-  for (int v = 0; v < 256; v++) SetVector(static_cast<uint8_t>(v), FarPtr{static_cast<uint16_t>(0xFF00 + v), kBiosSegment});
+  for (int v = 0; v < 256; v++)
+    SetVector(static_cast<uint8_t>(v), FarPtr{static_cast<uint16_t>(0xFF00 + v), kBiosSegment});
 }
 
 uint8_t* Machine::Linear(uint16_t segment, uint16_t offset) {
@@ -216,9 +214,7 @@ void Machine::RunUntil(Time t) {
 
 void Machine::DrainOutput(Time limit) {
   Time until = Now() + limit;
-  auto busy = [this] {
-    return !(uarts_[0]->lsr() & Lsr::TxEmpty) || !(uarts_[1]->lsr() & Lsr::TxEmpty);
-  };
+  auto busy = [this] { return !(uarts_[0]->lsr() & Lsr::TxEmpty) || !(uarts_[1]->lsr() & Lsr::TxEmpty); };
   while (busy() && Now() < until) RunUntil(Now() + Milliseconds(1));
 }
 
@@ -251,8 +247,8 @@ void Machine::DeliverInterrupts() {
     interrupts_enabled_ = false;  // INT clears IF; IRET restores it
     in_interrupt_++;
     Activity();
-    if (target.segment == kProgramCodeSegment && target.offset >= 0x100 &&
-        (target.offset - 0x100) % 16 == 0 && static_cast<size_t>((target.offset - 0x100) / 16) < handlers_.size()) {
+    if (target.segment == kProgramCodeSegment && target.offset >= 0x100 && (target.offset - 0x100) % 16 == 0 &&
+        static_cast<size_t>((target.offset - 0x100) / 16) < handlers_.size()) {
       handlers_[(target.offset - 0x100) / 16]();
     } else if (vector == 0x08) {
       BiosTimerInterrupt();

@@ -4,9 +4,7 @@
 
 namespace pc {
 
-void PortBus::Map(uint16_t first, uint16_t last, IoDevice* device) {
-  ranges_.push_back({first, last, device});
-}
+void PortBus::Map(uint16_t first, uint16_t last, IoDevice* device) { ranges_.push_back({first, last, device}); }
 
 void PortBus::Unmap(IoDevice* device) {
   std::erase_if(ranges_, [device](const Range& r) { return r.device == device; });

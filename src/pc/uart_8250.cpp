@@ -32,8 +32,10 @@ uint8_t Uart8250::In(uint16_t port) {
       return ier_;
     case kIir: {
       uint8_t iir = 0x01;
-      if ((ier_ & Ier::LineStatus) && (lsr_ & Lsr::Overrun)) iir = 0x06;
-      else if ((ier_ & Ier::RxData) && (lsr_ & Lsr::DataReady)) iir = 0x04;
+      if ((ier_ & Ier::LineStatus) && (lsr_ & Lsr::Overrun))
+        iir = 0x06;
+      else if ((ier_ & Ier::RxData) && (lsr_ & Lsr::DataReady))
+        iir = 0x04;
       else if ((ier_ & Ier::ThrEmpty) && thre_irq_) {
         iir = 0x02;
         thre_irq_ = false;  // reading IIR clears it

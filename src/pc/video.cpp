@@ -23,7 +23,7 @@ bool Video::mono() const { return adapter_ == Adapter::kMda; }
 uint16_t Video::EquipmentWord() const {
   // Two floppies' worth of bits would be here on a real PC; only the video bits and
   // the serial port count (bits 9-11) matter to the program.
-  uint16_t w = 0x0400 | 0x0001;  // two serial ports, a diskette drive
+  uint16_t w = 0x0400 | 0x0001;   // two serial ports, a diskette drive
   w |= mono() ? 0x0030 : 0x0020;  // initial video mode: 80x25 mono or 80x25 colour
   return w;
 }
@@ -56,9 +56,7 @@ bool Video::blink() const {
   return (mode_control_ & 0x20) != 0;
 }
 
-uint16_t Video::cursor_shape() const {
-  return static_cast<uint16_t>(m_.PeekB(kBda, 0x61) << 8 | m_.PeekB(kBda, 0x60));
-}
+uint16_t Video::cursor_shape() const { return static_cast<uint16_t>(m_.PeekB(kBda, 0x61) << 8 | m_.PeekB(kBda, 0x60)); }
 
 bool Video::cursor_hidden() const {
   uint16_t shape = cursor_shape();
@@ -103,9 +101,7 @@ void Video::Int10(Registers& r) {
       m_.PokeB(kBda, 0x60, r.cl());
       m_.PokeB(kBda, 0x61, r.ch());
       return;
-    case 0x02:
-      SetCursorPosition(r.dl(), r.dh());
-      return;
+    case 0x02: SetCursorPosition(r.dl(), r.dh()); return;
     case 0x03:
       r.set_dl(static_cast<uint8_t>(cursor_column()));
       r.set_dh(static_cast<uint8_t>(cursor_row()));
@@ -129,8 +125,7 @@ void Video::Int10(Registers& r) {
         r.set_cl(0x09);  // switch settings of an enhanced colour display
       }
       return;
-    default:
-      return;
+    default: return;
   }
 }
 

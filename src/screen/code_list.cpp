@@ -49,8 +49,8 @@ void ScreenCodeList() {
   FirstShown = 0;
   int shown = CodeCount + 1 < kMaxShown ? CodeCount + 1 : kMaxShown;
   int y1 = 11 - (shown - 1) / 2;
-  DrawFramedWindow(DoubleFrame, 29, static_cast<int16_t>(y1), 51, static_cast<int16_t>(y1 + shown + 2),
-                   "Trouble Codes", 0, 11);
+  DrawFramedWindow(DoubleFrame, 29, static_cast<int16_t>(y1), 51, static_cast<int16_t>(y1 + shown + 2), "Trouble Codes",
+                   0, 11);
 
   // Entries are numbered from 0 here: entry k stands on window row k + 2.
   int selected = 0;

@@ -12,8 +12,7 @@ constexpr uint8_t kBackgroundAttr = 0x97;
 constexpr uint8_t kMenuAttr = 0xF0;
 constexpr uint8_t kHighlightAttr = 0x8F;
 
-const char* const kTitleBar =
-    "                                Quivelan V0.96                                  ";
+const char* const kTitleBar = "                                Quivelan V0.96                                  ";
 
 // The entries by the menu row that shows them; rows 2 to 4.
 const char* const kEntries[5] = {nullptr, nullptr, "Read Trouble Codes  ", "Clear Trouble Codes ",

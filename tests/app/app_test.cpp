@@ -12,7 +12,8 @@ namespace {
 using testing_support::ProgramRun;
 using testing_support::ScriptedElm;
 
-const char* const kHelpFirstLines = "\nQuivelan V0.96\n Real-Mode application for reading/clearing scancodes, using an Elm32x device.\n";
+const char* const kHelpFirstLines =
+    "\nQuivelan V0.96\n Real-Mode application for reading/clearing scancodes, using an Elm32x device.\n";
 
 // A run with a chip that answers on the given COM port.
 struct ChipRun : ProgramRun {
@@ -65,8 +66,8 @@ TEST(Options, HelpTriggersAreWholeArgumentsAsTyped) {
     std::vector<std::string> args;
     bool help;
   } cases[] = {
-      {{"/?"}, true},      {{"-?"}, true},         {{"?"}, true},         {{"/DEBUG", "/?"}, true},
-      {{"/??"}, false},    {{"x?"}, false},        {{"/? "}, false},      {{"/COM2", "-?", "/LCD"}, true},
+      {{"/?"}, true},   {{"-?"}, true},  {{"?"}, true},    {{"/DEBUG", "/?"}, true},
+      {{"/??"}, false}, {{"x?"}, false}, {{"/? "}, false}, {{"/COM2", "-?", "/LCD"}, true},
   };
   for (const Case& c : cases) {
     ChipRun run(c.args);
@@ -87,7 +88,8 @@ TEST(Options, HelpScreenLines) {
   const std::string& out = run.host.console;
   EXPECT_NE(out.find("\n Copyright"), std::string::npos);
   EXPECT_NE(out.find("\n\n QUIVELAN [/COM2] [/LCD] [/LCDBAUD=b] [/DEBUG] [/?]\n"), std::string::npos);
-  EXPECT_NE(out.find("\n  /LCDBAUD=b  Specifies the transmission rate to the optional optional LCD\n"), std::string::npos);
+  EXPECT_NE(out.find("\n  /LCDBAUD=b  Specifies the transmission rate to the optional optional LCD\n"),
+            std::string::npos);
   EXPECT_NE(out.find("\n  /DEBUG      Logs data received from the Elm32x device to \"obd.log\".\n"), std::string::npos);
   const std::string last = "\n  /?          Displays this help screen.\n";
   EXPECT_TRUE(out.size() > last.size() && out.substr(out.size() - last.size()) == last) << out;
@@ -96,8 +98,7 @@ TEST(Options, HelpScreenLines) {
 TEST(StartUp, BannerAndDetection) {
   ChipRun run({});
   EXPECT_EQ(run.Run(), 0);
-  EXPECT_EQ(run.host.console,
-            "\nQuivelan, Version 0.96\n  Elm32x device detected.\n  No joystick found.\n");
+  EXPECT_EQ(run.host.console, "\nQuivelan, Version 0.96\n  Elm32x device detected.\n  No joystick found.\n");
   EXPECT_EQ(run.elm.lines, (std::vector<std::string>{"ATZ", "ATE0"}));
 }
 

@@ -67,7 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadScenario{"[[fault]]\nrequest = \"03\"\nkind = \"bogus\"\n", "car.toml:3: unknown fault 'bogus'"},
         // The characters that throw the TOML parser into undefined behaviour.
         BadScenario{"[chip]\n# caf\xC3\xA9\nidentity = \"x\"\n", "car.toml:2: only ASCII characters are allowed"},
-        BadScenario{"\xCF\xBB""2'", "car.toml:1: only ASCII characters are allowed"},
+        BadScenario{"\xCF\xBB"
+                    "2'",
+                    "car.toml:1: only ASCII characters are allowed"},
         BadScenario{"[chip]\n[[[car.unit]\n", "car.toml:2: a table header needs a name"},
         BadScenario{"  [[ ]]\n", "car.toml:1: a table header needs a name"},
         BadScenario{"[=]\n", "car.toml:1: a table header needs a name"},

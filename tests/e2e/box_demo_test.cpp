@@ -22,7 +22,6 @@ using testing_support::Tmux;
 
 const std::string kDemo = std::string("env LANG=C.UTF-8 ") + QUIVELAN_BOX_DEMO;
 
-
 TEST(BoxDemoInATerminal, AnsweredByKeysAndTheTerminalRestored) {
   if (!Tmux::Installed()) GTEST_SKIP() << "tmux is not installed";
   Tmux tmux;

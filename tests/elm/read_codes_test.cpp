@@ -60,8 +60,7 @@ TEST(ReadTroubleCodes, RecordsOfEveryOutcome) {
   } cases[] = {
       {"the demo car's codes", "", R1(kStatus) + R3(true, 4) + R4(kCodes) + R5(kCodeList) + R7(kCodeList)},
       {"status time-out", Fault("01 01", "no_answer"), R2(kTimeout) + R7("")},
-      {"only the bus-init notice", Reply("01 01", "BUS INIT: ...OK"),
-       R1("BUSINIT:...OK") + R2(kNoResponse) + R7("")},
+      {"only the bus-init notice", Reply("01 01", "BUS INIT: ...OK"), R1("BUSINIT:...OK") + R2(kNoResponse) + R7("")},
       {"status cut short", Reply("01 01", "41 01 8"), R1("41018") + R2(kMissing) + R7("41018")},
       {"no data", Fault("01 01", "no_data"), R1("NODATA") + R2(kNoData) + R7("NODATA")},
       {"an unknown status reply", Reply("01 01", "7F 01 12"),
@@ -80,7 +79,8 @@ TEST(ReadTroubleCodes, RecordsOfEveryOutcome) {
       {"empty code answer", Fault("03", "empty"), R1(kStatus) + R3(true, 4) + R4("") + R2(kNoResponseCodes) + R7("")},
       {"a frame cut short", Reply("03", "43 01 33 00 00 00"),
        R1(kStatus) + R3(true, 4) + R4("430133000000") + R2(kWrongLength) + R7("013300")},
-      {"no data for the codes", Fault("03", "no_data"), R1(kStatus) + R3(true, 4) + R4("NODATA") + R2(kNoData) + R7("NODATA")},
+      {"no data for the codes", Fault("03", "no_data"),
+       R1(kStatus) + R3(true, 4) + R4("NODATA") + R2(kNoData) + R7("NODATA")},
       {"an unknown code reply", Reply("03", "7F 03 12"),
        R1(kStatus) + R3(true, 4) + R4("7F0312") + R2("Unknown error received from the ELM32x device: \"7F0312\"") +
            R7("7F0312")},

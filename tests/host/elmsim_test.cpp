@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "support/subprocess.h"
 #include "devices/elm_fixture.h"
+#include "support/subprocess.h"
 
 namespace {
 

@@ -1,4 +1,3 @@
-#include "app/settings.h"
 #include "input/controller.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "devices/analog_joystick.h"
 #include "devices/gamepad_pro.h"
 #include "input/events.h"

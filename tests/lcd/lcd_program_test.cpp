@@ -31,10 +31,12 @@ devices::Scenario CarWithCodes(int n) {
   std::string codes;
   for (int i = 0; i < n; i++) codes += (i ? ", \"P0" : "\"P0") + std::to_string(301 + i) + "\"";
   if (n == 0) {
-    return Car("[car]\nprotocol = \"J1850 VPW\"\n[[fault]]\nrequest = \"03\"\nkind = \"reply\"\n"
-               "text = \"43 00 00 00 00 00 00\"\n");
+    return Car(
+        "[car]\nprotocol = \"J1850 VPW\"\n[[fault]]\nrequest = \"03\"\nkind = \"reply\"\n"
+        "text = \"43 00 00 00 00 00 00\"\n");
   }
-  return Car("[car]\nprotocol = \"J1850 VPW\"\n[[car.unit]]\nname = \"engine\"\nlamp = true\ncodes = [" + codes + "]\n");
+  return Car("[car]\nprotocol = \"J1850 VPW\"\n[[car.unit]]\nname = \"engine\"\nlamp = true\ncodes = [" + codes +
+             "]\n");
 }
 
 void At(LcdRun& run, pc::Time when, std::function<void()> check) { run.machine->scheduler().At(when, check); }
@@ -81,12 +83,9 @@ TEST(LcdProgram, CodeListsScrollFourAtATime) {
     int downs;
     std::vector<std::string> rows;  // columns 1 to 6 of each row afterwards
   } cases[] = {
-      {0, 0, {kMark + "Done ", "      ", "      ", "      "}},
-      {3, 3, {" P0301", " P0302", " P0303", kMark + "Done "}},
-      {4, 3, {" P0301", " P0302", " P0303", kMark + "P0304"}},
-      {4, 5, {" P0302", " P0303", " P0304", kMark + "Done "}},
-      {6, 6, {" P0304", " P0305", " P0306", kMark + "Done "}},
-      {6, 9, {" P0304", " P0305", " P0306", kMark + "Done "}},
+      {0, 0, {kMark + "Done ", "      ", "      ", "      "}}, {3, 3, {" P0301", " P0302", " P0303", kMark + "Done "}},
+      {4, 3, {" P0301", " P0302", " P0303", kMark + "P0304"}}, {4, 5, {" P0302", " P0303", " P0304", kMark + "Done "}},
+      {6, 6, {" P0304", " P0305", " P0306", kMark + "Done "}}, {6, 9, {" P0304", " P0305", " P0306", kMark + "Done "}},
   };
   for (const Case& c : cases) {
     LcdRun run({"/LCD"}, CarWithCodes(c.codes));

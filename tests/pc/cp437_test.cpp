@@ -5,7 +5,6 @@
 
 #include <set>
 
-
 namespace {
 
 // The C library's own code page 437, an independent account of the printable codes.

@@ -20,12 +20,14 @@ const std::string kTitleBar = "                                Quivelan V0.96   
 // status still counts one but the code answer is fillers only: an empty list.
 devices::Scenario CarWithCodes(int n) {
   if (n == 0) {
-    return Car("[car]\nprotocol = \"J1850 VPW\"\n[[fault]]\nrequest = \"03\"\nkind = \"reply\"\n"
-               "text = \"43 00 00 00 00 00 00\"\n");
+    return Car(
+        "[car]\nprotocol = \"J1850 VPW\"\n[[fault]]\nrequest = \"03\"\nkind = \"reply\"\n"
+        "text = \"43 00 00 00 00 00 00\"\n");
   }
   std::string codes;
   for (int i = 0; i < n; i++) codes += (i ? ", \"P0" : "\"P0") + std::to_string(101 + i) + "\"";
-  return Car("[car]\nprotocol = \"J1850 VPW\"\n[[car.unit]]\nname = \"engine\"\nlamp = true\ncodes = [" + codes + "]\n");
+  return Car("[car]\nprotocol = \"J1850 VPW\"\n[[car.unit]]\nname = \"engine\"\nlamp = true\ncodes = [" + codes +
+             "]\n");
 }
 
 // Runs `check` on the screen at `when` of machine time.
@@ -155,7 +157,8 @@ TEST(CodeList, MovingOverCodesAndDone) {
   });
   // Enter on Done closes the list: the menu is back.
   t = run.KeysEverySecond(t, {key::End, key::Enter});
-  At(run, t - pc::Milliseconds(500), [](pc::Machine& m) { EXPECT_EQ(ScreenText(m, 29, 11, 22), "┌────────Menu────────┐"); });
+  At(run, t - pc::Milliseconds(500),
+     [](pc::Machine& m) { EXPECT_EQ(ScreenText(m, 29, 11, 22), "┌────────Menu────────┐"); });
   run.KeyAt(t, key::Esc);
   EXPECT_EQ(run.Run(), 0);
 }

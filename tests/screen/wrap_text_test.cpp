@@ -28,7 +28,10 @@ TEST(WrapText, LaysOutLines) {
       {"fits one line, filled", "Are you sure?", 28, "Are you sure?" + std::string(13, ' ')},
       {"carriage return breaks the line", "ab\rcd", 7, "ab   cd   "},
       {"two carriage returns give an empty line", "ab\r\rcd", 7, "ab        cd   "},
-      {"carriage return at the start of a line: an empty line", "abcd\r" "e", 6, "abcd    e   "},
+      {"carriage return at the start of a line: an empty line",
+       "abcd\r"
+       "e",
+       6, "abcd    e   "},
       {"line feed is a letter", "ab\ncd", 7, "ab\ncd"},
       {"a box text", w26, 28, "Trouble codes cleared     successfully." + std::string(13, ' ')},
       {"second leading blank stays", "abcde  fg", 7, "abcde fg  "},

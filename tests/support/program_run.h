@@ -20,8 +20,8 @@ constexpr uint16_t Enter = 0x1C0D, Esc = 0x011B, Up = 0x4800, Down = 0x5000, Lef
 }  // namespace key
 
 struct ProgramRun {
-  explicit ProgramRun(std::vector<std::string> args, pc::Time time_of_day = pc::Seconds(12 * 3600 + 10) +
-                                                                              pc::Milliseconds(300)) {
+  explicit ProgramRun(std::vector<std::string> args,
+                      pc::Time time_of_day = pc::Seconds(12 * 3600 + 10) + pc::Milliseconds(300)) {
     pc::MachineConfig config;
     config.args = std::move(args);
     config.time_of_day = time_of_day;

@@ -85,7 +85,6 @@ class Tmux {
   std::string dir_, base_;
 };
 
-
 // Row `row` (1-based) of a captured pane.
 inline std::string Line(const std::string& screen, int row) {
   size_t pos = 0;
