@@ -58,6 +58,9 @@ TEST(Options, SettingsFromTheCommandLine) {
     EXPECT_EQ(run.elm.lines.front(), "ATZ") << what;
     EXPECT_EQ(run.host.console.find("LCD Display Enabled") != std::string::npos, c.lcd) << what;
     EXPECT_EQ(run.host.files.count("obd.log"), c.debug ? 1u : 0u) << what;
+    // The LCD's port is opened only with /LCD, whatever /LCDBAUD says.
+    int lcd_port = c.elm_port == 0 ? 1 : 0;
+    EXPECT_EQ(run.machine->uart(lcd_port).divisor() != 0, c.lcd) << what;
   }
 }
 
