@@ -5,14 +5,10 @@
 #include "elm/link.h"
 #include "input/events.h"
 #include "lcd/lcd.h"
-#include "serial/serial.h"
 
 namespace {
 
-void MarkAt(int row, uint8_t mark) {
-  LcdGotoXY(1, static_cast<uint8_t>(row));
-  SerialWriteChar(LcdPort, mark);
-}
+void MarkAt(int row, uint8_t mark) { LcdPutChar(1, static_cast<uint8_t>(row), mark); }
 
 Str255 CodeText(int k) { return FormatTroubleCode(Copy(ElmReply, 4 * k - 3, 4)); }
 

@@ -33,6 +33,11 @@ void LcdGotoXY(uint8_t column, uint8_t row) {
   SerialWriteChar(LcdPort, row);
 }
 
+void LcdPutChar(uint8_t column, uint8_t row, uint8_t c) {
+  LcdGotoXY(column, row);
+  SerialWriteChar(LcdPort, c);
+}
+
 void LcdUnderlineCursor(bool on) { SendCommand(on ? 'J' : 'K'); }
 
 void LcdBlockCursor(bool on) { SendCommand(on ? 'S' : 'T'); }

@@ -21,6 +21,8 @@ extern const uint8_t GlyphRightRows[8];
 void LcdWrite(PortIndex port, const Str255& text);
 void LcdClear();
 void LcdGotoXY(uint8_t column, uint8_t row);
+// One character at a place: how the menus, lists and boxes move their marks.
+void LcdPutChar(uint8_t column, uint8_t row, uint8_t c);
 void LcdUnderlineCursor(bool on);
 void LcdBlockCursor(bool on);
 void LcdDefineGlyphs();

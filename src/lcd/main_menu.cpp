@@ -4,14 +4,10 @@
 #include "elm/obd.h"
 #include "input/events.h"
 #include "lcd/lcd.h"
-#include "serial/serial.h"
 
 namespace {
 
-void MarkAt(int row, uint8_t mark) {
-  LcdGotoXY(1, static_cast<uint8_t>(row));
-  SerialWriteChar(LcdPort, mark);
-}
+void MarkAt(int row, uint8_t mark) { LcdPutChar(1, static_cast<uint8_t>(row), mark); }
 
 }  // namespace
 

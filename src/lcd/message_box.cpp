@@ -12,10 +12,6 @@ namespace {
 constexpr int kLineLength = 18;  // columns 2 to 19; column 1 is the mark's
 constexpr uint8_t kButtonRow = 4;
 
-void PutChar(uint8_t column, uint8_t row, uint8_t c) {
-  LcdGotoXY(column, row);
-  SerialWriteChar(LcdPort, c);
-}
 
 // The box scrolls while the stick is held, so it reads the held directions.
 bool UpHeldOrKey() { return ControllerState.Up == 1 || KeyScan == 71 || KeyScan == 72; }
@@ -46,8 +42,8 @@ void DrawButton(const Button& b, bool highlighted) {
 }
 
 void DrawMarks(const Button& b, bool highlighted) {
-  PutChar(b.column, kButtonRow, highlighted ? GlyphLeft : '<');
-  PutChar(RightMarkColumn(b), kButtonRow, highlighted ? GlyphRight : '>');
+  LcdPutChar(b.column, kButtonRow, highlighted ? GlyphLeft : '<');
+  LcdPutChar(RightMarkColumn(b), kButtonRow, highlighted ? GlyphRight : '>');
 }
 
 // The button without its marks: how a chosen button looks.
@@ -106,9 +102,9 @@ int16_t LcdMessageBox(Str255 Text, bool TwoButtons, const Str255& Caption1, cons
         }
       } else {
         line--;
-        PutChar(1, static_cast<uint8_t>(row), ' ');
+        LcdPutChar(1, static_cast<uint8_t>(row), ' ');
         row--;
-        PutChar(1, static_cast<uint8_t>(row), GlyphRight);
+        LcdPutChar(1, static_cast<uint8_t>(row), GlyphRight);
       }
     }
     if (DownHeldOrKey()) {
@@ -122,16 +118,15 @@ int16_t LcdMessageBox(Str255 Text, bool TwoButtons, const Str255& Caption1, cons
         }
       } else if (lines >= 4) {
         line++;
-        PutChar(1, static_cast<uint8_t>(row), ' ');
+        LcdPutChar(1, static_cast<uint8_t>(row), ' ');
         row++;
-        PutChar(1, static_cast<uint8_t>(row), GlyphRight);
+        LcdPutChar(1, static_cast<uint8_t>(row), GlyphRight);
       }
     }
 
     if (redraw) {
       for (int r = 1; r <= 4; r++) {
-        LcdGotoXY(1, static_cast<uint8_t>(r));
-        SerialWriteChar(LcdPort, r == row ? GlyphRight : ' ');
+        LcdPutChar(1, static_cast<uint8_t>(r), r == row ? GlyphRight : ' ');
         LcdWrite(LcdPort, Copy(Text, (bottom - 4 + r - 1) * kLineLength + 1, kLineLength));
       }
       redraw = false;
@@ -143,8 +138,7 @@ int16_t LcdMessageBox(Str255 Text, bool TwoButtons, const Str255& Caption1, cons
       const int start = lines < 4 ? 1 : (bottom - 3) * kLineLength + 1;
       LcdClear();
       for (int r = 1; r <= 3; r++) {
-        LcdGotoXY(1, static_cast<uint8_t>(r));
-        SerialWriteChar(LcdPort, ' ');
+        LcdPutChar(1, static_cast<uint8_t>(r), ' ');
         LcdWrite(LcdPort, Copy(Text, start + (r - 1) * kLineLength, kLineLength));
       }
       if (TwoButtons) {

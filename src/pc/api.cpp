@@ -56,21 +56,16 @@ void GetIntVec(uint8_t vector, FarPtr& address) { address = M().GetVector(vector
 void SetIntVec(uint8_t vector, const FarPtr& address) { M().SetVector(vector, address); }
 FarPtr HandlerAddress(InterruptHandler handler) { return Machine::Current()->HandlerAddress(handler); }
 
-uint8_t PeekB(uint16_t s, uint16_t o) {
-  Machine& m = M();
-  if (s == Machine::kBiosDataSegment && o >= 0x6C && o < 0x70) m.IdlePoll();  // waiting on the tick
-  return m.PeekB(s, o);
-}
-uint16_t PeekW(uint16_t s, uint16_t o) {
+// A read of the BIOS tick count is how a program waits on the timer: it only looks.
+static Machine& Reading(uint16_t s, uint16_t o) {
   Machine& m = M();
   if (s == Machine::kBiosDataSegment && o >= 0x6C && o < 0x70) m.IdlePoll();
-  return m.PeekW(s, o);
+  return m;
 }
-uint32_t PeekL(uint16_t s, uint16_t o) {
-  Machine& m = M();
-  if (s == Machine::kBiosDataSegment && o >= 0x6C && o < 0x70) m.IdlePoll();
-  return m.PeekL(s, o);
-}
+
+uint8_t PeekB(uint16_t s, uint16_t o) { return Reading(s, o).PeekB(s, o); }
+uint16_t PeekW(uint16_t s, uint16_t o) { return Reading(s, o).PeekW(s, o); }
+uint32_t PeekL(uint16_t s, uint16_t o) { return Reading(s, o).PeekL(s, o); }
 void PokeB(uint16_t s, uint16_t o, uint8_t v) {
   Machine& m = M();
   m.PokeB(s, o, v);
