@@ -50,7 +50,7 @@ std::string Part(const std::string& s, int n) {
 
 // The keys a patient user presses in turn, which leave every box and list in the end:
 // choose Yes, confirm, leave, leave.
-const uint16_t kKeys[] = {0x4B00, 0x1C0D, 0x011B, 0x011B};
+const uint16_t kKeys[] = {pc::bios_key::kLeft, pc::bios_key::kEnter, pc::bios_key::kEsc, pc::bios_key::kEsc};
 
 }  // namespace
 

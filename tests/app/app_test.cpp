@@ -21,7 +21,7 @@ struct ChipRun : ProgramRun {
     elm.On("ATZ", "ATZ\r\rELM327 v1.5\r\r>");
     elm.On("ATE0", "ATE0\rOK\r\r>");
     machine->uart(elm_port).Plug(&elm);
-    Keys({testing_support::key::Esc});  // leaves the menu at once
+    Keys({testing_support::key::kEsc});  // leaves the menu at once
   }
   ScriptedElm elm;
 };

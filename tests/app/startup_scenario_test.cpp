@@ -13,7 +13,7 @@ struct CarRun : ProgramRun {
   explicit CarRun(std::vector<std::string> args, const devices::Scenario& car = devices::DemoScenario())
       : ProgramRun(std::move(args)), elm(devices::MakeElmDevice(*machine, car)) {
     machine->uart(0).Plug(elm.get());
-    Keys({testing_support::key::Esc});  // leaves the menu at once
+    Keys({testing_support::key::kEsc});  // leaves the menu at once
   }
   std::unique_ptr<devices::ElmDevice> elm;
 };

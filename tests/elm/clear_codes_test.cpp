@@ -28,13 +28,13 @@ TEST(ClearTroubleCodes, OutcomesRecordsAndTitles) {
     bool error_title;
     bool cleared;
   } cases[] = {
-      {"Enter on the default No", "", {key::Enter}, C2("Operation cancelled."), false, false},
-      {"Esc after choosing Yes", "", {key::Left, key::Esc}, C2("Operation cancelled."), false, false},
-      {"Yes: both units answer", "", {key::Left, key::Enter}, C1("4444") + C2(kDone), false, true},
-      {"Right then Left then Enter", "", {key::Right, key::Left, key::Enter}, C1("4444") + C2(kDone), false, true},
+      {"Enter on the default No", "", {key::kEnter}, C2("Operation cancelled."), false, false},
+      {"Esc after choosing Yes", "", {key::kLeft, key::kEsc}, C2("Operation cancelled."), false, false},
+      {"Yes: both units answer", "", {key::kLeft, key::kEnter}, C1("4444") + C2(kDone), false, true},
+      {"Right then Left then Enter", "", {key::kRight, key::kLeft, key::kEnter}, C1("4444") + C2(kDone), false, true},
       {"no data",
        Fault("no_data"),
-       {key::Left, key::Enter},
+       {key::kLeft, key::kEnter},
        C1("NODATA") +
            C2("\"NO DATA\". There was no response from your vehicle. This can be caused by the car's switch being in "
               "the off position, a bad OBD-II cable, or a hardware problem in the ZidiDodi device."),
@@ -42,27 +42,27 @@ TEST(ClearTroubleCodes, OutcomesRecordsAndTitles) {
        false},
       {"a negative answer",
        Fault("reply", "text = \"7F 04 22\""),
-       {key::Left, key::Enter},
+       {key::kLeft, key::kEnter},
        C1("7F0422") + C2("Invalid response to the \"04\" command. No \"44\" response received."),
        true,
        false},
       {"one character",
        Fault("reply", "text = \"4\""),
-       {key::Left, key::Enter},
+       {key::kLeft, key::kEnter},
        C1("4") + C2("Invalid 1 character response was received from the ELM32x device."),
        true,
        false},
       {"not understood",
        Fault("unknown"),
-       {key::Left, key::Enter},
+       {key::kLeft, key::kEnter},
        C1("?") + C2("\"?\" error. This means that the ELM32x device didn't understand the command it received."),
        true,
        false},
-      {"nothing at all", Fault("no_answer"), {key::Left, key::Enter}, C2(kTimeout), true, false},
-      {"44 but no prompt", Fault("cut", "keep = 2"), {key::Left, key::Enter}, C2(kTimeout), false, true},
+      {"nothing at all", Fault("no_answer"), {key::kLeft, key::kEnter}, C2(kTimeout), true, false},
+      {"44 but no prompt", Fault("cut", "keep = 2"), {key::kLeft, key::kEnter}, C2(kTimeout), false, true},
       {"only the prompt",
        Fault("empty"),
-       {key::Left, key::Enter},
+       {key::kLeft, key::kEnter},
        C1("") + C2("There was no response from the ELM32x device, but there also was no timeout.  This shouldn't ever "
                    "happen. Please send in a bug report."),
        true,
@@ -71,9 +71,9 @@ TEST(ClearTroubleCodes, OutcomesRecordsAndTitles) {
   for (const Case& c : cases) {
     CarRun run({"/DEBUG"}, Car("[car]\nprotocol = \"J1850 VPW\"\n" + c.faults));
     run.WatchRow(8);
-    pc::Time t = run.KeysEverySecond(pc::Seconds(5), {key::Down, key::Enter});
+    pc::Time t = run.KeysEverySecond(pc::Seconds(5), {key::kDown, key::kEnter});
     for (uint16_t k : c.answer) t = run.KeysEverySecond(t, {k});
-    run.KeysEverySecond(t + pc::Seconds(5), {key::Enter, key::Esc});  // the closing box, then quit
+    run.KeysEverySecond(t + pc::Seconds(5), {key::kEnter, key::kEsc});  // the closing box, then quit
     EXPECT_EQ(run.Run(), 0) << c.what;
     EXPECT_EQ(run.LogAfterDetection(), c.log) << c.what;
     EXPECT_TRUE(run.RowSeen("Clear Codes")) << c.what;
@@ -83,7 +83,7 @@ TEST(ClearTroubleCodes, OutcomesRecordsAndTitles) {
     EXPECT_EQ(error_seen, c.error_title) << c.what;
     bool sent = false;
     for (const std::string& cmd : run.elm->chip().commands()) sent |= cmd == "04";
-    EXPECT_EQ(sent, c.answer.back() == key::Enter && c.answer.size() > 1) << c.what;
+    EXPECT_EQ(sent, c.answer.back() == key::kEnter && c.answer.size() > 1) << c.what;
     bool empty = true;
     for (const auto& unit : run.elm->chip().car().units) empty &= unit.codes.empty() && !unit.lamp;
     EXPECT_EQ(empty, c.cleared) << c.what;
@@ -93,7 +93,7 @@ TEST(ClearTroubleCodes, OutcomesRecordsAndTitles) {
 TEST(ClearTroubleCodes, AClearReallyClears) {
   CarRun run({"/DEBUG"});
   // Clear with Yes, dismiss; read: the notice; dismiss; quit.
-  run.Keys({key::Down, key::Enter, key::Left, key::Enter, key::Enter, key::Up, key::Enter, key::Enter, key::Esc});
+  run.Keys({key::kDown, key::kEnter, key::kLeft, key::kEnter, key::kEnter, key::kUp, key::kEnter, key::kEnter, key::kEsc});
   EXPECT_EQ(run.Run(), 0);
   std::string log = run.LogAfterDetection();
   // The first answer after the reset carries the bus-init notice: still a success.

@@ -92,7 +92,7 @@ TEST(ReadTroubleCodes, RecordsOfEveryOutcome) {
   for (const Case& c : cases) {
     CarRun run({"/DEBUG"}, Car(c.faults));
     // Read; dismiss the box or leave the list; quit.
-    run.Keys({key::Enter, key::Esc, key::Esc});
+    run.Keys({key::kEnter, key::kEsc, key::kEsc});
     EXPECT_EQ(run.Run(), 0) << c.what;
     EXPECT_EQ(run.LogAfterDetection(), c.log) << c.what;
   }
@@ -102,7 +102,7 @@ TEST(ReadTroubleCodes, AVeryLongReplyIsCutAt255) {
   std::string words;
   for (int i = 0; i < 50; i++) words += "7F 03 12 ";
   CarRun run({"/DEBUG"}, Car(Reply("03", words)));
-  run.Keys({key::Enter, key::Esc, key::Esc});
+  run.Keys({key::kEnter, key::kEsc, key::kEsc});
   EXPECT_EQ(run.Run(), 0);
   std::string log = run.LogAfterDetection();
   SCOPED_TRACE(log);
@@ -128,9 +128,9 @@ TEST(ReadTroubleCodes, ErrorBoxAndNoticeOnTheScreen) {
   for (const Case& c : cases) {
     CarRun run({}, Car(c.faults));
     run.WatchRow(9);
-    run.KeyAt(pc::Seconds(20), key::Enter);
-    run.KeyAt(pc::Seconds(30), key::Esc);
-    run.KeyAt(pc::Seconds(31), key::Esc);
+    run.KeyAt(pc::Seconds(20), key::kEnter);
+    run.KeyAt(pc::Seconds(30), key::kEsc);
+    run.KeyAt(pc::Seconds(31), key::kEsc);
     run.machine->scheduler().At(pc::Seconds(25), [&] {
       std::string top = testing_support::ScreenText(*run.machine, 25, 7, 30);
       EXPECT_EQ(top.find("╔"), 0u) << top;

@@ -45,7 +45,7 @@ TEST(LcdProgram, StartUpMenuAndShutDown) {
   LcdRun run({"/LCD"});
   std::vector<std::string> menu;
   At(run, pc::Seconds(4), [&] { menu = run.lcd->Rows(); });
-  run.KeyAt(pc::Seconds(5), key::Esc);
+  run.KeyAt(pc::Seconds(5), key::kEsc);
   EXPECT_EQ(run.Run(), 0);
   EXPECT_EQ(menu, (std::vector<std::string>{"   [OBD-II Menu]    ", kMark + "Read Trouble Codes ",
                                             " Clear Codes        ", " Quit               "}));
@@ -64,12 +64,12 @@ TEST(LcdProgram, StartUpMenuAndShutDown) {
 TEST(LcdProgram, MenuMarkMovesAndComesBackToTheFirstEntry) {
   LcdRun run({"/LCD"}, CarWithCodes(0));
   std::vector<std::string> after_down, after_clear;
-  pc::Time t = run.KeysEverySecond(pc::Seconds(4), {key::Down, key::Down, key::Down});
+  pc::Time t = run.KeysEverySecond(pc::Seconds(4), {key::kDown, key::kDown, key::kDown});
   At(run, t, [&] { after_down = run.lcd->Rows(); });
   // Up to Clear, select, cancel the question, dismiss: the menu again, mark on Read.
-  t = run.KeysEverySecond(t, {key::Up, key::Enter, key::Esc, key::Enter});
+  t = run.KeysEverySecond(t, {key::kUp, key::kEnter, key::kEsc, key::kEnter});
   At(run, t + pc::Milliseconds(500), [&] { after_clear = run.lcd->Rows(); });
-  run.KeyAt(t + pc::Seconds(1), key::Esc);
+  run.KeyAt(t + pc::Seconds(1), key::kEsc);
   EXPECT_EQ(run.Run(), 0);
   EXPECT_EQ(after_down[1][0], ' ');
   EXPECT_EQ(after_down[3], kMark + "Quit               ");
@@ -89,13 +89,13 @@ TEST(LcdProgram, CodeListsScrollFourAtATime) {
   };
   for (const Case& c : cases) {
     LcdRun run({"/LCD"}, CarWithCodes(c.codes));
-    pc::Time t = run.KeysEverySecond(pc::Seconds(4), {key::Enter});
-    for (int i = 0; i < c.downs; i++) t = run.KeysEverySecond(t, {key::Down});
+    pc::Time t = run.KeysEverySecond(pc::Seconds(4), {key::kEnter});
+    for (int i = 0; i < c.downs; i++) t = run.KeysEverySecond(t, {key::kDown});
     std::vector<std::string> rows;
     At(run, t, [&] {
       for (int r = 1; r <= 4; r++) rows.push_back(run.Row(r).substr(0, 6));
     });
-    run.KeysEverySecond(t + pc::Milliseconds(100), {key::Esc, key::Esc});
+    run.KeysEverySecond(t + pc::Milliseconds(100), {key::kEsc, key::kEsc});
     EXPECT_EQ(run.Run(), 0) << c.codes;
     EXPECT_EQ(rows, c.rows) << c.codes << " codes, " << c.downs << " downs";
   }
@@ -103,12 +103,12 @@ TEST(LcdProgram, CodeListsScrollFourAtATime) {
 
 TEST(LcdProgram, UpAtTheTopScrollsBack) {
   LcdRun run({"/LCD"}, CarWithCodes(6));
-  pc::Time t = run.KeysEverySecond(pc::Seconds(4), {key::Enter});
-  for (int i = 0; i < 6; i++) t = run.KeysEverySecond(t, {key::Down});
-  for (int i = 0; i < 6; i++) t = run.KeysEverySecond(t, {key::Up});
+  pc::Time t = run.KeysEverySecond(pc::Seconds(4), {key::kEnter});
+  for (int i = 0; i < 6; i++) t = run.KeysEverySecond(t, {key::kDown});
+  for (int i = 0; i < 6; i++) t = run.KeysEverySecond(t, {key::kUp});
   std::vector<std::string> rows;
   At(run, t, [&] { rows = run.lcd->Rows(); });
-  run.KeysEverySecond(t + pc::Milliseconds(100), {key::Esc, key::Esc});
+  run.KeysEverySecond(t + pc::Milliseconds(100), {key::kEsc, key::kEsc});
   EXPECT_EQ(run.Run(), 0);
   EXPECT_EQ(rows[0].substr(0, 6), kMark + "P0301");
   EXPECT_EQ(rows[3].substr(0, 6), " P0304");
@@ -116,15 +116,15 @@ TEST(LcdProgram, UpAtTheTopScrollsBack) {
 
 TEST(LcdProgram, ADescriptionAndBackToTheSameWindow) {
   LcdRun run({"/LCD"}, CarWithCodes(6));
-  pc::Time t = run.KeysEverySecond(pc::Seconds(4), {key::Enter});
-  for (int i = 0; i < 4; i++) t = run.KeysEverySecond(t, {key::Down});  // code 5, mark on row 4
+  pc::Time t = run.KeysEverySecond(pc::Seconds(4), {key::kEnter});
+  for (int i = 0; i < 4; i++) t = run.KeysEverySecond(t, {key::kDown});  // code 5, mark on row 4
   std::vector<std::string> before, description, after;
   At(run, t, [&] { before = run.lcd->Rows(); });
-  t = run.KeysEverySecond(t + pc::Milliseconds(100), {key::Enter});
+  t = run.KeysEverySecond(t + pc::Milliseconds(100), {key::kEnter});
   At(run, t, [&] { description = run.lcd->Rows(); });
-  t = run.KeysEverySecond(t + pc::Milliseconds(100), {key::Enter});
+  t = run.KeysEverySecond(t + pc::Milliseconds(100), {key::kEnter});
   At(run, t, [&] { after = run.lcd->Rows(); });
-  run.KeysEverySecond(t + pc::Milliseconds(100), {key::Esc, key::Esc});
+  run.KeysEverySecond(t + pc::Milliseconds(100), {key::kEsc, key::kEsc});
   EXPECT_EQ(run.Run(), 0);
   EXPECT_EQ(before[3].substr(0, 6), kMark + "P0305");
   EXPECT_EQ(description[0], " Cylinder number 5  ");
@@ -147,12 +147,12 @@ TEST(LcdCodeList, SixtyThreeCodesAreAllReachable) {
   for (int i = 0; i < 63; i++) ElmReply += Str255(i < 10 ? "030" + std::to_string(i) : "03" + std::to_string(i));
   ASSERT_EQ(ElmReply.Length(), 252);
   pc::Time t = pc::Seconds(1);
-  for (int i = 0; i < 62; i++) t = run.KeysEverySecond(t, {key::Down});
+  for (int i = 0; i < 62; i++) t = run.KeysEverySecond(t, {key::kDown});
   std::vector<std::string> last_code, done;
   run.machine->scheduler().At(t, [&] { last_code = lcd->Rows(); });
-  t = run.KeysEverySecond(t + pc::Milliseconds(100), {key::Down, key::Down});
+  t = run.KeysEverySecond(t + pc::Milliseconds(100), {key::kDown, key::kDown});
   run.machine->scheduler().At(t, [&] { done = lcd->Rows(); });
-  run.KeyAt(t + pc::Milliseconds(100), key::Enter);
+  run.KeyAt(t + pc::Milliseconds(100), key::kEnter);
   LcdCodeList();
   EXPECT_EQ(last_code[3].substr(0, 6), kMark + "P0362");
   EXPECT_EQ(done[3].substr(0, 6), kMark + "Done ");

@@ -37,7 +37,7 @@ struct JoystickRun : CarRun {
 TEST(ControllerMenus, CancelAndSelectInOnePollRunTheEntryOnceThenEndTheMenu) {
   JoystickRun run;
   run.BothButtonsAt(pc::Seconds(5));
-  run.KeyAt(pc::Seconds(12), key::Esc);  // leaves the code list; nothing more after it
+  run.KeyAt(pc::Seconds(12), key::kEsc);  // leaves the code list; nothing more after it
   EXPECT_EQ(run.Run(pc::Seconds(60)), 0);
   EXPECT_NE(run.host.console.find("  Joystick detected.\n"), std::string::npos);
   EXPECT_EQ(run.Count("01 01"), 1);
@@ -46,14 +46,14 @@ TEST(ControllerMenus, CancelAndSelectInOnePollRunTheEntryOnceThenEndTheMenu) {
 
 TEST(ControllerMenus, CancelAndSelectOnACodeShowTheDescriptionOnceThenCloseTheList) {
   JoystickRun run;
-  run.KeyAt(pc::Seconds(5), key::Enter);  // read: the list opens
+  run.KeyAt(pc::Seconds(5), key::kEnter);  // read: the list opens
   run.BothButtonsAt(pc::Seconds(10));
   std::string during;
   run.machine->scheduler().At(pc::Seconds(11), [&] { during = testing_support::ScreenText(*run.machine, 25, 8, 30); });
-  run.KeyAt(pc::Seconds(12), key::Enter);  // dismisses the description: the list is gone too
+  run.KeyAt(pc::Seconds(12), key::kEnter);  // dismisses the description: the list is gone too
   std::string after;
   run.machine->scheduler().At(pc::Seconds(13), [&] { after = testing_support::ScreenText(*run.machine, 29, 11, 22); });
-  run.KeyAt(pc::Seconds(14), key::Esc);
+  run.KeyAt(pc::Seconds(14), key::kEsc);
   EXPECT_EQ(run.Run(pc::Seconds(60)), 0);
   EXPECT_EQ(during, "╔════════════P0301═══════════╗");
   EXPECT_EQ(after, "┌────────Menu────────┐");
@@ -75,7 +75,7 @@ TEST(ControllerMenus, OnePushOneStepAndHeldMeansNoRepeat) {
   run.StickAt(pc::Seconds(8), devices::AnalogJoystick::kRest, devices::AnalogJoystick::kMax);
   run.StickAt(pc::Seconds(9), devices::AnalogJoystick::kRest, devices::AnalogJoystick::kRest);
   run.machine->scheduler().At(pc::Seconds(10), [&] { bar_after_second = bar(); });
-  run.KeyAt(pc::Seconds(11), key::Esc);
+  run.KeyAt(pc::Seconds(11), key::kEsc);
   EXPECT_EQ(run.Run(pc::Seconds(60)), 0);
   EXPECT_EQ(bar_after_hold, 13);
   EXPECT_EQ(bar_after_second, 14);

@@ -37,7 +37,7 @@ void At(CarRun& run, pc::Time when, std::function<void(pc::Machine&)> check) {
 
 TEST(MainMenu, TheScreenAtStart) {
   CarRun run({});
-  run.KeyAt(pc::Seconds(10), key::Esc);
+  run.KeyAt(pc::Seconds(10), key::kEsc);
   bool checked = false;
   At(run, pc::Seconds(5), [&](pc::Machine& m) {
     checked = true;
@@ -75,7 +75,7 @@ TEST(MainMenu, TheBarMovesOneRowAndStopsAtTheEnds) {
   struct Step {
     uint16_t key;
     int row;  // where the bar is afterwards
-  } steps[] = {{key::Up, 12}, {key::Down, 13}, {key::End, 14}, {key::Down, 14}, {key::Home, 13}, {key::Up, 12}};
+  } steps[] = {{key::kUp, 12}, {key::kDown, 13}, {key::kEnd, 14}, {key::kDown, 14}, {key::kHome, 13}, {key::kUp, 12}};
   CarRun run({});
   pc::Time t = pc::Seconds(5);
   for (const Step& s : steps) {
@@ -85,13 +85,13 @@ TEST(MainMenu, TheBarMovesOneRowAndStopsAtTheEnds) {
     });
     t += pc::Seconds(1);
   }
-  run.KeyAt(t, key::Esc);
+  run.KeyAt(t, key::kEsc);
   EXPECT_EQ(run.Run(), 0);
 }
 
 TEST(MainMenu, QuitEndsTheProgram) {
   CarRun run({});
-  run.KeysEverySecond(pc::Seconds(5), {key::Down, key::Down, key::Enter});
+  run.KeysEverySecond(pc::Seconds(5), {key::kDown, key::kDown, key::kEnter});
   EXPECT_EQ(run.Run(), 0);
   EXPECT_LT(run.machine->Now(), pc::Seconds(10));
 }
@@ -100,9 +100,9 @@ TEST(MainMenu, AfterABoxTheMenuIsExactlyAsBefore) {
   CarRun run({}, CarWithCodes(0));
   std::string before, after;
   At(run, pc::Seconds(4), [&](pc::Machine&) { before = testing_support::WholeScreen(*run.machine); });
-  run.KeysEverySecond(pc::Seconds(5), {key::Enter, key::Enter});
+  run.KeysEverySecond(pc::Seconds(5), {key::kEnter, key::kEnter});
   At(run, pc::Seconds(8), [&](pc::Machine&) { after = testing_support::WholeScreen(*run.machine); });
-  run.KeyAt(pc::Seconds(9), key::Esc);
+  run.KeyAt(pc::Seconds(9), key::kEsc);
   EXPECT_EQ(run.Run(), 0);
   EXPECT_FALSE(before.empty());
   EXPECT_EQ(after, before);
@@ -116,7 +116,7 @@ TEST(CodeList, LayoutByNumberOfCodes) {
   } cases[] = {{0, 11, 13}, {1, 11, 14}, {2, 10, 14}, {4, 9, 15}, {21, 1, 24}, {30, 1, 24}};
   for (const Case& c : cases) {
     CarRun run({}, CarWithCodes(c.codes));
-    run.KeyAt(pc::Seconds(5), key::Enter);
+    run.KeyAt(pc::Seconds(5), key::kEnter);
     At(run, pc::Seconds(8), [&](pc::Machine& m) {
       EXPECT_EQ(ScreenText(m, 29, c.top, 22), "╔════Trouble Codes═══╗") << c.codes;
       EXPECT_EQ(ScreenText(m, 29, c.bottom, 22), "╚════════════════════╝") << c.codes;
@@ -134,57 +134,57 @@ TEST(CodeList, LayoutByNumberOfCodes) {
       EXPECT_EQ(AttrAt(m, 30 + first_len, c.top + 1), 0xB0) << c.codes;
       EXPECT_EQ(AttrAt(m, 29, c.top), 0xB0);
     });
-    run.KeyAt(pc::Seconds(9), key::Esc);
-    run.KeyAt(pc::Seconds(10), key::Esc);
+    run.KeyAt(pc::Seconds(9), key::kEsc);
+    run.KeyAt(pc::Seconds(10), key::kEsc);
     EXPECT_EQ(run.Run(), 0) << c.codes;
   }
 }
 
 TEST(CodeList, MovingOverCodesAndDone) {
   CarRun run({}, CarWithCodes(2));  // frame rows 10 to 14: codes on 11 and 12, Done on 13
-  pc::Time t = run.KeysEverySecond(pc::Seconds(5), {key::Enter, key::Up});
+  pc::Time t = run.KeysEverySecond(pc::Seconds(5), {key::kEnter, key::kUp});
   At(run, t - pc::Milliseconds(500), [](pc::Machine& m) { EXPECT_EQ(AttrAt(m, 30, 11), 0x8F); });
-  t = run.KeysEverySecond(t, {key::Down, key::Down});
+  t = run.KeysEverySecond(t, {key::kDown, key::kDown});
   At(run, t - pc::Milliseconds(500), [](pc::Machine& m) {
     EXPECT_TRUE(AttrRun(m, 30, 13, 4, 0x8F));
     EXPECT_EQ(AttrAt(m, 34, 13), 0xB0);
     EXPECT_EQ(AttrAt(m, 30, 12), 0xB0);
   });
-  t = run.KeysEverySecond(t, {key::Down, key::Up});
+  t = run.KeysEverySecond(t, {key::kDown, key::kUp});
   At(run, t - pc::Milliseconds(500), [](pc::Machine& m) {
     EXPECT_TRUE(AttrRun(m, 30, 12, 5, 0x8F));
     EXPECT_TRUE(AttrRun(m, 30, 13, 4, 0xB0));
   });
   // Enter on Done closes the list: the menu is back.
-  t = run.KeysEverySecond(t, {key::End, key::Enter});
+  t = run.KeysEverySecond(t, {key::kEnd, key::kEnter});
   At(run, t - pc::Milliseconds(500),
      [](pc::Machine& m) { EXPECT_EQ(ScreenText(m, 29, 11, 22), "┌────────Menu────────┐"); });
-  run.KeyAt(t, key::Esc);
+  run.KeyAt(t, key::kEsc);
   EXPECT_EQ(run.Run(), 0);
 }
 
 TEST(CodeList, ADescriptionOpensOverTheListAndLeavesItAsItWas) {
   CarRun run({}, CarWithCodes(4));
   std::string before, after;
-  pc::Time t = run.KeysEverySecond(pc::Seconds(5), {key::Enter, key::Down});
+  pc::Time t = run.KeysEverySecond(pc::Seconds(5), {key::kEnter, key::kDown});
   At(run, t, [&](pc::Machine& m) { before = testing_support::WholeScreen(m); });
-  t = run.KeysEverySecond(t + pc::Milliseconds(100), {key::Enter});
+  t = run.KeysEverySecond(t + pc::Milliseconds(100), {key::kEnter});
   At(run, t, [&](pc::Machine& m) {
     EXPECT_EQ(ScreenText(m, 25, 8, 30), "╔════════════P0102═══════════╗");
     EXPECT_EQ(ScreenText(m, 27, 10, 26), "Mass Air Flow (MAF) sensor");
   });
-  t = run.KeysEverySecond(t, {key::Enter});
+  t = run.KeysEverySecond(t, {key::kEnter});
   At(run, t, [&](pc::Machine& m) { after = testing_support::WholeScreen(m); });
-  run.KeysEverySecond(t + pc::Milliseconds(100), {key::Esc, key::Esc});
+  run.KeysEverySecond(t + pc::Milliseconds(100), {key::kEsc, key::kEsc});
   EXPECT_EQ(run.Run(), 0);
   EXPECT_EQ(after, before);
 }
 
 TEST(CodeList, MoreCodesThanRowsScroll) {
   CarRun run({}, CarWithCodes(30));
-  pc::Time t = run.KeysEverySecond(pc::Seconds(5), {key::Enter});
+  pc::Time t = run.KeysEverySecond(pc::Seconds(5), {key::kEnter});
   // 22 rows down: the list has scrolled by one, code 23 is on the last row.
-  for (int i = 0; i < 22; i++) t = run.KeysEverySecond(t, {key::Down});
+  for (int i = 0; i < 22; i++) t = run.KeysEverySecond(t, {key::kDown});
   At(run, t - pc::Milliseconds(500), [](pc::Machine& m) {
     EXPECT_EQ(ScreenText(m, 30, 2, 5), "P0102");
     EXPECT_EQ(ScreenText(m, 30, 23, 5), "P0123");
@@ -192,20 +192,20 @@ TEST(CodeList, MoreCodesThanRowsScroll) {
     EXPECT_EQ(AttrAt(m, 30, 22), 0xB0);
   });
   // Down to "Done", which ends the list.
-  for (int i = 0; i < 8; i++) t = run.KeysEverySecond(t, {key::Down});
+  for (int i = 0; i < 8; i++) t = run.KeysEverySecond(t, {key::kDown});
   At(run, t - pc::Milliseconds(500), [](pc::Machine& m) {
     EXPECT_EQ(ScreenText(m, 30, 23, 5), "Done ");
     EXPECT_TRUE(AttrRun(m, 30, 23, 4, 0x8F));
     EXPECT_EQ(ScreenText(m, 30, 22, 5), "P0130");
   });
   // All the way back up: the first code on the first row again.
-  for (int i = 0; i < 30; i++) t = run.KeysEverySecond(t, {key::Up});
+  for (int i = 0; i < 30; i++) t = run.KeysEverySecond(t, {key::kUp});
   At(run, t - pc::Milliseconds(500), [](pc::Machine& m) {
     EXPECT_EQ(ScreenText(m, 30, 2, 5), "P0101");
     EXPECT_TRUE(AttrRun(m, 30, 2, 5, 0x8F));
     EXPECT_EQ(ScreenText(m, 30, 23, 5), "P0122");
   });
-  run.KeysEverySecond(t, {key::Esc, key::Esc});
+  run.KeysEverySecond(t, {key::kEsc, key::kEsc});
   EXPECT_EQ(run.Run(), 0);
 }
 

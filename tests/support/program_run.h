@@ -9,15 +9,13 @@
 #include "app/app.h"
 #include "base/globals.h"
 #include "pc/host.h"
+#include "pc/keyboard.h"
 #include "pc/machine.h"
 
 namespace testing_support {
 
 // BIOS key codes: scan code << 8 | character.
-namespace key {
-constexpr uint16_t Enter = 0x1C0D, Esc = 0x011B, Up = 0x4800, Down = 0x5000, Left = 0x4B00, Right = 0x4D00,
-                   Home = 0x4700, End = 0x4F00;
-}  // namespace key
+namespace key = pc::bios_key;
 
 struct ProgramRun {
   explicit ProgramRun(std::vector<std::string> args,
