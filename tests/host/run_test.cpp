@@ -68,10 +68,7 @@ TEST(RunProgram, EveryWayOutSendsTheLastBytesAndPutsTheDeviceBack) {
     }
     EXPECT_EQ(pty.Read(4, 1000), "BYE\r");
     termios after = pty.Settings();
-    EXPECT_EQ(after.c_lflag, before.c_lflag);
-    EXPECT_EQ(after.c_iflag, before.c_iflag);
-    EXPECT_EQ(after.c_oflag, before.c_oflag);
-    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    testing_support::ExpectSameModes(before, after);
     EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
   }
 }

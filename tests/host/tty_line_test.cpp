@@ -182,10 +182,7 @@ TEST_F(TtyLineTest, SettingsArePutBackOnClose) {
   line_.reset();
 
   termios after = peer_.Settings();
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
-  EXPECT_EQ(after.c_oflag, before.c_oflag);
-  EXPECT_EQ(after.c_cflag, before.c_cflag);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  testing_support::ExpectSameModes(before, after);
   EXPECT_EQ(cfgetospeed(&after), B2400);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(after.c_cc), NCCS),
             std::string(reinterpret_cast<char*>(before.c_cc), NCCS));

@@ -208,10 +208,7 @@ TEST(QuivelanBinary, GoodWiringStartsTheProgramAndPutsTheDeviceBack) {
   EXPECT_NE(r.out.find("  Warning: Elm32x device not detected!"), std::string::npos) << r.out;
   EXPECT_EQ(pty.Read(4, 1000), "ATZ\r");
   termios after = pty.Settings();
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
-  EXPECT_EQ(after.c_oflag, before.c_oflag);
-  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  testing_support::ExpectSameModes(before, after);
 }
 
 }  // namespace
