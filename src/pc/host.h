@@ -20,9 +20,8 @@ enum DosError : uint16_t {
   kDosTooManyOpenFiles = 4,
   kDosAccessDenied = 5,
   kDosInvalidHandle = 6,
-  kDosDiskWriteError = 101,
+  kDosDiskWriteError = 101,  // a full disk too, as DOS reports it
   kDosFileNotOpen = 103,
-  kDosDiskFull = 101,
 };
 
 class Host {
