@@ -11,10 +11,12 @@
 #include "base/globals.h"
 #include "devices/controller_verbs.h"
 #include "devices/lcd_display.h"
+#include "host/builtin_devices.h"
 #include "host/controllers.h"
 #include "host/lcd_terminal_panel.h"
 #include "host/screen_env.h"
 #include "host/terminal.h"
+#include "host/trace_recorder.h"
 
 namespace host {
 
@@ -74,6 +76,8 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
   config.args = args;
   if (!VideoFromEnvironment(env, config, &error)) return Refuse(error);
   pc::Machine machine(&host, config);
+  RunTrace trace;
+  if (!trace.Open(wiring, &error)) return Refuse(error);
 
   // Devices on the COM lines, then the game-port controller.
   SerialLines lines;
@@ -81,6 +85,7 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
     if (int stop = host.PendingStop()) return stop;  // Ctrl-C while connecting
     return Refuse(error);
   }
+  trace.Start(wiring, machine);
   Controllers controllers;
   error = ConnectControllers(machine, controllers, env);
   if (!error.empty()) return Refuse(error);
@@ -111,9 +116,13 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
   machine.SetInterruptFlag(false);  // the program's handlers have had their turn
   machine.DrainOutput(kDrainLimit);
   screen.AtExit();
+  std::string replay_report;
+  for (int com = 0; com < 2; com++) replay_report += ReplayReport(lines.device(com), wiring.car);
   // Devices go before the terminal is given back, in the reverse order of plugging.
   lines.Unplug();
+  trace.Finish();
   if (terminal) terminal->Restore();
+  std::fputs(replay_report.c_str(), stderr);
   return code;
 }
 
