@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/quote.h"
 #include "pc/screen_dump.h"
 
 namespace host {
@@ -22,7 +23,7 @@ bool VideoFromEnvironment(const Environment& env, pc::MachineConfig& config, std
   } else if (name == "mda") {
     config.adapter = pc::Adapter::kMda;
   } else {
-    *error = "QUIVELAN_VIDEO=" + name + ": the adapter is vga, ega, cga or mda";
+    *error = "QUIVELAN_VIDEO=" + QuotedIfNeeded(name) + ": the adapter is vga, ega, cga or mda";
     return false;
   }
   return true;
@@ -42,12 +43,12 @@ ScreenEnvironment::ScreenEnvironment(pc::Machine& machine, const Environment& en
   }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    error_ = std::string("QUIVELAN_SCRIPT=") + file + ": cannot read the file";
+    error_ = "QUIVELAN_SCRIPT=" + QuotedIfNeeded(file) + ": cannot read the file";
     return;
   }
   std::stringstream text;
   text << in.rdbuf();
-  script_ = std::make_unique<devices::InputScript>(machine, text.str(), file);
+  script_ = std::make_unique<devices::InputScript>(machine, text.str(), QuotedIfNeeded(file));
   if (headless) script_->EndRunWhenDone(pc::Seconds(5));
 }
 
@@ -58,7 +59,7 @@ bool ScreenEnvironment::AtExit() {
   out << pc::ScreenDump(m_);
   out.close();
   if (!out) {
-    std::fprintf(stderr, "quivelan: QUIVELAN_SCREEN_DUMP=%s: cannot write the file\n", file);
+    std::fprintf(stderr, "quivelan: QUIVELAN_SCREEN_DUMP=%s: cannot write the file\n", QuotedIfNeeded(file).c_str());
     return false;
   }
   return true;
