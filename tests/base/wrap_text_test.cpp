@@ -32,6 +32,7 @@ TEST(WrapText, LaysOutLines) {
        "abcd\r"
        "e",
        6, "abcd    e   "},
+      {"carriage return in a line's last column ends only that line", "abcd\re", 7, "abcd e    "},
       {"line feed is a letter", "ab\ncd", 7, "ab\ncd"},
       {"a box text", w26, 28, "Trouble codes cleared     successfully." + std::string(13, ' ')},
       {"second leading blank stays", "abcde  fg", 7, "abcde fg  "},

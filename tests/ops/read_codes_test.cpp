@@ -69,6 +69,8 @@ TEST(ReadTroubleCodes, RecordsOfEveryOutcome) {
        R1("41018a076504") + R3(true, 10) + R4(kCodes) + R5(kCodeList) + R7(kCodeList)},
       {"lamp off, no codes", Reply("01 01", "41 01 00 07 65 04"),
        R1("410100076504") + R3(false, 0) + R6() + R7("410100076504")},
+      {"a status of exactly six characters", Reply("01 01", "41 01 00"),
+       R1("410100") + R3(false, 0) + R6() + R7("410100")},
       {"lamp on, no codes", Reply("01 01", "41 01 80 07 65 04"),
        R1("410180076504") + R3(true, 0) + R6() + R7("410180076504")},
       {"the most codes a status byte counts", kNoInit + Reply("01 01", "41 01 FF 07 65 04"),
