@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "pc/api.h"
 #include "serial/serial.h"
 #include "support/machine_fixture.h"
