@@ -11,7 +11,7 @@
 #include <string>
 
 #include "host/pty_peer.h"
-#include "host/tty_line.h"
+#include "host/lines/tty_line.h"
 
 namespace {
 
