@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "base/quote.h"
+#include "host/device_access.h"
 #include "pc/game_port.h"
 #include "pc/machine.h"
 
@@ -251,7 +252,7 @@ std::string ConnectControllers(pc::Machine& machine, Controllers& out, const Env
   }
   if (value != "sim") {
     int fd = open(value.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return Refusal(name, value, std::strerror(errno));
+    if (fd < 0) return Refusal(name, value, errno == EACCES ? AccessAdvice(value, false) : std::strerror(errno));
     InputApi api;
     InputMap map;
     std::string error;
