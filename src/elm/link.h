@@ -16,3 +16,6 @@ bool DeadlineReached(int8_t deadline);
 bool DetectInterface();
 bool SendCommand(Str255 command);
 bool ExplainErrorReply(Str255& message);
+// Turns the frames of an answer to "03" into the raw code list in ElmReply; false when
+// the frames held a wrong number of bytes.
+bool TidyCodeReply();

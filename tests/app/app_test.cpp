@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "serial/serial.h"
 #include "support/program_run.h"
 #include "support/scripted_elm.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "devices/lcd_display.h"
 #include "input/events.h"
 #include "lcd/lcd.h"
