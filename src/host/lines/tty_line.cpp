@@ -72,13 +72,13 @@ termios LineTermios(const termios& base, const pc::LineSettings& line, uint32_t 
   t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
   t.c_cflag |= CLOCAL | CREAD;
   static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
-  t.c_cflag |= kSizes[line.lcr & 0x03];
-  if (line.lcr & 0x04) t.c_cflag |= CSTOPB;
-  if (line.lcr & 0x08) {
+  t.c_cflag |= kSizes[line.lcr & pc::Lcr::WordLengthMask];
+  if (line.lcr & pc::Lcr::TwoStop) t.c_cflag |= CSTOPB;
+  if (line.lcr & pc::Lcr::Parity) {
     t.c_cflag |= PARENB;
-    // Odd, or with stick parity (bit 5) a mark bit: the UART's "even" bit clear.
-    if (!(line.lcr & 0x10)) t.c_cflag |= PARODD;
-    if (line.lcr & 0x20) t.c_cflag |= CMSPAR;
+    // Odd, or with stick parity a mark bit: the UART's "even" bit clear.
+    if (!(line.lcr & pc::Lcr::EvenParity)) t.c_cflag |= PARODD;
+    if (line.lcr & pc::Lcr::StickParity) t.c_cflag |= CMSPAR;
   }
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
