@@ -8,10 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "app/settings.h"
+#include "app/displays.h"
 #include "base/globals.h"
+#include "base/settings.h"
 #include "devices/lcd_display.h"
-#include "elm/obd.h"
+#include "elm/link.h"
+#include "ops/obd.h"
 #include "pc/api.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
@@ -81,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InitScreenStack();
     InitCursorShapes();
     UseLcd = !input.empty() && (input[0] & 1);
+    Ui = UseLcd ? &LcdInterface : &ScreenInterface;
     ElmPort = 0;
     LcdPort = 1;
     DebugMode = true;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/quote.h"
 #include "devices/bit_line.h"
 
 namespace devices {
@@ -10,13 +11,16 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr const char* kComNames[2] = {"COM1", "COM2"};
-constexpr uint8_t kLcrBreak = 0x40;
 
 struct ModemBit {
   uint8_t bit;
   const char* name;
 };
-constexpr ModemBit kModemBits[] = {{0x01, "DTR"}, {0x02, "RTS"}, {0x04, "OUT1"}, {0x08, "OUT2"}, {0x10, "LOOP"}};
+constexpr ModemBit kModemBits[] = {{pc::Mcr::Dtr, "DTR"},
+                                   {pc::Mcr::Rts, "RTS"},
+                                   {pc::Mcr::Out1, "OUT1"},
+                                   {pc::Mcr::Out2, "OUT2"},
+                                   {pc::Mcr::Loop, "LOOP"}};
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -62,7 +66,7 @@ class EventParser {
       event->kind = TraceKind::kBreak;
       std::string_view state = Word();
       if (state != "on" && state != "off") return Fail(reason, "expected break on or off");
-      event->line.lcr = state == "on" ? kLcrBreak : 0;
+      event->line.lcr = state == "on" ? pc::Lcr::Break : 0;
     } else {
       return Fail(reason, "unknown event '" + std::string(kind) + "'");
     }
@@ -158,13 +162,13 @@ class EventParser {
       return Fail(reason, "expected a format such as 8N1");
     }
     uint8_t lcr = static_cast<uint8_t>(format[0] - '5');
-    if (format[2] == '2') lcr |= 0x04;
+    if (format[2] == '2') lcr |= pc::Lcr::TwoStop;
     switch (format[1]) {
       case 'N': break;
-      case 'O': lcr |= 0x08; break;
-      case 'E': lcr |= 0x18; break;
-      case 'M': lcr |= 0x28; break;
-      case 'S': lcr |= 0x38; break;
+      case 'O': lcr |= pc::Lcr::ParityOdd; break;
+      case 'E': lcr |= pc::Lcr::ParityEven; break;
+      case 'M': lcr |= pc::Lcr::ParityMark; break;
+      case 'S': lcr |= pc::Lcr::ParitySpace; break;
       default: return Fail(reason, "expected a format such as 8N1");
     }
     line->baud = static_cast<uint32_t>(baud);
@@ -246,7 +250,8 @@ bool IsTrace(std::string_view text) {
   return rest.empty() || rest[0] == '\n' || rest[0] == '\r';
 }
 
-bool ParseTrace(std::string_view text, const std::string& name, Trace* trace, std::string* error) {
+bool ParseTrace(std::string_view text, const std::string& file_name, Trace* trace, std::string* error) {
+  const std::string name = QuotedIfNeeded(file_name);
   *trace = Trace{};
   if (!IsTrace(text)) {
     *error = name + ":1: not a trace (its first line is not \"" + std::string(kTraceMagic) + "\")";

@@ -51,7 +51,7 @@ std::string FormatModemLines(uint8_t mcr);
 
 // Whether `text` (a file's beginning will do) is a trace rather than a scenario.
 bool IsTrace(std::string_view text);
-// False with "name:line: reason" in `error`.
-bool ParseTrace(std::string_view text, const std::string& name, Trace* trace, std::string* error);
+// False with "file:line: reason" in `error`.
+bool ParseTrace(std::string_view text, const std::string& file_name, Trace* trace, std::string* error);
 
 }  // namespace devices

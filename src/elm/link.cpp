@@ -1,12 +1,13 @@
 #include "elm/link.h"
 
-#include "app/settings.h"
 #include "base/globals.h"
+#include "base/settings.h"
 #include "pc/api.h"
 #include "serial/serial.h"
 
 QV_GLOBAL uint8_t LastChar;
 QV_GLOBAL Str255 ElmReply;
+QV_GLOBAL pc::TextFile DebugLog;
 
 int8_t DeadlineSecond(int16_t n) {
   uint16_t hour, minute, second, hundredths;

@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/quote.h"
+#include "host/text_file.h"
+
 namespace host {
 
 std::unique_ptr<TraceFile> TraceFile::Create(const std::string& path, std::string* error) {
@@ -45,49 +48,19 @@ void TraceFile::Write(std::string_view text) {
   }
 }
 
-namespace {
-
-// At most `limit` bytes of a regular file.
-bool ReadFile(const std::string& path, size_t limit, std::string* text, std::string* error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    *error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    *error = path + ": not a file";
-    return false;
-  }
-  char buf[65536];
-  while (text->size() < limit) {
-    ssize_t n = ::read(fd, buf, std::min(sizeof buf, limit - text->size()));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *error = path + ": " + std::strerror(errno);
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    text->append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return true;
-}
-
-}  // namespace
-
 bool IsTraceFile(const std::string& path) {
   std::string start, error;
-  return ReadFile(path, devices::kTraceMagic.size() + 1, &start, &error) && devices::IsTrace(start);
+  bool whole = true;
+  return ReadTextFile(path, devices::kTraceMagic.size() + 1, &start, &whole, &error) && devices::IsTrace(start);
 }
 
 bool LoadTraceFile(const std::string& path, devices::Trace* trace, std::string* error) {
   std::string text;
-  if (!ReadFile(path, kMaxTraceBytes + 1, &text, error)) return false;
-  if (text.size() > kMaxTraceBytes) {
-    *error = path + ": larger than " + std::to_string(kMaxTraceBytes) + " bytes, more than a session holds";
+  bool whole = true;
+  if (!ReadTextFile(path, kMaxTraceBytes, &text, &whole, error)) return false;
+  if (!whole) {
+    *error =
+        QuotedIfNeeded(path) + ": larger than " + std::to_string(kMaxTraceBytes) + " bytes, more than a session holds";
     return false;
   }
   return devices::ParseTrace(text, path, trace, error);

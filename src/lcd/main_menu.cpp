@@ -1,7 +1,6 @@
 #include "lcd/main_menu.h"
 
-#include "app/settings.h"
-#include "elm/obd.h"
+#include "base/settings.h"
 #include "input/events.h"
 #include "lcd/lcd.h"
 
@@ -11,7 +10,7 @@ void MarkAt(int row, uint8_t mark) { LcdPutChar(1, static_cast<uint8_t>(row), ma
 
 }  // namespace
 
-void LcdMainMenu() {
+void LcdMainMenu(void (*read_codes)(), void (*clear_codes)()) {
   bool ended = false;
   while (!ended) {
     LcdClear();
@@ -45,8 +44,8 @@ void LcdMainMenu() {
       }
       if (SelectGiven()) {
         acted = true;
-        if (row == 2) ReadTroubleCodes();
-        if (row == 3) ClearTroubleCodes();
+        if (row == 2) read_codes();
+        if (row == 3) clear_codes();
         if (row == 4) ended = true;
       }
     }

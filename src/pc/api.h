@@ -6,11 +6,21 @@
 #include <cstdint>
 
 #include "base/str255.h"
+#include "pc/bios_data.h"
+#include "pc/game_port_bits.h"
+#include "pc/pic_registers.h"
 #include "pc/registers.h"
+#include "pc/scan_codes.h"
+#include "pc/uart_registers.h"
 
 namespace pc {
 
-struct FarPtr;
+// A real-mode address: what an interrupt vector holds.
+struct FarPtr {
+  uint16_t offset = 0;
+  uint16_t segment = 0;
+  bool operator==(const FarPtr&) const = default;
+};
 using InterruptHandler = void (*)();
 using ExitProc = void (*)();
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "pc/time.h"
+#include "pc/uart_registers.h"
 
 namespace pc {
 
@@ -19,7 +20,8 @@ struct LineSettings {
 // One character on the line with these settings: start bit, 5 to 8 data bits, parity,
 // 1 or 2 stop bits (1.5 counts as 2).
 constexpr Time CharTime(const LineSettings& line) {
-  int bits = 1 + 5 + (line.lcr & 3) + ((line.lcr & 0x08) ? 1 : 0) + ((line.lcr & 0x04) ? 2 : 1);
+  int bits = 1 + 5 + (line.lcr & Lcr::WordLengthMask) + ((line.lcr & Lcr::Parity) ? 1 : 0) +
+             ((line.lcr & Lcr::TwoStop) ? 2 : 1);
   return CharacterTime(line.baud, bits);
 }
 

@@ -1,6 +1,0 @@
-// The OBD-II operations of the menus: read the stored codes, clear them.
-#pragma once
-
-void ReadTroubleCodes();
-bool TidyCodeReply();
-void ClearTroubleCodes();

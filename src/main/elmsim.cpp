@@ -1,0 +1,355 @@
+// quivelan-elmsim: the simulated ELM32x chip and car on a pty or a TCP port, so that
+// other OBD software can be tried against them. The chip runs on the real clock; bytes
+// go both ways at the chip's line speed, as through a real serial adapter.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "app/app.h"
+#include "devices/elm_chip.h"
+#include "devices/scenario.h"
+#include "host/scenario_file.h"
+#include "pc/scheduler.h"
+
+namespace {
+
+volatile sig_atomic_t stop_signal = 0;
+
+void OnSignal(int sig) { stop_signal = sig; }
+
+const char kUsage[] =
+    "usage: quivelan-elmsim [--pty | --tcp PORT [--bind ADDRESS]] [--car FILE] [--baud N] [--verbose]\n"
+    "  --pty          serve a pseudo-terminal and print its path (the default)\n"
+    "  --tcp PORT     listen on 127.0.0.1:PORT (0: any free port; the port is printed)\n"
+    "  --bind ADDRESS listen on ADDRESS instead of 127.0.0.1\n"
+    "  --car FILE     scenario of the chip and car (default: the built-in demo car)\n"
+    "  --baud N       the chip's line speed (default: the scenario's, 9600)\n"
+    "  --verbose      print each command line received on standard error\n"
+    "  --help         print this and exit; --version the version\n";
+
+// The chip's surroundings: the real clock, timers, and a line paced at its speed.
+class SimBoard : public devices::ElmBoard {
+ public:
+  explicit SimBoard(uint32_t baud) : char_time_(pc::CharacterTime(baud)), start_(std::chrono::steady_clock::now()) {}
+
+  pc::Time Now() override { return in_event_ ? event_time_ : Clock(); }
+  void At(pc::Time due, std::function<void()> action) override { scheduler_.At(due, std::move(action)); }
+  // A byte is through when its stop bit has gone, one character time after it started.
+  void Transmit(std::string_view bytes) override {
+    if (out_.empty()) out_next_ = std::max(out_next_, Now() + char_time_);
+    out_.insert(out_.end(), bytes.begin(), bytes.end());
+  }
+
+  pc::Time Clock() const {
+    return pc::Nanoseconds(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count());
+  }
+
+  // Bytes that came in from the client, handed to the chip one character time apart.
+  void Incoming(const char* bytes, size_t n) {
+    if (in_.empty()) in_next_ = std::max(in_next_, Clock() + char_time_);
+    in_.insert(in_.end(), bytes, bytes + n);
+  }
+
+  // Runs what is due and hands the chip its input; returns the bytes due out now.
+  std::string Service(devices::ElmChip& chip) {
+    pc::Time now = Clock();
+    for (;;) {
+      pc::Time next_event = scheduler_.NextDue();
+      bool byte_due = !in_.empty() && in_next_ <= now;
+      if (byte_due && (in_next_ <= next_event)) {
+        in_event_ = true;
+        event_time_ = in_next_;
+        uint8_t b = static_cast<uint8_t>(in_.front());
+        in_.pop_front();
+        in_next_ += char_time_;
+        chip.Receive(b);
+        in_event_ = false;
+        continue;
+      }
+      in_event_ = true;
+      bool ran = scheduler_.RunOneDue(now, &event_time_);
+      in_event_ = false;
+      if (!ran) break;
+    }
+    std::string out;
+    while (!out_.empty() && out_next_ <= now) {
+      out += out_.front();
+      out_.pop_front();
+      out_next_ += char_time_;
+    }
+    return out;
+  }
+
+  // A client went away: what it had sent or was still to receive goes with it.
+  void Drop() {
+    in_.clear();
+    out_.clear();
+  }
+
+  // How long poll may sleep before something falls due, in milliseconds.
+  int Timeout() const {
+    pc::Time next = scheduler_.NextDue();
+    if (!in_.empty()) next = std::min(next, in_next_);
+    if (!out_.empty()) next = std::min(next, out_next_);
+    if (next == pc::kNever) return 1000;
+    int64_t ms = (next - Clock()).ns / 1000000;
+    return ms < 0 ? 0 : ms > 1000 ? 1000 : static_cast<int>(ms) + 1;
+  }
+
+ private:
+  pc::Scheduler scheduler_;
+  pc::Time char_time_;
+  std::chrono::steady_clock::time_point start_;
+  bool in_event_ = false;
+  pc::Time event_time_{};
+  std::deque<char> in_, out_;
+  pc::Time in_next_{}, out_next_{};
+};
+
+struct Options {
+  bool pty = true;
+  int tcp_port = -1;
+  std::string bind = "127.0.0.1";
+  std::string car;
+  uint32_t baud = 0;
+  bool verbose = false;
+};
+
+bool ParseOptions(int argc, char** argv, Options* o) {
+  for (int i = 1; i < argc; i++) {
+    std::string a = argv[i];
+    auto value = [&](std::string* v) {
+      if (i + 1 >= argc) return false;
+      *v = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--pty") {
+      o->pty = true;
+      o->tcp_port = -1;
+    } else if (a == "--tcp" && value(&v)) {
+      char* end = nullptr;
+      long port = std::strtol(v.c_str(), &end, 10);
+      if (*end || port < 0 || port > 65535) return false;
+      o->tcp_port = static_cast<int>(port);
+      o->pty = false;
+    } else if (a == "--bind" && value(&v)) {
+      o->bind = v;
+    } else if (a == "--car" && value(&v)) {
+      o->car = v;
+    } else if (a == "--baud" && value(&v)) {
+      char* end = nullptr;
+      long baud = std::strtol(v.c_str(), &end, 10);
+      if (*end || baud < 110 || baud > 115200) return false;
+      o->baud = static_cast<uint32_t>(baud);
+    } else if (a == "--verbose") {
+      o->verbose = true;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// False when the peer has gone. With nobody reading, what does not fit is lost, as
+// on a serial line whose other end is not listening.
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return true;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The pty's master; the slave stays open here too, so that clients may come and go.
+bool OpenPty(int* master, int* slave, std::string* path) {
+  *master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (*master < 0 || grantpt(*master) != 0 || unlockpt(*master) != 0) return false;
+  const char* name = ptsname(*master);
+  if (!name) return false;
+  *path = name;
+  *slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (*slave < 0) return false;
+  termios t{};
+  if (tcgetattr(*slave, &t) == 0) {
+    cfmakeraw(&t);
+    tcsetattr(*slave, TCSANOW, &t);
+  }
+  fcntl(*master, F_SETFL, fcntl(*master, F_GETFL) | O_NONBLOCK);
+  return true;
+}
+
+int Listen(const Options& o, int* port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  int one = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(o.tcp_port));
+  if (inet_pton(AF_INET, o.bind.c_str(), &addr.sin_addr) != 1) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 1) != 0) {
+    int e = errno;
+    close(fd);
+    errno = e;
+    return -1;
+  }
+  socklen_t len = sizeof addr;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  *port = ntohs(addr.sin_port);
+  return fd;
+}
+
+std::string Printable(const std::string& s) {
+  std::string o;
+  for (unsigned char c : s) {
+    if (c >= ' ' && c < 0x7F) {
+      o += static_cast<char>(c);
+    } else {
+      char b[8];
+      std::snprintf(b, sizeof b, "\\x%02X", c);
+      o += b;
+    }
+  }
+  return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; i++) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("quivelan-elmsim (%s)\n", kVersionLine);
+      return 0;
+    }
+  }
+  Options opt;
+  if (!ParseOptions(argc, argv, &opt)) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  devices::Scenario scenario = devices::DemoScenario();
+  if (!opt.car.empty()) {
+    std::string error;
+    if (!host::LoadScenarioFile(opt.car, &scenario, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 2;
+    }
+  }
+  if (opt.baud) scenario.chip.baud = opt.baud;
+
+  // The signals that end the run are taken only while the loop sleeps in ppoll.
+  sigset_t stop_set, sleep_set;
+  sigemptyset(&stop_set);
+  sigaddset(&stop_set, SIGINT);
+  sigaddset(&stop_set, SIGTERM);
+  sigaddset(&stop_set, SIGHUP);
+  sigprocmask(SIG_BLOCK, &stop_set, &sleep_set);
+  sigdelset(&sleep_set, SIGINT);
+  sigdelset(&sleep_set, SIGTERM);
+  sigdelset(&sleep_set, SIGHUP);
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  int line = -1, slave = -1, listener = -1;
+  if (opt.pty) {
+    std::string path;
+    if (!OpenPty(&line, &slave, &path)) {
+      std::fprintf(stderr, "quivelan-elmsim: cannot open a pty: %s\n", std::strerror(errno));
+      return 1;
+    }
+    std::printf("%s\n", path.c_str());
+  } else {
+    int port = 0;
+    listener = Listen(opt, &port);
+    if (listener < 0) {
+      std::fprintf(stderr, "quivelan-elmsim: cannot listen on %s:%d: %s\n", opt.bind.c_str(), opt.tcp_port,
+                   std::strerror(errno));
+      return 1;
+    }
+    std::printf("%s:%d\n", opt.bind.c_str(), port);
+  }
+  std::fflush(stdout);
+
+  SimBoard board(scenario.chip.baud);
+  devices::ElmChip chip(board, scenario);
+  size_t logged = 0;
+  int code = 0;
+  while (!stop_signal) {
+    pollfd fds[1];
+    bool waiting_for_client = line < 0;
+    fds[0] = {waiting_for_client ? listener : line, POLLIN, 0};
+    timespec timeout{board.Timeout() / 1000, (board.Timeout() % 1000) * 1000000L};
+    int n = ppoll(fds, 1, &timeout, &sleep_set);
+    if (n < 0 && errno != EINTR) {
+      std::perror("quivelan-elmsim: poll");
+      code = 1;
+      break;
+    }
+    if (stop_signal) break;
+    if (n > 0 && waiting_for_client) {
+      line = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      continue;
+    }
+    if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      char buf[256];
+      ssize_t got = read(line, buf, sizeof buf);
+      if (got > 0) {
+        board.Incoming(buf, static_cast<size_t>(got));
+      } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+        if (!opt.pty) {  // the TCP client left; wait for the next
+          close(line);
+          line = -1;
+          board.Drop();
+          continue;
+        }
+      }
+    }
+    std::string out = board.Service(chip);
+    if (opt.verbose) {
+      for (; logged < chip.commands().size(); logged++) {
+        std::fprintf(stderr, "command: %s\n", Printable(chip.commands()[logged]).c_str());
+      }
+    }
+    if (!out.empty() && line >= 0 && !WriteAll(line, out) && !opt.pty) {
+      close(line);
+      line = -1;
+      board.Drop();
+    }
+  }
+  if (line >= 0) close(line);
+  if (slave >= 0) close(slave);
+  if (listener >= 0) close(listener);
+  return code;
+}

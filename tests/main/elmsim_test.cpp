@@ -1,0 +1,223 @@
+// quivelan-elmsim as other OBD software meets it: a real process on a real pty or
+// TCP port, in real time.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "devices/elm_fixture.h"
+#include "support/subprocess.h"
+
+namespace {
+
+using testing_support::Visible;
+using Clock = std::chrono::steady_clock;
+
+// Everything from `fd` until `end` has been read, or `timeout` has passed.
+std::string ReadUntil(int fd, const std::string& end, int timeout_ms) {
+  std::string got;
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (got.size() < end.size() || got.compare(got.size() - end.size(), end.size(), end) != 0) {
+    int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+    if (left <= 0) break;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, left) <= 0) continue;
+    char buf[256];
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  return got;
+}
+
+class ElmSimTest : public ::testing::Test {
+ protected:
+  ~ElmSimTest() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    for (int fd : {out_, err_, line_}) {
+      if (fd >= 0) close(fd);
+    }
+  }
+
+  std::string WriteCar(const std::string& text) {
+    std::string path = ::testing::TempDir() + "elmsim_car_" + std::to_string(getpid()) + ".toml";
+    std::ofstream(path) << text;
+    return path;
+  }
+
+  void Start(std::vector<std::string> args) {
+    int out[2], err[2];
+    ASSERT_EQ(pipe(out), 0);
+    ASSERT_EQ(pipe(err), 0);
+    pid_ = fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      dup2(out[1], 1);
+      dup2(err[1], 2);
+      std::vector<char*> argv{const_cast<char*>(QUIVELAN_ELMSIM_BINARY)};
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    out_ = out[0];
+    err_ = err[0];
+  }
+
+  // Sends the signal and returns the exit code, or -1 if it did not end in time.
+  int Stop(int sig) {
+    kill(pid_, sig);
+    for (int i = 0; i < 300; i++) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      usleep(10000);
+    }
+    return -1;
+  }
+
+  std::string Exchange(const std::string& command, int timeout_ms = 3000) {
+    std::string line = command + "\r";
+    EXPECT_EQ(write(line_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    return ReadUntil(line_, ">", timeout_ms);
+  }
+
+  pid_t pid_ = -1;
+  int out_ = -1, err_ = -1, line_ = -1;
+};
+
+const char kQuickCar[] = "[chip]\nreset_time = 0.05\nbus_init_time = 0.1\nanswer_time = 0.02\n";
+
+TEST_F(ElmSimTest, ServesAPty) {
+  Start({"--pty", "--car", WriteCar(kQuickCar)});
+  std::string path = ReadUntil(out_, "\n", 5000);
+  ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
+  path.pop_back();
+  line_ = open(path.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(line_, 0) << path;
+  EXPECT_EQ(Visible(Exchange("ATZ")), Visible("ATZ\r\r\rELM323 v2.0\r\r>"));
+  EXPECT_EQ(Visible(Exchange("ATE0")), Visible("ATE0\rOK\r\r>"));
+  EXPECT_EQ(Visible(Exchange("01 01")), Visible("BUS INIT: ...OK\r41 01 84 07 65 04\r41 01 01 00 00 00\r\r>"));
+  EXPECT_EQ(Visible(Exchange("03")), Visible("43 03 01 01 71 04 20\r43 01 33 00 00 00 00\r43 07 41 00 00 00 00\r\r>"));
+  EXPECT_EQ(Stop(SIGINT), 0);
+}
+
+TEST_F(ElmSimTest, PacesBytesAtTheLineSpeed) {
+  Start({"--baud", "1200", "--car", WriteCar(kQuickCar)});
+  std::string path = ReadUntil(out_, "\n", 5000);
+  ASSERT_FALSE(path.empty());
+  path.pop_back();
+  line_ = open(path.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(line_, 0) << path;
+  auto start = Clock::now();
+  // 4 bytes in, then the echo and 15 of answer out, at 8.3 ms a byte.
+  EXPECT_EQ(Visible(Exchange("ATI")), Visible("ATI\rELM323 v2.0\r\r>"));
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(150));
+  EXPECT_EQ(Stop(SIGTERM), 0);
+}
+
+TEST_F(ElmSimTest, ServesTcpClientsOneAfterAnother) {
+  Start({"--tcp", "0", "--car", WriteCar(kQuickCar)});
+  std::string where = ReadUntil(out_, "\n", 5000);
+  ASSERT_EQ(where.rfind("127.0.0.1:", 0), 0u) << where;
+  int port = std::stoi(where.substr(10));
+  for (int client = 0; client < 2; client++) {
+    line_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(line_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    // The chip stays powered between clients: echo is off for the second.
+    EXPECT_EQ(Visible(Exchange(client == 0 ? "ATE0" : "ATI")), client == 0 ? "ATE0\\rOK\\r\\r>" : "ELM323 v2.0\\r\\r>");
+    close(line_);
+    line_ = -1;
+  }
+  EXPECT_EQ(Stop(SIGINT), 0);
+}
+
+TEST_F(ElmSimTest, RefusesABadScenario) {
+  const std::string fifo = ::testing::TempDir() + "elmsim_fifo_" + std::to_string(getpid()) + ".toml";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string deep = "a";
+  for (int i = 0; i < 400000; i++) deep += ".a";
+  struct Case {
+    std::string car, err;
+  } cases[] = {
+      {"[car]\ncolour = \"red\"\n", ":2: unknown key 'colour' in [car]\n"},
+      {"[car]\nprotocol = \"\\u001b]0;X\\u0007\"\n", ":2: unknown protocol '\\x1B]0;X\\x07'\n"},
+      {deep + " = 1\n", ":1: nested more than 8 levels deep\n"},
+      {"", ": not a file\n"},  // the FIFO, which nobody writes
+  };
+  for (const Case& c : cases) {
+    std::string car = c.car.empty() ? fifo : WriteCar(c.car);
+    Start({"--car", car});
+    EXPECT_EQ(ReadUntil(err_, "\n", 5000), car + c.err);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid_, &status, 0), pid_);
+    pid_ = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    close(out_);
+    close(err_);
+    out_ = err_ = -1;
+  }
+  unlink(fifo.c_str());
+}
+
+TEST_F(ElmSimTest, RefusesUnknownOptions) {
+  Start({"--serial"});
+  EXPECT_NE(ReadUntil(err_, "\n", 5000).find("usage: quivelan-elmsim"), std::string::npos);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid_, &status, 0), pid_);
+  pid_ = -1;
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The program itself against the chip served on a pty: a real line, the real clock.
+TEST_F(ElmSimTest, TheProgramReadsTheCodesOverAPty) {
+  Start({"--pty", "--car", WriteCar(kQuickCar)});
+  std::string path = ReadUntil(out_, "\n", 5000);
+  ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
+  path.pop_back();
+  std::string dir = ::testing::TempDir();
+  std::string script = dir + "elmsim_keys_" + std::to_string(getpid()) + ".txt";
+  std::string list = dir + "elmsim_list_" + std::to_string(getpid()) + ".txt";
+  std::ofstream(script) << "wait-for \"Read Trouble Codes\" 10000\nkey Enter\nwait-for Done 10000\ndump " << list
+                        << "\nkey Esc\nwait 200\nkey Esc\n";
+  testing_support::ProcessResult r = testing_support::RunProcess(
+      QUIVELAN_BINARY, {}, {"QUIVELAN_COM1=" + path, "QUIVELAN_COM2=none", "QUIVELAN_SCRIPT=" + script});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "\nQuivelan, Version 0.96\n  Elm32x device detected.\n  No joystick found.\n");
+  std::ifstream in(list);
+  std::string dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* code : {"P0301", "P0171", "P0420", "P0133", "P0741"}) {
+    EXPECT_NE(dump.find(code), std::string::npos) << code << "\n" << dump;
+  }
+  EXPECT_EQ(Stop(SIGTERM), 0);
+  std::remove(script.c_str());
+  std::remove(list.c_str());
+}
+
+}  // namespace
