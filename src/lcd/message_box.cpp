@@ -3,6 +3,7 @@
 #include "base/settings.h"
 #include "base/wrap_text.h"
 #include "input/events.h"
+#include "input/timer_tick.h"
 #include "lcd/lcd.h"
 #include "pc/api.h"
 #include "serial/serial.h"
@@ -13,8 +14,8 @@ constexpr int kLineLength = 18;  // columns 2 to 19; column 1 is the mark's
 constexpr uint8_t kButtonRow = 4;
 
 // The box scrolls while the stick is held, so it reads the held directions.
-bool UpHeldOrKey() { return ControllerState.Up == 1 || KeyScan == 71 || KeyScan == 72; }
-bool DownHeldOrKey() { return ControllerState.Down == 1 || KeyScan == 79 || KeyScan == 80; }
+bool UpHeldOrKey() { return ControllerState.Up == 1 || KeyScan == pc::scan::kHome || KeyScan == pc::scan::kUp; }
+bool DownHeldOrKey() { return ControllerState.Down == 1 || KeyScan == pc::scan::kEnd || KeyScan == pc::scan::kDown; }
 
 struct Button {
   uint8_t column;  // of the left mark
@@ -51,12 +52,6 @@ void DrawChosen(const Button& b) {
   SerialWriteChar(LcdPort, ' ');
   LcdWrite(LcdPort, b.caption);
   SerialWriteChar(LcdPort, ' ');
-}
-
-void WaitForTick() {
-  uint32_t tick = pc::PeekL(0x40, 0x6C);
-  while (pc::PeekL(0x40, 0x6C) == tick) {
-  }
 }
 
 }  // namespace
@@ -187,7 +182,7 @@ int16_t LcdMessageBox(Str255 Text, bool TwoButtons, const Str255& Caption1, cons
       }
     }
 
-    WaitForTick();
+    WaitForNextTick();
   }
   return result;
 }

@@ -1,6 +1,7 @@
 #include "ops/obd.h"
 
 #include "base/settings.h"
+#include "dtc/dtc.h"
 #include "elm/link.h"
 #include "lcd/code_list.h"
 #include "lcd/message_box.h"
@@ -39,7 +40,6 @@ void StripBusInit() {
 }
 
 bool IsHexDigit(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-int DigitValue(uint8_t c) { return c < ':' ? (c & 15) : c - 55; }
 
 }  // namespace
 
@@ -65,7 +65,7 @@ void ReadTroubleCodes() {
         // Two characters that are not hexadecimal digits carry no status byte.
         if (IsHexDigit(ElmReply[5]) && IsHexDigit(ElmReply[6])) {
           error = false;
-          uint8_t status = static_cast<uint8_t>(16 * DigitValue(ElmReply[5]) + DigitValue(ElmReply[6]));
+          uint8_t status = static_cast<uint8_t>(16 * HexDigitValue(ElmReply[5]) + HexDigitValue(ElmReply[6]));
           lamp = (status & 0x80) != 0;
           count = status & 0x7F;
         }

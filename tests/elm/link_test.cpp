@@ -25,7 +25,7 @@ class LinkTest : public MachineTest {
  protected:
   explicit LinkTest(pc::MachineConfig config = At(12, 0, 10)) : MachineTest(std::move(config)), elm_(machine_) {
     machine_.uart(0).Plug(&elm_);
-    SerialOpen(0, 7, 0, 3, 0, 0);
+    SerialOpen(0, kBaud9600, kParityNone, kDataBits8, kStopBits1, kFlowNone);
   }
   void DebugOn() {
     DebugMode = true;
@@ -101,7 +101,7 @@ TEST_F(LinkTest, DetectionOutcomes) {
     ResetSystemGlobals();
     ScriptedElm elm(m);
     m.uart(0).Plug(&elm);
-    SerialOpen(0, 7, 0, 3, 0, 0);
+    SerialOpen(0, kBaud9600, kParityNone, kDataBits8, kStopBits1, kFlowNone);
     if (!c.atz.empty()) elm.On("ATZ", c.atz);
     if (!c.ate0.empty()) elm.On("ATE0", c.ate0);
     EXPECT_EQ(DetectInterface(), c.found) << c.what;
