@@ -45,6 +45,10 @@ struct ChipSettings {
   pc::Time command_time = pc::Milliseconds(2);      // an AT command
   pc::Time answer_time = pc::Milliseconds(150);     // a request, after the bus is up
   pc::Time bus_init_time = pc::Milliseconds(2000);  // 5-baud init; fast init is quicker
+  // An ELM327 with the protocol automatic: "SEARCHING..." until the car's bus answers,
+  // or until it has tried every protocol and gives up ("UNABLE TO CONNECT").
+  pc::Time search_time = pc::Milliseconds(3000);
+  pc::Time search_fail_time = pc::Milliseconds(8000);
 };
 
 // One control unit on the bus.
@@ -107,6 +111,11 @@ std::string NormalizeCommand(std::string_view command);
 
 // Turns "P0301" (or four hexadecimal digits) into the two bytes service 03 sends.
 bool ParseTroubleCode(std::string_view text, uint16_t* code);
+
+// Far beyond any real scenario (a few kilobytes, three or four levels of tables and
+// keys), and far below what would exhaust memory or the parser's stack.
+constexpr size_t kMaxScenarioBytes = 1 << 20;
+constexpr size_t kMaxScenarioNesting = 8;
 
 // Reads a scenario. On failure `error` says "file:line: reason" and false is returned.
 bool ParseScenario(std::string_view text, const std::string& file_name, Scenario* out, std::string* error);
