@@ -8,6 +8,9 @@
 
 extern uint8_t LastChar;
 extern Str255 ElmReply;
+// The same answer with its line structure: blanks, line feeds, empty lines and the
+// prompt dropped, a carriage return ending each line. CAN answers are read by lines.
+extern Str255 ElmReplyLines;
 
 // The second of the minute n seconds from now; reached while the clock shows it.
 int8_t DeadlineSecond(int16_t n);
@@ -16,3 +19,8 @@ bool DeadlineReached(int8_t deadline);
 bool DetectInterface();
 bool SendCommand(Str255 command);
 bool ExplainErrorReply(Str255& message);
+// The line of `lines` (as ElmReplyLines holds them) that starts at `pos`; `pos` moves on
+// to the next. False once there are no more.
+bool NextReplyLine(const Str255& lines, int& pos, Str255& line);
+// Deletes the notice of a chip that searched for the bus from the start of ElmReply.
+void StripSearchNotice();
