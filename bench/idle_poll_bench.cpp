@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "base/globals.h"
+#include "host/lines/tty_line.h"
 #include "host/posix_host.h"
-#include "host/tty_line.h"
 #include "pc/api.h"
 #include "pc/machine.h"
 #include "serial/serial.h"

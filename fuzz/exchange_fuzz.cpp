@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "app/settings.h"
 #include "base/globals.h"
+#include "base/settings.h"
 #include "devices/lcd_display.h"
-#include "elm/obd.h"
+#include "ops/obd.h"
 #include "pc/api.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"

@@ -4,7 +4,6 @@
 
 #include "dtc/dtc.h"
 #include "elm/link.h"
-#include "elm/obd.h"
 
 extern const char* const kFuzzSeeds[] = {"410183076504",
                                          "BUSINIT:...OK410183076504",

@@ -1,7 +1,7 @@
 #include "app/app.h"
 
-#include "app/settings.h"
 #include "base/globals.h"
+#include "base/settings.h"
 #include "elm/link.h"
 #include "input/controller.h"
 #include "input/events.h"

@@ -1,14 +1,16 @@
 #include "devices/bit_line.h"
 
+#include "pc/uart_registers.h"
+
 namespace devices {
 
 FrameFormat FrameFormat::FromLine(const pc::LineSettings& line) {
   FrameFormat f;
   f.baud = line.baud;
-  f.data_bits = 5 + (line.lcr & 3);
-  f.stop_bits = (line.lcr & 0x04) ? 2 : 1;  // 1.5 with five data bits: near enough
-  if (line.lcr & 0x08) {
-    bool even = line.lcr & 0x10, stick = line.lcr & 0x20;
+  f.data_bits = 5 + (line.lcr & pc::Lcr::WordLengthMask);
+  f.stop_bits = (line.lcr & pc::Lcr::TwoStop) ? 2 : 1;  // 1.5 with five data bits: near enough
+  if (line.lcr & pc::Lcr::Parity) {
+    bool even = line.lcr & pc::Lcr::EvenParity, stick = line.lcr & pc::Lcr::StickParity;
     f.parity = stick ? (even ? Parity::kSpace : Parity::kMark) : (even ? Parity::kEven : Parity::kOdd);
   }
   return f;

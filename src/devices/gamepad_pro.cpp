@@ -1,5 +1,6 @@
 #include "devices/gamepad_pro.h"
 
+#include "pc/game_port_bits.h"
 #include "pc/machine.h"
 
 namespace devices {
@@ -16,8 +17,9 @@ uint8_t ClockDataLines::Read() {
     Schedule(m_.Now() + kHalfBit, true);
   }
   // The axis one-shots of a pad in digital mode never end; bits 6 and 7 are the second
-  // stick's buttons, not pressed.
-  return static_cast<uint8_t>(0xCF | (clock_ ? 0x10 : 0) | (data_ ? 0x20 : 0));
+  // stick's buttons, not pressed. The clock and the data come in on button 1 and 2.
+  using namespace pc::game_port;
+  return static_cast<uint8_t>(0xCF | (clock_ ? kButton1 : 0) | (data_ ? kButton2 : 0));
 }
 
 void ClockDataLines::Schedule(pc::Time due, bool rising) {

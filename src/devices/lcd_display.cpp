@@ -1,5 +1,7 @@
 #include "devices/lcd_display.h"
 
+#include "pc/uart_registers.h"
+
 namespace devices {
 
 const std::vector<LcdCommand> kLcdCommands = {
@@ -62,12 +64,9 @@ int LcdCommandArguments(uint8_t letter) {
 
 namespace {
 
-constexpr uint8_t kLcrParity = 0x08, kLcrEvenParity = 0x10, kLcrStickParity = 0x20, kLcrTwoStop = 0x04,
-                  kLcrBreak = 0x40;
-
 // The levels of one character on the wire, a bit a slot, as the PC's UART sends it.
 std::vector<int> Waveform(uint8_t byte, uint8_t lcr) {
-  const int data_bits = 5 + (lcr & 3);
+  const int data_bits = 5 + (lcr & pc::Lcr::WordLengthMask);
   std::vector<int> bits{0};
   int ones = 0;
   for (int i = 0; i < data_bits; i++) {
@@ -75,22 +74,23 @@ std::vector<int> Waveform(uint8_t byte, uint8_t lcr) {
     ones += b;
     bits.push_back(b);
   }
-  if (lcr & kLcrParity) {
-    if (lcr & kLcrStickParity)
-      bits.push_back((lcr & kLcrEvenParity) ? 0 : 1);
+  if (lcr & pc::Lcr::Parity) {
+    if (lcr & pc::Lcr::StickParity)
+      bits.push_back((lcr & pc::Lcr::EvenParity) ? 0 : 1);
     else
-      bits.push_back((lcr & kLcrEvenParity) ? (ones & 1) : !(ones & 1));
+      bits.push_back((lcr & pc::Lcr::EvenParity) ? (ones & 1) : !(ones & 1));
   }
   bits.push_back(1);
-  if (lcr & kLcrTwoStop) bits.push_back(1);
-  if (lcr & kLcrBreak) bits.assign(bits.size(), 0);
+  if (lcr & pc::Lcr::TwoStop) bits.push_back(1);
+  if (lcr & pc::Lcr::Break) bits.assign(bits.size(), 0);
   return bits;
 }
 
 }  // namespace
 
 std::vector<uint8_t> ReceiveCharacter(uint8_t byte, const pc::LineSettings& sender, uint32_t receiver_baud) {
-  const bool eight_n = (sender.lcr & (3 | kLcrParity | kLcrBreak)) == 3;
+  namespace Lcr = pc::Lcr;
+  const bool eight_n = (sender.lcr & (Lcr::WordLengthMask | Lcr::Parity | Lcr::Break)) == Lcr::Data8;
   if (sender.baud == receiver_baud && eight_n) return {byte};
   if (sender.baud == 0 || receiver_baud == 0) return {};
 

@@ -1,7 +1,7 @@
 #include "elm/link.h"
 
-#include "app/settings.h"
 #include "base/globals.h"
+#include "base/settings.h"
 #include "pc/api.h"
 #include "serial/serial.h"
 

@@ -1,6 +1,5 @@
 #include "base/str255.h"
 #include "elm/link.h"
-#include "elm/obd.h"
 
 // Turns the frames of an answer to "03" into the raw code list: four hexadecimal
 // digits a code, back to back, without the fillers.

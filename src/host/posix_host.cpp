@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "host/terminal.h"
+#include "host/terminal/terminal.h"
 
 namespace host {
 

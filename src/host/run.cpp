@@ -11,10 +11,10 @@
 #include "base/globals.h"
 #include "devices/controller_verbs.h"
 #include "devices/lcd_display.h"
-#include "host/controllers.h"
-#include "host/lcd_terminal_panel.h"
+#include "host/controllers/controllers.h"
 #include "host/screen_env.h"
-#include "host/terminal.h"
+#include "host/terminal/lcd_terminal_panel.h"
+#include "host/terminal/terminal.h"
 
 namespace host {
 

@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "host/builtin_devices.h"
-#include "host/tcp_line.h"
-#include "host/tty_line.h"
+#include "host/lines/builtin_devices.h"
+#include "host/lines/tcp_line.h"
+#include "host/lines/tty_line.h"
 
 namespace host {
 

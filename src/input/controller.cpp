@@ -1,6 +1,6 @@
 #include "input/controller.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "input/events.h"
 #include "input/gamepad.h"
 #include "input/joystick.h"

@@ -1,6 +1,6 @@
 #include "lcd/code_list.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "dtc/dtc.h"
 #include "elm/link.h"
 #include "input/events.h"

@@ -1,6 +1,6 @@
 #include "lcd/lcd.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "serial/serial.h"
 
 const uint8_t GlyphLeftRows[8] = {2, 6, 14, 30, 14, 6, 2, 0};

@@ -1,9 +1,9 @@
 #include "lcd/main_menu.h"
 
-#include "app/settings.h"
-#include "elm/obd.h"
+#include "base/settings.h"
 #include "input/events.h"
 #include "lcd/lcd.h"
+#include "ops/obd.h"
 
 namespace {
 

@@ -1,17 +1,16 @@
 #include "lcd/message_box.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
+#include "base/wrap_text.h"
 #include "input/events.h"
 #include "lcd/lcd.h"
 #include "pc/api.h"
-#include "screen/wrap_text.h"
 #include "serial/serial.h"
 
 namespace {
 
 constexpr int kLineLength = 18;  // columns 2 to 19; column 1 is the mark's
 constexpr uint8_t kButtonRow = 4;
-
 
 // The box scrolls while the stick is held, so it reads the held directions.
 bool UpHeldOrKey() { return ControllerState.Up == 1 || KeyScan == 71 || KeyScan == 72; }

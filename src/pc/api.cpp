@@ -59,7 +59,7 @@ FarPtr HandlerAddress(InterruptHandler handler) { return Machine::Current()->Han
 // A read of the BIOS tick count is how a program waits on the timer: it only looks.
 static Machine& Reading(uint16_t s, uint16_t o) {
   Machine& m = M();
-  if (s == Machine::kBiosDataSegment && o >= 0x6C && o < 0x70) m.IdlePoll();
+  if (s == bda::kSegment && o >= bda::kTickCount && o < bda::kTickCount + 4) m.IdlePoll();
   return m;
 }
 
@@ -97,7 +97,7 @@ void Intr(uint8_t number, Registers& regs) {
   Machine& m = M();
   switch (number) {
     case 0x10: m.video().Int10(regs); return;
-    case 0x11: regs.ax = m.PeekW(Machine::kBiosDataSegment, 0x10); return;
+    case 0x11: regs.ax = m.PeekW(bda::kSegment, bda::kEquipmentWord); return;
     default: return;
   }
 }

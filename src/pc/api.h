@@ -6,7 +6,12 @@
 #include <cstdint>
 
 #include "base/str255.h"
+#include "pc/bios_data.h"
+#include "pc/game_port_bits.h"
+#include "pc/pic_registers.h"
 #include "pc/registers.h"
+#include "pc/scan_codes.h"
+#include "pc/uart_registers.h"
 
 namespace pc {
 

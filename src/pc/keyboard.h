@@ -6,26 +6,29 @@
 #include <cstdint>
 #include <string_view>
 
+#include "pc/scan_codes.h"
+
 namespace pc {
 
 namespace bios_key {
-inline constexpr uint16_t kEsc = 0x011B;
-inline constexpr uint16_t kBackspace = 0x0E08;
-inline constexpr uint16_t kTab = 0x0F09;
-inline constexpr uint16_t kShiftTab = 0x0F00;
-inline constexpr uint16_t kEnter = 0x1C0D;
-inline constexpr uint16_t kSpace = 0x3920;
-inline constexpr uint16_t kF1 = 0x3B00;  // F1-F10 follow one scan code apart
-inline constexpr uint16_t kHome = 0x4700;
-inline constexpr uint16_t kUp = 0x4800;
-inline constexpr uint16_t kPageUp = 0x4900;
-inline constexpr uint16_t kLeft = 0x4B00;
-inline constexpr uint16_t kRight = 0x4D00;
-inline constexpr uint16_t kEnd = 0x4F00;
-inline constexpr uint16_t kDown = 0x5000;
-inline constexpr uint16_t kPageDown = 0x5100;
-inline constexpr uint16_t kInsert = 0x5200;
-inline constexpr uint16_t kDelete = 0x5300;
+constexpr uint16_t Of(uint8_t scan_code, uint8_t c = 0) { return static_cast<uint16_t>(scan_code << 8 | c); }
+inline constexpr uint16_t kEsc = Of(scan::kEsc, key_char::kEsc);
+inline constexpr uint16_t kBackspace = Of(scan::kBackspace, key_char::kBackspace);
+inline constexpr uint16_t kTab = Of(scan::kTab, key_char::kTab);
+inline constexpr uint16_t kShiftTab = Of(scan::kTab);
+inline constexpr uint16_t kEnter = Of(scan::kEnter, key_char::kEnter);
+inline constexpr uint16_t kSpace = Of(scan::kSpace, ' ');
+inline constexpr uint16_t kF1 = Of(scan::kF1);  // F1-F10 follow one scan code apart
+inline constexpr uint16_t kHome = Of(scan::kHome);
+inline constexpr uint16_t kUp = Of(scan::kUp);
+inline constexpr uint16_t kPageUp = Of(scan::kPageUp);
+inline constexpr uint16_t kLeft = Of(scan::kLeft);
+inline constexpr uint16_t kRight = Of(scan::kRight);
+inline constexpr uint16_t kEnd = Of(scan::kEnd);
+inline constexpr uint16_t kDown = Of(scan::kDown);
+inline constexpr uint16_t kPageDown = Of(scan::kPageDown);
+inline constexpr uint16_t kInsert = Of(scan::kInsert);
+inline constexpr uint16_t kDelete = Of(scan::kDelete);
 }  // namespace bios_key
 
 // The key that types character `c` (a code-page byte); control codes 1-26 as Ctrl and

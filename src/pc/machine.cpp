@@ -2,8 +2,11 @@
 
 #include <cstring>
 
+#include "pc/bios_data.h"
 #include "pc/console.h"
 #include "pc/game_port.h"
+#include "pc/game_port_bits.h"
+#include "pc/pic_registers.h"
 #include "pc/video.h"
 
 namespace pc {
@@ -25,14 +28,13 @@ int64_t TicksAt(int64_t ns_of_day) {
 }  // namespace
 
 Machine::Machine(Host* host, MachineConfig config) : host_(host), config_(std::move(config)), memory_(0x100000, 0) {
-  uarts_[0] = std::make_unique<Uart8250>(*this, 0x3F8, 4);
-  uarts_[1] = std::make_unique<Uart8250>(*this, 0x2F8, 3);
-  ports_.Map(0x20, 0x21, &pic_);
-  ports_.Map(0x3F8, 0x3FF, uarts_[0].get());
-  ports_.Map(0x2F8, 0x2FF, uarts_[1].get());
+  uarts_[0] = std::make_unique<Uart8250>(*this, uart::kCom1Base, uart::kCom1Irq);
+  uarts_[1] = std::make_unique<Uart8250>(*this, uart::kCom2Base, uart::kCom2Irq);
+  ports_.Map(pic::kCommandPort, pic::kMaskPort, &pic_);
+  for (auto& u : uarts_) ports_.Map(u->base(), static_cast<uint16_t>(u->base() + uart::kPortCount - 1), u.get());
   video_ = std::make_unique<Video>(*this, config_.adapter);
   game_port_ = std::make_unique<GamePort>(*this);
-  ports_.Map(0x201, 0x201, game_port_.get());
+  ports_.Map(game_port::kPort, game_port::kPort, game_port_.get());
   console_ = std::make_unique<Console>(*this);
   InitBiosData();
   video_->Reset();
@@ -40,7 +42,7 @@ Machine::Machine(Host* host, MachineConfig config) : host_(host), config_(std::m
   // The timer: ticks fall at fixed times of day, so they never drift.
   int64_t tod = TimeOfDay().ns;
   int64_t n = TicksAt(tod);
-  PokeL(kBiosDataSegment, 0x6C, static_cast<uint32_t>(n));
+  PokeL(bda::kSegment, bda::kTickCount, static_cast<uint32_t>(n));
   next_tick_ = static_cast<uint64_t>(n + 1);
   tick_origin_ = Time{-tod};
   Time first{tick_origin_.ns + TickTime(static_cast<int64_t>(next_tick_))};
@@ -55,12 +57,12 @@ Machine* Machine::Current() { return current_machine; }
 void Machine::MakeCurrent() { current_machine = this; }
 
 void Machine::InitBiosData() {
-  PokeW(kBiosDataSegment, 0x00, 0x3F8);  // COM1
-  PokeW(kBiosDataSegment, 0x02, 0x2F8);  // COM2
-  PokeW(kBiosDataSegment, 0x1A, 0x1E);   // keyboard buffer head
-  PokeW(kBiosDataSegment, 0x1C, 0x1E);   // and tail: empty
-  PokeW(kBiosDataSegment, 0x80, 0x1E);   // buffer start
-  PokeW(kBiosDataSegment, 0x82, 0x3E);   // buffer end
+  PokeW(bda::kSegment, bda::kCom1Base, uart::kCom1Base);
+  PokeW(bda::kSegment, bda::kCom2Base, uart::kCom2Base);
+  PokeW(bda::kSegment, bda::kKeyboardHead, bda::kKeyboardRingStart);  // head = tail: empty
+  PokeW(bda::kSegment, bda::kKeyboardTail, bda::kKeyboardRingStart);
+  PokeW(bda::kSegment, bda::kKeyboardBufferStart, bda::kKeyboardRingStart);
+  PokeW(bda::kSegment, bda::kKeyboardBufferEnd, bda::kKeyboardRingEnd);
   // Every vector points at the BIOS; the program's own handlers replace some.
   for (int v = 0; v < 256; v++)
     SetVector(static_cast<uint8_t>(v), FarPtr{static_cast<uint16_t>(0xFF00 + v), kBiosSegment});
@@ -97,7 +99,7 @@ Time Machine::TimeOfDay() const {
   return Time{ns < 0 ? ns + kDayNs : ns};
 }
 
-uint32_t Machine::BiosTicks() { return PeekL(kBiosDataSegment, 0x6C); }
+uint32_t Machine::BiosTicks() { return PeekL(bda::kSegment, bda::kTickCount); }
 
 void Machine::TimerTick(Time due) {
   // The 8253's square wave: a new rising edge every tick.
@@ -117,15 +119,15 @@ void Machine::BiosTimerInterrupt() {
   uint32_t t = BiosTicks() + 1;
   if (t >= kTicksPerDay) {
     t = 0;
-    PokeB(kBiosDataSegment, 0x70, 1);
+    PokeB(bda::kSegment, bda::kMidnightFlag, 1);
   }
-  PokeL(kBiosDataSegment, 0x6C, t);
-  ports_.Out(0x20, 0x20);
+  PokeL(bda::kSegment, bda::kTickCount, t);
+  ports_.Out(pic::kCommandPort, pic::kEoi);
 }
 
 void Machine::BiosDefaultInterrupt() {
   // The BIOS's catch-all for hardware interrupts nobody hooked ends them.
-  ports_.Out(0x20, 0x20);
+  ports_.Out(pic::kCommandPort, pic::kEoi);
 }
 
 void Machine::Step() {
@@ -250,7 +252,7 @@ void Machine::DeliverInterrupts() {
     if (target.segment == kProgramCodeSegment && target.offset >= 0x100 && (target.offset - 0x100) % 16 == 0 &&
         static_cast<size_t>((target.offset - 0x100) / 16) < handlers_.size()) {
       handlers_[(target.offset - 0x100) / 16]();
-    } else if (vector == 0x08) {
+    } else if (vector == pic::IrqVector(0)) {
       BiosTimerInterrupt();
     } else {
       BiosDefaultInterrupt();
@@ -261,26 +263,28 @@ void Machine::DeliverInterrupts() {
 }
 
 bool Machine::PushKey(uint16_t key) {
-  uint16_t head = PeekW(kBiosDataSegment, 0x1A);
-  uint16_t tail = PeekW(kBiosDataSegment, 0x1C);
+  uint16_t head = PeekW(bda::kSegment, bda::kKeyboardHead);
+  uint16_t tail = PeekW(bda::kSegment, bda::kKeyboardTail);
   uint16_t next = static_cast<uint16_t>(tail + 2);
-  if (next >= 0x3E) next = 0x1E;
+  if (next >= bda::kKeyboardRingEnd) next = bda::kKeyboardRingStart;
   if (next == head) return false;  // 15 keys waiting: full
-  PokeW(kBiosDataSegment, tail, key);
-  PokeW(kBiosDataSegment, 0x1C, next);
+  PokeW(bda::kSegment, tail, key);
+  PokeW(bda::kSegment, bda::kKeyboardTail, next);
   Activity();
   return true;
 }
 
-bool Machine::KeyWaiting() { return PeekW(kBiosDataSegment, 0x1A) != PeekW(kBiosDataSegment, 0x1C); }
+bool Machine::KeyWaiting() {
+  return PeekW(bda::kSegment, bda::kKeyboardHead) != PeekW(bda::kSegment, bda::kKeyboardTail);
+}
 
 uint16_t Machine::TakeKey() {
-  uint16_t head = PeekW(kBiosDataSegment, 0x1A);
-  if (head == PeekW(kBiosDataSegment, 0x1C)) return 0;
-  uint16_t key = PeekW(kBiosDataSegment, head);
+  uint16_t head = PeekW(bda::kSegment, bda::kKeyboardHead);
+  if (head == PeekW(bda::kSegment, bda::kKeyboardTail)) return 0;
+  uint16_t key = PeekW(bda::kSegment, head);
   head = static_cast<uint16_t>(head + 2);
-  if (head >= 0x3E) head = 0x1E;
-  PokeW(kBiosDataSegment, 0x1A, head);
+  if (head >= bda::kKeyboardRingEnd) head = bda::kKeyboardRingStart;
+  PokeW(bda::kSegment, bda::kKeyboardHead, head);
   return key;
 }
 

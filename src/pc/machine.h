@@ -47,7 +47,6 @@ struct MachineConfig {
 class Machine {
  public:
   // Segments of the emulated first megabyte that the program and its BIOS use.
-  static constexpr uint16_t kBiosDataSegment = 0x0040;
   static constexpr uint16_t kProgramCodeSegment = 0x1000;
   static constexpr uint16_t kBiosSegment = 0xF000;
   // Virtual time that one call into the machine costs the program.

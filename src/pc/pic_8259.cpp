@@ -3,31 +3,31 @@
 namespace pc {
 
 uint8_t Pic8259::In(uint16_t port) {
-  if (port == kDataPort) return imr_;
+  if (port == pic::kMaskPort) return imr_;
   return read_isr_ ? isr_ : irr_;
 }
 
 void Pic8259::Out(uint16_t port, uint8_t value) {
-  if (port == kDataPort) {
+  if (port == pic::kMaskPort) {
     imr_ = value;
     return;
   }
-  if (value & 0x10) {  // ICW1: a re-initialisation; the BIOS set-up stays
+  if (value & pic::kIcw1) {  // a re-initialisation; the BIOS set-up stays
     irr_ = isr_ = 0;
     return;
   }
-  if ((value & 0x18) == 0x08) {  // OCW3
-    if (value & 0x02) read_isr_ = value & 0x01;
+  if ((value & pic::kOcw3Mask) == pic::kOcw3) {
+    if (value & 0x02) read_isr_ = value & 0x01;  // a read command: IRR or ISR
     return;
   }
-  if ((value & 0xE0) == 0x20) {  // non-specific EOI: the highest level in service ends
+  if ((value & pic::kEoiMask) == pic::kEoi) {  // the highest level in service ends
     for (int i = 0; i < 8; i++) {
       if (isr_ & (1 << i)) {
         isr_ &= static_cast<uint8_t>(~(1 << i));
         break;
       }
     }
-  } else if ((value & 0xE0) == 0x60) {  // specific EOI
+  } else if ((value & pic::kEoiMask) == pic::kSpecificEoi) {
     isr_ &= static_cast<uint8_t>(~(1 << (value & 7)));
   }
 }
@@ -58,7 +58,7 @@ bool Pic8259::Pending(int* irq) const {
 uint8_t Pic8259::Acknowledge(int irq) {
   irr_ &= static_cast<uint8_t>(~(1 << irq));
   isr_ |= static_cast<uint8_t>(1 << irq);
-  return static_cast<uint8_t>(kVectorBase + irq);
+  return pic::IrqVector(irq);
 }
 
 }  // namespace pc

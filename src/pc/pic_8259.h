@@ -5,16 +5,13 @@
 
 #include <cstdint>
 
+#include "pc/pic_registers.h"
 #include "pc/port_bus.h"
 
 namespace pc {
 
 class Pic8259 : public IoDevice {
  public:
-  static constexpr uint16_t kCommandPort = 0x20;
-  static constexpr uint16_t kDataPort = 0x21;
-  static constexpr uint8_t kVectorBase = 0x08;
-
   uint8_t In(uint16_t port) override;
   void Out(uint16_t port, uint8_t value) override;
 

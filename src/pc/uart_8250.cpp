@@ -4,10 +4,7 @@
 
 namespace pc {
 
-namespace {
-// Register offsets from the base port.
-constexpr uint16_t kRbrThrDll = 0, kIerDlm = 1, kIir = 2, kLcr = 3, kMcr = 4, kLsr = 5, kMsr = 6, kScr = 7;
-}  // namespace
+using namespace uart;
 
 Uart8250::Uart8250(Machine& machine, uint16_t base, int irq) : m_(machine), base_(base), irq_(irq) {}
 
@@ -18,26 +15,26 @@ void Uart8250::Plug(SerialDevice* device) {
 
 Time Uart8250::CharTime() const {
   // Start bit, 5 to 8 data bits, parity, 1 or 2 stop bits.
-  int bits = 1 + 5 + (lcr_ & 3) + ((lcr_ & 0x08) ? 1 : 0) + ((lcr_ & 0x04) ? 2 : 1);
+  int bits = 1 + 5 + (lcr_ & Lcr::WordLengthMask) + ((lcr_ & Lcr::Parity) ? 1 : 0) + ((lcr_ & Lcr::TwoStop) ? 2 : 1);
   return CharacterTime(line_.baud, bits);
 }
 
 uint8_t Uart8250::In(uint16_t port) {
   switch (port - base_) {
-    case kRbrThrDll:
-      if (lcr_ & kLcrDlab) return static_cast<uint8_t>(divisor_);
+    case kRbr:
+      if (lcr_ & Lcr::Dlab) return static_cast<uint8_t>(divisor_);
       return ReadRbr();
-    case kIerDlm:
-      if (lcr_ & kLcrDlab) return static_cast<uint8_t>(divisor_ >> 8);
+    case kIer:
+      if (lcr_ & Lcr::Dlab) return static_cast<uint8_t>(divisor_ >> 8);
       return ier_;
     case kIir: {
-      uint8_t iir = 0x01;
+      uint8_t iir = Iir::NonePending;
       if ((ier_ & Ier::LineStatus) && (lsr_ & Lsr::Overrun))
-        iir = 0x06;
+        iir = Iir::LineStatus;
       else if ((ier_ & Ier::RxData) && (lsr_ & Lsr::DataReady))
-        iir = 0x04;
+        iir = Iir::RxData;
       else if ((ier_ & Ier::ThrEmpty) && thre_irq_) {
-        iir = 0x02;
+        iir = Iir::ThrEmpty;
         thre_irq_ = false;  // reading IIR clears it
         UpdateIrq();
       }
@@ -54,10 +51,10 @@ uint8_t Uart8250::In(uint16_t port) {
     case kMsr: {
       // A plugged peer asserts CTS, DSR and DCD; loopback mirrors the outputs.
       if (mcr_ & Mcr::Loop) {
-        return static_cast<uint8_t>(((mcr_ & Mcr::Rts) ? 0x10 : 0) | ((mcr_ & Mcr::Dtr) ? 0x20 : 0) |
-                                    ((mcr_ & Mcr::Out1) ? 0x40 : 0) | ((mcr_ & Mcr::Out2) ? 0x80 : 0));
+        return static_cast<uint8_t>(((mcr_ & Mcr::Rts) ? Msr::Cts : 0) | ((mcr_ & Mcr::Dtr) ? Msr::Dsr : 0) |
+                                    ((mcr_ & Mcr::Out1) ? Msr::Ri : 0) | ((mcr_ & Mcr::Out2) ? Msr::Dcd : 0));
       }
-      return device_ ? 0xB0 : 0x00;
+      return device_ ? Msr::Cts | Msr::Dsr | Msr::Dcd : 0x00;
     }
     case kScr: return scr_;
   }
@@ -66,16 +63,16 @@ uint8_t Uart8250::In(uint16_t port) {
 
 void Uart8250::Out(uint16_t port, uint8_t value) {
   switch (port - base_) {
-    case kRbrThrDll:
-      if (lcr_ & kLcrDlab) {
+    case kThr:
+      if (lcr_ & Lcr::Dlab) {
         divisor_ = static_cast<uint16_t>((divisor_ & 0xFF00) | value);
         LineSettingsChanged();
       } else {
         WriteThr(value);
       }
       return;
-    case kIerDlm:
-      if (lcr_ & kLcrDlab) {
+    case kIer:
+      if (lcr_ & Lcr::Dlab) {
         divisor_ = static_cast<uint16_t>((divisor_ & 0x00FF) | (value << 8));
         LineSettingsChanged();
       } else {

@@ -9,35 +9,14 @@
 #include "pc/port_bus.h"
 #include "pc/serial_device.h"
 #include "pc/time.h"
+#include "pc/uart_registers.h"
 
 namespace pc {
 
 class Machine;
 
-namespace Lsr {
-constexpr uint8_t DataReady = 0x01;
-constexpr uint8_t Overrun = 0x02;
-constexpr uint8_t ThrEmpty = 0x20;
-constexpr uint8_t TxEmpty = 0x40;
-}  // namespace Lsr
-namespace Mcr {
-constexpr uint8_t Dtr = 0x01;
-constexpr uint8_t Rts = 0x02;
-constexpr uint8_t Out1 = 0x04;
-constexpr uint8_t Out2 = 0x08;
-constexpr uint8_t Loop = 0x10;
-}  // namespace Mcr
-namespace Ier {
-constexpr uint8_t RxData = 0x01;
-constexpr uint8_t ThrEmpty = 0x02;
-constexpr uint8_t LineStatus = 0x04;
-}  // namespace Ier
-constexpr uint8_t kLcrDlab = 0x80;
-
 class Uart8250 : public IoDevice, public SerialLink {
  public:
-  static constexpr uint32_t kClock = 115200;  // 1.8432 MHz / 16
-
   Uart8250(Machine& machine, uint16_t base, int irq);
 
   uint8_t In(uint16_t port) override;

@@ -1,5 +1,6 @@
 #include "pc/video.h"
 
+#include "pc/bios_data.h"
 #include "pc/console.h"
 #include "pc/machine.h"
 #include "pc/registers.h"
@@ -7,8 +8,9 @@
 namespace pc {
 
 namespace {
-constexpr uint16_t kBda = Machine::kBiosDataSegment;
-}
+using namespace bda;
+constexpr uint16_t kBda = kSegment;
+}  // namespace
 
 Video::Video(Machine& machine, Adapter adapter) : m_(machine), adapter_(adapter) {
   if (mono()) {
@@ -23,23 +25,23 @@ bool Video::mono() const { return adapter_ == Adapter::kMda; }
 uint16_t Video::EquipmentWord() const {
   // Two floppies' worth of bits would be here on a real PC; only the video bits and
   // the serial port count (bits 9-11) matter to the program.
-  uint16_t w = 0x0400 | 0x0001;   // two serial ports, a diskette drive
-  w |= mono() ? 0x0030 : 0x0020;  // initial video mode: 80x25 mono or 80x25 colour
+  uint16_t w = 0x0400 | 0x0001;  // two serial ports, a diskette drive
+  w |= mono() ? kEquipmentVideoMono : kEquipmentVideoColour80;
   return w;
 }
 
 void Video::Reset() {
-  m_.PokeW(kBda, 0x10, EquipmentWord());
-  m_.PokeB(kBda, 0x49, mono() ? 7 : 3);
-  m_.PokeW(kBda, 0x4A, 80);
-  m_.PokeW(kBda, 0x4C, 4096);
-  m_.PokeW(kBda, 0x4E, 0);
-  m_.PokeB(kBda, 0x62, 0);
-  m_.PokeW(kBda, 0x63, mono() ? 0x3B4 : 0x3D4);
+  m_.PokeW(kBda, kEquipmentWord, EquipmentWord());
+  m_.PokeB(kBda, kVideoMode, mono() ? kModeMonoText : kModeColourText80);
+  m_.PokeW(kBda, kScreenColumns, 80);
+  m_.PokeW(kBda, kPageSize, 4096);
+  m_.PokeW(kBda, kPageStart, 0);
+  m_.PokeB(kBda, kActivePage, 0);
+  m_.PokeW(kBda, kCrtcPort, mono() ? 0x3B4 : 0x3D4);
   mode_control_ = 0x29;  // 80x25 text, video on, blinking: what both BIOSes set
-  m_.PokeB(kBda, 0x65, mode_control_);
-  m_.PokeB(kBda, 0x84, 24);
-  m_.PokeW(kBda, 0x60, mono() ? 0x0C0D : 0x0607);
+  m_.PokeB(kBda, kModeControl, mode_control_);
+  m_.PokeB(kBda, kScreenRowsMinusOne, 24);
+  m_.PokeW(kBda, kCursorShape, mono() ? 0x0C0D : 0x0607);
   ega_blink_ = true;
   uint8_t* t = text();
   for (int i = 0; i < 80 * 25; i++) {
@@ -56,7 +58,7 @@ bool Video::blink() const {
   return (mode_control_ & 0x20) != 0;
 }
 
-uint16_t Video::cursor_shape() const { return static_cast<uint16_t>(m_.PeekB(kBda, 0x61) << 8 | m_.PeekB(kBda, 0x60)); }
+uint16_t Video::cursor_shape() const { return m_.PeekW(kBda, kCursorShape); }
 
 bool Video::cursor_hidden() const {
   uint16_t shape = cursor_shape();
@@ -66,12 +68,12 @@ bool Video::cursor_hidden() const {
   return (start & 0x20) || ((start & 0x1F) > (end & 0x1F));
 }
 
-int Video::cursor_column() const { return m_.PeekB(kBda, 0x50); }
-int Video::cursor_row() const { return m_.PeekB(kBda, 0x51); }
+int Video::cursor_column() const { return m_.PeekB(kBda, kCursorColumn); }
+int Video::cursor_row() const { return m_.PeekB(kBda, kCursorRow); }
 
 void Video::SetCursorPosition(int column, int row) {
-  m_.PokeB(kBda, 0x50, static_cast<uint8_t>(column));
-  m_.PokeB(kBda, 0x51, static_cast<uint8_t>(row));
+  m_.PokeB(kBda, kCursorColumn, static_cast<uint8_t>(column));
+  m_.PokeB(kBda, kCursorRow, static_cast<uint8_t>(row));
 }
 
 void Video::MemoryWritten(uint16_t segment, uint16_t offset, uint32_t count) {
@@ -98,17 +100,16 @@ void Video::Out(uint16_t port, uint8_t value) {
 void Video::Int10(Registers& r) {
   switch (r.ah()) {
     case 0x01:  // set cursor shape: CH start line, CL end line; the BIOS keeps a copy
-      m_.PokeB(kBda, 0x60, r.cl());
-      m_.PokeB(kBda, 0x61, r.ch());
+      m_.PokeW(kBda, kCursorShape, r.cx);
       return;
     case 0x02: SetCursorPosition(r.dl(), r.dh()); return;
     case 0x03:
       r.set_dl(static_cast<uint8_t>(cursor_column()));
       r.set_dh(static_cast<uint8_t>(cursor_row()));
-      r.cx = static_cast<uint16_t>(m_.PeekB(kBda, 0x61) << 8 | m_.PeekB(kBda, 0x60));
+      r.cx = cursor_shape();
       return;
     case 0x0F:
-      r.set_al(m_.PeekB(kBda, 0x49));
+      r.set_al(m_.PeekB(kBda, kVideoMode));
       r.set_ah(80);
       r.set_bh(0);
       return;

@@ -1,7 +1,7 @@
 #include "screen/main_menu.h"
 
-#include "elm/obd.h"
 #include "input/events.h"
+#include "ops/obd.h"
 #include "pc/api.h"
 #include "screen/save_stack.h"
 #include "screen/window.h"

@@ -1,9 +1,9 @@
 #include "screen/window.h"
 
+#include "base/wrap_text.h"
 #include "input/events.h"
 #include "pc/api.h"
 #include "screen/save_stack.h"
-#include "screen/wrap_text.h"
 
 const FrameChars SingleFrame = {0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xD9};
 const FrameChars DoubleFrame = {0xC9, 0xCD, 0xBB, 0xBA, 0xC8, 0xBC};

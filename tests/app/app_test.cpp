@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "serial/serial.h"
 #include "support/program_run.h"
 #include "support/scripted_elm.h"
@@ -114,8 +114,8 @@ TEST(StartUp, TheLinesSettings) {
   // Shut down: the port is closed and its vector is the BIOS's again.
   EXPECT_EQ(u.mcr(), 0);
   EXPECT_EQ(u.ier(), 0);
-  EXPECT_NE(run.machine->GetVector(0x0C).segment, pc::Machine::kProgramCodeSegment);
-  EXPECT_TRUE(run.machine->pic().imr() & 0x10);
+  EXPECT_NE(run.machine->GetVector(pc::uart::kCom1Vector).segment, pc::Machine::kProgramCodeSegment);
+  EXPECT_TRUE(run.machine->pic().imr() & pc::pic::IrqBit(pc::uart::kCom1Irq));
 }
 
 TEST(StartUp, NoInterfaceWithDebugEndsWithCodeOne) {
@@ -132,7 +132,7 @@ TEST(StartUp, NoInterfaceWithDebugEndsWithCodeOne) {
   EXPECT_EQ(run.host.files["obd.log"],
             "DEBUG: Response to ATZ command never came.\r\n"
             "DEBUG: Unexpected response to ATZ command.  Result=\"\"\r\n");
-  EXPECT_NE(run.machine->GetVector(0x0C).segment, pc::Machine::kProgramCodeSegment);
+  EXPECT_NE(run.machine->GetVector(pc::uart::kCom1Vector).segment, pc::Machine::kProgramCodeSegment);
 }
 
 TEST(StartUp, FatalIoErrorsEndWithTheirNumber) {
@@ -153,7 +153,7 @@ TEST(StartUp, FatalIoErrorsEndWithTheirNumber) {
     EXPECT_EQ(run.Run(), c.want) << c.what;
     EXPECT_NE(run.host.errors.find("Runtime error " + std::to_string(c.want)), std::string::npos) << c.what;
     // Whatever had been opened is closed again.
-    EXPECT_NE(run.machine->GetVector(0x0C).segment, pc::Machine::kProgramCodeSegment) << c.what;
+    EXPECT_NE(run.machine->GetVector(pc::uart::kCom1Vector).segment, pc::Machine::kProgramCodeSegment) << c.what;
     EXPECT_EQ(run.machine->uart(0).mcr(), 0) << c.what;
   }
 }

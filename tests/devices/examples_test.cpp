@@ -143,8 +143,20 @@ INSTANTIATE_TEST_SUITE_P(
         ExampleCase{"codes-63.toml", {{"01 01", kInit + "4101BF076504"}, {"03", Frames(63).substr(0, 255)}}},
         ExampleCase{"no-interface.toml", {{"ATZ", "ATZ", false}}},
         ExampleCase{"other-device.toml", {{"ATZ", "ATZOBD-LINKINTERFACEv1.0"}}},
-        ExampleCase{"elm327-can.toml",
-                    {{"01 01", "SEARCHING..." + kStatus}, {"03", "00A0:4304030101711:0420013343010741"}},
-                    9}));
+        ExampleCase{
+            "elm327-can.toml", {{"01 01", "SEARCHING..." + kStatus}, {"03", "00A0:4304030101711:0420013343010741"}}, 9},
+        ExampleCase{"can-two-codes.toml",
+                    {{"01 01", "SEARCHING...410182076504"},
+                     {"03", "430201330201"},
+                     {"04", "44"},
+                     {"01 01", "410100076504"},
+                     {"03", "4300"}}},
+        ExampleCase{"can-five-codes.toml",
+                    {{"01 01", "SEARCHING...410185076504"}, {"03", "00C0:4305013302011:017104200301"}, {"04", "44"}}},
+        ExampleCase{"can-two-units.toml",
+                    {{"01 01", "SEARCHING...410182076504410101000000"},
+                     {"03", "43020301042043010741"},
+                     {"04", "4444"},
+                     {"03", "43004300"}}}));
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "elm/link.h"
-#include "elm/obd.h"
 
 namespace {
 

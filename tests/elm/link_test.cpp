@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "pc/api.h"
 #include "serial/serial.h"
 #include "support/machine_fixture.h"
@@ -44,7 +44,7 @@ TEST(Deadline, SecondOfTheMinute) {
   pc::Host host;
   struct Case {
     int now, n, want;
-  } cases[] = {{10, 4, 14}, {55, 4, 59}, {57, 4, 1}, {58, 5, 3}, {59, 60, 59}, {0, 0, 0}};
+  } cases[] = {{10, 4, 14}, {55, 4, 59}, {57, 4, 1}, {58, 5, 3}, {59, 60, 59}, {0, 0, 0}, {55, 5, 0}};
   for (const Case& c : cases) {
     pc::Machine m(&host, At(8, 30, c.now));
     m.MakeCurrent();
@@ -203,6 +203,16 @@ TEST_F(LinkTest, AnswerCutOffAtTheDeadlineKeepsWhatArrived) {
   elm_.On("03", {{"43 01 33", pc::Milliseconds(10)}});
   EXPECT_FALSE(SendCommand("03"));
   EXPECT_EQ(ElmReply.ToStd(), "430133");
+}
+
+TEST_F(LinkTest, APromptInTheRingInTheDeadlineSecondIsTaken) {
+  // The prompt lands just after the deadline second has begun: it is there when the
+  // wait first sees that second.
+  const int64_t second_ns = machine_.TimeOfDay().ns % 60000000000;
+  const pc::Time into_deadline = pc::Seconds(15) - pc::Microseconds(500) - pc::Nanoseconds(second_ns);
+  elm_.SendAt(machine_.Now() + into_deadline, ">");
+  EXPECT_TRUE(SendCommand("01 01"));
+  EXPECT_EQ(SecondNow(), 15);
 }
 
 TEST_F(LinkTest, LateAnswerInTheRingIsNotTakenForTheNextOne) {

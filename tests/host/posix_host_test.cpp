@@ -190,8 +190,8 @@ void WaitForASerialByte() {
   SerialReadChar(0);
 }
 void WaitForTheTick() {
-  uint32_t t = pc::PeekL(0x40, 0x6C);
-  while (pc::PeekL(0x40, 0x6C) - t < 1000000) {
+  uint32_t t = pc::PeekL(pc::bda::kSegment, pc::bda::kTickCount);
+  while (pc::PeekL(pc::bda::kSegment, pc::bda::kTickCount) - t < 1000000) {
   }
 }
 

@@ -7,9 +7,9 @@
 #include <map>
 #include <string>
 
+#include "host/lines/tty_line.h"
 #include "host/loopback_port.h"
 #include "host/pty_peer.h"
-#include "host/tty_line.h"
 #include "support/subprocess.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "devices/analog_joystick.h"
 #include "devices/gamepad_pro.h"
 #include "input/events.h"

@@ -7,6 +7,7 @@
 
 #include "devices/gamepad_pro.h"
 #include "input/events.h"
+#include "pc/bios_data.h"
 #include "pc/game_port.h"
 #include "support/fresh_machine.h"
 #include "support/machine_fixture.h"
@@ -167,10 +168,10 @@ TEST_F(GamepadWindowTest, WithoutAFrameReadGamepadChangesNothing) {
 }
 
 TEST_F(GamepadWindowTest, AWindowOverMidnightStartsAgainFromTheNewDay) {
-  machine_.PokeL(0x40, 0x6C, kLastTickOfTheDay);
+  machine_.PokeL(pc::bda::kSegment, pc::bda::kTickCount, kLastTickOfTheDay);
   ReadGamepad();
   EXPECT_EQ(Ticks(), 2u);  // back to 0 at midnight, and one to two ticks from there
-  machine_.PokeL(0x40, 0x6C, kLastTickOfTheDay);
+  machine_.PokeL(pc::bda::kSegment, pc::bda::kTickCount, kLastTickOfTheDay);
   EXPECT_FALSE(DetectGamepad());
   EXPECT_EQ(Ticks(), 6u);
 }
@@ -178,7 +179,7 @@ TEST_F(GamepadWindowTest, AWindowOverMidnightStartsAgainFromTheNewDay) {
 TEST_F(GamepadWindowTest, AFrameReadOverMidnightIsNotCutShort) {
   PatternLines pad(machine_, "11111 0 0000 0 0010 0 0000 0 10 0");
   machine_.game_port().Plug(&pad);
-  machine_.PokeL(0x40, 0x6C, kLastTickOfTheDay);
+  machine_.PokeL(pc::bda::kSegment, pc::bda::kTickCount, kLastTickOfTheDay);
   // The next thing due is the timer tick: stop just before it, so that midnight falls
   // early in the frame read.
   machine_.RunUntil(machine_.scheduler().NextDue() - pc::Microseconds(300));

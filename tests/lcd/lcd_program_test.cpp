@@ -2,7 +2,7 @@
 // characters and on the bytes it was sent.
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "devices/lcd_display.h"
 #include "elm/link.h"
 #include "lcd/code_list.h"

@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "devices/lcd_display.h"
-#include "host/lcd_panel.h"
+#include "host/terminal/lcd_panel.h"
 #include "serial/serial.h"
 #include "support/machine_fixture.h"
 

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "devices/lcd_display.h"
 #include "input/events.h"
 #include "lcd/lcd.h"
+#include "pc/keyboard.h"
 #include "serial/serial.h"
 #include "support/machine_fixture.h"
 
@@ -19,8 +20,14 @@ namespace {
 
 using testing_support::MachineTest;
 
-constexpr uint16_t kEnter = 0x1C0D, kEsc = 0x011B, kUp = 0x4800, kDown = 0x5000, kLeft = 0x4B00, kRight = 0x4D00,
-                   kHome = 0x4700, kEnd = 0x4F00;
+using pc::bios_key::kDown;
+using pc::bios_key::kEnd;
+using pc::bios_key::kEnter;
+using pc::bios_key::kEsc;
+using pc::bios_key::kHome;
+using pc::bios_key::kLeft;
+using pc::bios_key::kRight;
+using pc::bios_key::kUp;
 constexpr pc::Time kTick = pc::Microseconds(54925);
 
 // The display, and when each byte reached it.

@@ -36,12 +36,13 @@ class TimedPeer : public pc::SerialDevice {
 TEST_F(EventTimeTest, BackToBackCharactersTakeACharacterTimeEach) {
   TimedPeer peer(machine_);
   machine_.uart(0).Plug(&peer);
-  pc::PortOut(0x3FB, 0x80);
-  pc::PortOut(0x3F8, 12);  // 9600 baud
-  pc::PortOut(0x3F9, 0);
-  pc::PortOut(0x3FB, 0x03);
-  pc::PortOut(0x3F8, 'a');
-  pc::PortOut(0x3F8, 'b');  // waits in the holding register
+  using namespace pc::uart;
+  pc::PortOut(kCom1Base + kLcr, pc::Lcr::Dlab);
+  pc::PortOut(kCom1Base + kDll, 12);  // 9600 baud
+  pc::PortOut(kCom1Base + kDlm, 0);
+  pc::PortOut(kCom1Base + kLcr, pc::Lcr::Data8);
+  pc::PortOut(kCom1Base + kThr, 'a');
+  pc::PortOut(kCom1Base + kThr, 'b');  // waits in the holding register
   machine_.RunUntil(machine_.Now() + pc::Milliseconds(10));
   ASSERT_EQ(peer.times.size(), 2u);
   EXPECT_EQ((peer.times[1] - peer.times[0]).ns, pc::CharacterTime(9600).ns);

@@ -31,9 +31,10 @@ void Drop(pc::Pic8259& p, int irq) { p.SetLine(irq, false); }
 void Take(pc::Pic8259& p) {
   int irq = kNone;
   ASSERT_TRUE(p.Pending(&irq));
-  EXPECT_EQ(p.Acknowledge(irq), pc::Pic8259::kVectorBase + irq);
+  EXPECT_EQ(p.Acknowledge(irq), pc::pic::IrqVector(irq));
 }
-void Eoi(pc::Pic8259& p) { p.Out(0x20, 0x20); }
+using namespace pc::pic;
+void Eoi(pc::Pic8259& p) { p.Out(kCommandPort, kEoi); }
 
 TEST(Pic8259, PriorityInServiceAndEndOfInterrupt) {
   const PicCase cases[] = {
@@ -56,12 +57,12 @@ TEST(Pic8259, PriorityInServiceAndEndOfInterrupt) {
       {"a specific EOI ends only its level",
        {{"raise 3, 4", [](auto& p) { Raise(p, 4), Raise(p, 3); }, 3, 0x00},
         {"take 3", [](auto& p) { Take(p); }, kNone, 0x08},
-        {"specific EOI for 4", [](auto& p) { p.Out(0x20, 0x64); }, kNone, 0x08},
-        {"specific EOI for 3", [](auto& p) { p.Out(0x20, 0x63); }, 4, 0x00}}},
+        {"specific EOI for 4", [](auto& p) { p.Out(kCommandPort, kSpecificEoi | 4); }, kNone, 0x08},
+        {"specific EOI for 3", [](auto& p) { p.Out(kCommandPort, kSpecificEoi | 3); }, 4, 0x00}}},
       {"a masked request waits in IRR until unmasked",
-       {{"mask 4", [](auto& p) { p.Out(0x21, 0xB8 | 0x10); }, kNone, 0x00},
+       {{"mask 4", [](auto& p) { p.Out(kMaskPort, 0xB8 | IrqBit(4)); }, kNone, 0x00},
         {"raise 4", [](auto& p) { Raise(p, 4); }, kNone, 0x00},
-        {"unmask 4", [](auto& p) { p.Out(0x21, 0xB8 & ~0x10); }, 4, 0x00}}},
+        {"unmask 4", [](auto& p) { p.Out(kMaskPort, 0xB8 & ~IrqBit(4)); }, 4, 0x00}}},
       {"edge-triggered: a line held high asks once",
        {{"raise 4", [](auto& p) { Raise(p, 4); }, 4, 0x00},
         {"take 4 and EOI, line still high",
@@ -78,7 +79,7 @@ TEST(Pic8259, PriorityInServiceAndEndOfInterrupt) {
   for (const PicCase& c : cases) {
     SCOPED_TRACE(c.name);
     pc::Pic8259 pic;
-    pic.Out(0x21, 0x00);  // every level open unless a step says otherwise
+    pic.Out(kMaskPort, 0x00);  // every level open unless a step says otherwise
     for (const PicStep& s : c.steps) {
       SCOPED_TRACE(s.what);
       s.act(pic);
@@ -87,9 +88,9 @@ TEST(Pic8259, PriorityInServiceAndEndOfInterrupt) {
       EXPECT_EQ(irq, s.pending);
       EXPECT_EQ(pic.isr(), s.isr);
       // OCW3 reads the in-service register at the command port.
-      pic.Out(0x20, 0x0B);
-      EXPECT_EQ(pic.In(0x20), s.isr);
-      pic.Out(0x20, 0x0A);
+      pic.Out(kCommandPort, kReadIsr);
+      EXPECT_EQ(pic.In(kCommandPort), s.isr);
+      pic.Out(kCommandPort, kReadIrr);
     }
   }
 }
@@ -97,13 +98,13 @@ TEST(Pic8259, PriorityInServiceAndEndOfInterrupt) {
 std::string delivered;
 void Com1Handler() {
   delivered += '1';
-  pc::PortIn(0x3F8);
-  pc::PortOut(0x20, 0x20);
+  pc::PortIn(pc::uart::kCom1Base + pc::uart::kRbr);
+  pc::PortOut(kCommandPort, kEoi);
 }
 void Com2Handler() {
   delivered += '2';
-  pc::PortIn(0x2F8);
-  pc::PortOut(0x20, 0x20);
+  pc::PortIn(pc::uart::kCom2Base + pc::uart::kRbr);
+  pc::PortOut(kCommandPort, kEoi);
 }
 
 class PicMachineTest : public testing_support::MachineTest {};
@@ -111,18 +112,19 @@ class PicMachineTest : public testing_support::MachineTest {};
 TEST_F(PicMachineTest, TwoUartsWaitingAreServedByPriority) {
   delivered.clear();
   testing_support::RecordingPeer peers[2];
-  pc::SetIntVec(0x0C, pc::HandlerAddress(Com1Handler));
-  pc::SetIntVec(0x0B, pc::HandlerAddress(Com2Handler));
-  pc::PortOut(0x21, pc::PortIn(0x21) & ~0x18);
+  using namespace pc::uart;
+  pc::SetIntVec(kCom1Vector, pc::HandlerAddress(Com1Handler));
+  pc::SetIntVec(kCom2Vector, pc::HandlerAddress(Com2Handler));
+  pc::PortOut(kMaskPort, pc::PortIn(kMaskPort) & ~(IrqBit(kCom1Irq) | IrqBit(kCom2Irq)));
   for (int com = 0; com < 2; com++) {
-    uint16_t base = com == 0 ? 0x3F8 : 0x2F8;
+    uint16_t base = com == 0 ? kCom1Base : kCom2Base;
     machine_.uart(com).Plug(&peers[com]);
-    pc::PortOut(base + 3, 0x80);
-    pc::PortOut(base + 0, 12);
-    pc::PortOut(base + 1, 0);
-    pc::PortOut(base + 3, 0x03);
-    pc::PortOut(base + 1, 0x01);
-    pc::PortOut(base + 4, 0x0B);
+    pc::PortOut(base + kLcr, pc::Lcr::Dlab);
+    pc::PortOut(base + kDll, 12);
+    pc::PortOut(base + kDlm, 0);
+    pc::PortOut(base + kLcr, pc::Lcr::Data8);
+    pc::PortOut(base + kIer, pc::Ier::RxData);
+    pc::PortOut(base + kMcr, pc::Mcr::Dtr | pc::Mcr::Rts | pc::Mcr::Out2);
   }
   pc::DisableInterrupts();
   peers[0].Send("a");  // COM1 first in time

@@ -13,8 +13,10 @@ namespace {
 using testing_support::MachineTest;
 using testing_support::RecordingPeer;
 
-constexpr uint16_t kCom1 = 0x3F8;
-constexpr uint16_t kRbr = 0, kIer = 1, kIir = 2, kLcr = 3, kMcr = 4, kLsr = 5;
+using namespace pc::uart;
+namespace Lcr = pc::Lcr;
+constexpr uint16_t kCom1 = kCom1Base;
+constexpr uint8_t k8N1 = Lcr::Data8;
 
 // What COM1's interrupt routine saw: each byte and the machine time it ran at.
 std::vector<uint8_t> handled_bytes;
@@ -23,7 +25,7 @@ std::vector<pc::Time> handled_at;
 void Com1Handler() {
   handled_bytes.push_back(pc::PortIn(kCom1 + kRbr));
   handled_at.push_back(pc::Machine::Current()->Now());
-  pc::PortOut(0x20, 0x20);
+  pc::PortOut(pc::pic::kCommandPort, pc::pic::kEoi);
 }
 
 // A peer that notes when each byte from the PC has come in full.
@@ -46,19 +48,20 @@ class UartTest : public MachineTest {
     handled_bytes.clear();
     handled_at.clear();
     machine_.uart(0).Plug(&peer_);
-    pc::SetIntVec(0x0C, pc::HandlerAddress(Com1Handler));
+    pc::SetIntVec(kCom1Vector, pc::HandlerAddress(Com1Handler));
   }
   void Out(uint16_t reg, uint8_t v) { pc::PortOut(kCom1 + reg, v); }
   uint8_t In(uint16_t reg) { return pc::PortIn(kCom1 + reg); }
   void Program(uint16_t divisor, uint8_t lcr) {
-    Out(kLcr, pc::kLcrDlab);
-    Out(kRbr, static_cast<uint8_t>(divisor));
-    Out(kIer, static_cast<uint8_t>(divisor >> 8));
+    Out(kLcr, Lcr::Dlab);
+    Out(kDll, static_cast<uint8_t>(divisor));
+    Out(kDlm, static_cast<uint8_t>(divisor >> 8));
     Out(kLcr, lcr);
   }
   void SetMask(bool open) {
-    uint8_t imr = pc::PortIn(0x21);
-    pc::PortOut(0x21, static_cast<uint8_t>(open ? imr & ~0x10 : imr | 0x10));
+    constexpr uint8_t kCom1Bit = pc::pic::IrqBit(kCom1Irq);
+    uint8_t imr = pc::PortIn(pc::pic::kMaskPort);
+    pc::PortOut(pc::pic::kMaskPort, static_cast<uint8_t>(open ? imr & ~kCom1Bit : imr | kCom1Bit));
   }
   void Run(int ms) { machine_.RunUntil(machine_.Now() + pc::Milliseconds(ms)); }
 
@@ -83,7 +86,7 @@ TEST_F(UartTest, ReceiveInterruptPassesOnlyThroughEveryGate) {
   for (const GateCase& c : cases) {
     SCOPED_TRACE(c.closed);
     handled_bytes.clear();
-    Program(12, 0x03);
+    Program(12, k8N1);
     Out(kIer, c.ier ? pc::Ier::RxData : 0);
     Out(kMcr, static_cast<uint8_t>(pc::Mcr::Dtr | pc::Mcr::Rts | (c.out2 ? pc::Mcr::Out2 : 0)));
     SetMask(c.unmasked);
@@ -120,7 +123,7 @@ TEST_F(UartTest, SecondByteUnreadOverrunsTheReceiveRegister) {
   };
   for (const OverrunCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Program(12, 0x03);
+    Program(12, k8N1);
     Out(kIer, pc::Ier::LineStatus);  // polled reception; overrun raises its own interrupt id
     uint64_t before = machine_.uart(0).overruns();
     peer_.Send("A");
@@ -130,7 +133,7 @@ TEST_F(UartTest, SecondByteUnreadOverrunsTheReceiveRegister) {
     }
     peer_.Send("B");
     Run(2);
-    EXPECT_EQ(In(kIir), c.overrun ? 0x06 : 0x01);  // the line-status interrupt, or none
+    EXPECT_EQ(In(kIir), c.overrun ? pc::Iir::LineStatus : pc::Iir::NonePending);  // the line-status interrupt, or none
     uint8_t lsr = In(kLsr);
     EXPECT_EQ((lsr & pc::Lsr::Overrun) != 0, c.overrun);
     EXPECT_TRUE(lsr & pc::Lsr::DataReady);
@@ -147,15 +150,15 @@ struct PaceCase {
   int bits;  // start + data + parity + stop
 };
 
-int64_t CharNs(const PaceCase& c) { return int64_t{1000000000} * c.bits / (115200 / c.divisor); }
+int64_t CharNs(const PaceCase& c) { return int64_t{1000000000} * c.bits / (kClock / c.divisor); }
 
 const PaceCase kPaceCases[] = {
-    {96, 0x03, 10},  // 1200 8N1
-    {12, 0x03, 10},  // 9600 8N1
-    {12, 0x1A, 10},  // 9600 7E1
-    {12, 0x07, 11},  // 9600 8N2
-    {6, 0x0B, 11},   // 19200 8O1
-    {1, 0x03, 10},   // 115200 8N1
+    {96, k8N1, 10},                          // 1200
+    {12, k8N1, 10},                          // 9600
+    {12, Lcr::Data7 | Lcr::ParityEven, 10},  // 9600 7E1
+    {12, Lcr::Data8 | Lcr::TwoStop, 11},     // 9600 8N2
+    {6, Lcr::Data8 | Lcr::ParityOdd, 11},    // 19200 8O1
+    {1, k8N1, 10},                           // 115200
 };
 
 TEST_F(UartTest, BytesFromThePeerArriveOneCharacterTimeApart) {
@@ -185,7 +188,7 @@ TEST_F(UartTest, BytesFromThePcLeaveOneCharacterTimeApart) {
       while (!(In(kLsr) & pc::Lsr::ThrEmpty)) {
       }
       if (ch == 'W') first = machine_.Now();
-      Out(kRbr, static_cast<uint8_t>(ch));
+      Out(kThr, static_cast<uint8_t>(ch));
     }
     Run(100);
     EXPECT_EQ(peer_.received, "WXYZ");

@@ -74,15 +74,15 @@ TEST(SetBlink, OnEachAdapter) {
   };
   for (const Case& c : cases) {
     AdapterRun run(c.adapter);
-    if (c.mode >= 0) run.machine.PokeB(0x40, 0x49, static_cast<uint8_t>(c.mode));
+    if (c.mode >= 0) run.machine.PokeB(pc::bda::kSegment, pc::bda::kVideoMode, static_cast<uint8_t>(c.mode));
     // From the opposite state, so that a call that does nothing shows.
     if (c.mode != 4) {
       SetBlink(!c.on);
       run.spy.writes.clear();
     }
-    const uint8_t bios_copy = run.machine.PeekB(0x40, 0x65);
+    const uint8_t bios_copy = run.machine.PeekB(pc::bda::kSegment, pc::bda::kModeControl);
     SetBlink(c.on);
-    EXPECT_EQ(run.machine.PeekB(0x40, 0x65), bios_copy) << "only the register is written";
+    EXPECT_EQ(run.machine.PeekB(pc::bda::kSegment, pc::bda::kModeControl), bios_copy) << "only the register is written";
     std::string what = std::string(Name(c.adapter)) + " mode " + std::to_string(c.mode) + (c.on ? " on" : " off");
     EXPECT_EQ(run.spy.writes, c.writes) << what;
     EXPECT_EQ(run.machine.video().blink(), c.blink_after) << what;
@@ -91,7 +91,9 @@ TEST(SetBlink, OnEachAdapter) {
 
 TEST(SetBlink, EgaTestComesFirstWhateverTheEquipmentSays) {
   AdapterRun run(pc::Adapter::kVga);
-  run.machine.PokeW(0x40, 0x10, static_cast<uint16_t>(run.machine.PeekW(0x40, 0x10) | 0x30));  // claims mono
+  run.machine.PokeW(pc::bda::kSegment, pc::bda::kEquipmentWord,
+                    static_cast<uint16_t>(run.machine.PeekW(pc::bda::kSegment, pc::bda::kEquipmentWord) |
+                                          pc::bda::kEquipmentVideoMono));
   SetBlink(false);
   EXPECT_EQ(run.spy.writes, "");
   EXPECT_FALSE(run.machine.video().blink());
@@ -122,7 +124,10 @@ TEST(AdapterTests, EquipmentVideoBits) {
   } cases[] = {{0x00, true, 0x0607}, {0x10, true, 0x0607}, {0x20, true, 0x0607}, {0x30, false, 0x0C0D}};
   for (const Case& c : cases) {
     AdapterRun run(pc::Adapter::kCga);
-    run.machine.PokeW(0x40, 0x10, static_cast<uint16_t>((run.machine.PeekW(0x40, 0x10) & ~0x30) | c.bits));
+    run.machine.PokeW(
+        pc::bda::kSegment, pc::bda::kEquipmentWord,
+        static_cast<uint16_t>(
+            (run.machine.PeekW(pc::bda::kSegment, pc::bda::kEquipmentWord) & ~pc::bda::kEquipmentVideoMask) | c.bits));
     EXPECT_EQ(IsColourAdapter(), c.colour) << "bits " << c.bits;
     InitCursorShapes();
     EXPECT_EQ(run.machine.video().cursor_shape(), c.normal_cursor) << "bits " << c.bits;
@@ -140,7 +145,7 @@ TEST(Cursor, ShapesForTheAdapter) {
   };
   for (const Case& c : cases) {
     AdapterRun run(c.adapter);
-    run.machine.PokeW(0x40, 0x60, 0x0F0F);
+    run.machine.PokeW(pc::bda::kSegment, pc::bda::kCursorShape, 0x0F0F);
     InitCursorShapes();
     pc::Video& v = run.machine.video();
     EXPECT_EQ(v.cursor_shape(), c.shapes[CursorNormal]) << Name(c.adapter) << ": shown normal at start";
@@ -175,8 +180,8 @@ TEST(Bios, EgaInformationChangesCxOnlyOnEgaAndVga) {
     EXPECT_EQ(r.cx, 0xFFFF) << Name(a);
     pc::Registers e;
     pc::Intr(0x11, e);
-    EXPECT_EQ(e.ax & 0x30, a == pc::Adapter::kMda ? 0x30 : 0x20) << Name(a);
-    EXPECT_EQ(run.machine.PeekB(0x40, 0x49), a == pc::Adapter::kMda ? 7 : 3) << Name(a);
+    EXPECT_EQ(e.ax & pc::bda::kEquipmentVideoMask, a == pc::Adapter::kMda ? 0x30 : 0x20) << Name(a);
+    EXPECT_EQ(run.machine.PeekB(pc::bda::kSegment, pc::bda::kVideoMode), a == pc::Adapter::kMda ? 7 : 3) << Name(a);
   }
 }
 

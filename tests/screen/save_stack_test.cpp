@@ -143,7 +143,7 @@ TEST_F(MonoSaveStackTest, Mode7UsesSegmentB000) {
 
 TEST_F(MonoSaveStackTest, SegmentFollowsTheModeByteAtStart) {
   for (auto [mode, segment] : {std::pair{7, 0xB000}, {3, 0xB800}, {2, 0xB800}, {0, 0xB800}}) {
-    machine_.PokeB(0x40, 0x49, static_cast<uint8_t>(mode));
+    machine_.PokeB(pc::bda::kSegment, pc::bda::kVideoMode, static_cast<uint8_t>(mode));
     InitScreenStack();
     EXPECT_EQ(VideoSegment, segment) << "mode " << mode;
   }

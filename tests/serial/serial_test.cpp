@@ -27,7 +27,7 @@ class SerialTest : public MachineTest {
 };
 
 TEST_F(SerialTest, OpenProgramsTheLineAndInstallsTheHandler) {
-  pc::FarPtr before = machine_.GetVector(0x0C);
+  pc::FarPtr before = machine_.GetVector(pc::uart::kCom1Vector);
   SerialOpen(0, 7, 0, 3, 0, 0);
   const pc::Uart8250& u = machine_.uart(0);
   EXPECT_EQ(u.divisor(), 12);
@@ -35,8 +35,8 @@ TEST_F(SerialTest, OpenProgramsTheLineAndInstallsTheHandler) {
   EXPECT_EQ(u.lcr(), 0x03);
   EXPECT_EQ(u.ier(), 0x01);
   EXPECT_EQ(u.mcr(), 0x0B);
-  EXPECT_EQ(machine_.pic().imr() & 0x10, 0);
-  EXPECT_EQ(machine_.GetVector(0x0C).segment, pc::Machine::kProgramCodeSegment);
+  EXPECT_EQ(machine_.pic().imr() & pc::pic::IrqBit(pc::uart::kCom1Irq), 0);
+  EXPECT_EQ(machine_.GetVector(pc::uart::kCom1Vector).segment, pc::Machine::kProgramCodeSegment);
   EXPECT_EQ(SavedVector[0].address, before);
   EXPECT_EQ(SavedVector[0].vector, 0x0C);
   EXPECT_FALSE(SerialCharReady(0));
@@ -125,13 +125,13 @@ TEST_F(SerialTest, FullRingDropsTheNewestByteAndKeepsTheBacklog) {
 }
 
 TEST_F(SerialTest, CloseLeavesEverythingQuiet) {
-  pc::FarPtr before = machine_.GetVector(0x0B);
+  pc::FarPtr before = machine_.GetVector(pc::uart::kCom2Vector);
   uint8_t mask_before = machine_.pic().imr();
   SerialOpen(1, 7, 0, 3, 0, 0);
   peer_[1].Send("junk");
   Settle();
   SerialClose(1);
-  EXPECT_EQ(machine_.GetVector(0x0B), before);
+  EXPECT_EQ(machine_.GetVector(pc::uart::kCom2Vector), before);
   EXPECT_EQ(machine_.pic().imr(), mask_before | 0x08);
   EXPECT_EQ(machine_.uart(1).ier(), 0);
   EXPECT_EQ(machine_.uart(1).mcr(), 0);
@@ -144,17 +144,18 @@ TEST_F(SerialTest, CloseLeavesEverythingQuiet) {
 }
 
 // A UART whose transmitter never reports ready, and counts what it was handed.
+using namespace pc::uart;
 class StuckUart : public pc::IoDevice {
  public:
-  uint8_t In(uint16_t port) override { return port == 0x3FD ? 0x00 : 0xFF; }
-  void Out(uint16_t port, uint8_t) override { writes += port == 0x3F8; }
+  uint8_t In(uint16_t port) override { return port == kCom1Base + kLsr ? 0x00 : 0xFF; }
+  void Out(uint16_t port, uint8_t) override { writes += port == kCom1Base + kThr; }
   int writes = 0;
 };
 
 TEST_F(SerialTest, WriteGivesUpOnATransmitterThatNeverEmpties) {
   StuckUart stuck;
   machine_.ports().Unmap(&machine_.uart(0));
-  machine_.ports().Map(0x3F8, 0x3FF, &stuck);
+  machine_.ports().Map(kCom1Base, kCom1Base + kPortCount - 1, &stuck);
   pc::Time start = machine_.Now();
   SerialWriteChar(0, 'x');
   pc::Time took = machine_.Now() - start;

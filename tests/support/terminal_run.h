@@ -4,7 +4,7 @@
 
 #include "base/globals.h"
 #include "host/posix_host.h"
-#include "host/terminal.h"
+#include "host/terminal/terminal.h"
 #include "pc/machine.h"
 #include "pty.h"  // beside this file: benchmarks include it too
 

@@ -1,0 +1,69 @@
+#include "host/terminal/cell_renderer.h"
+
+#include "pc/cp437.h"
+#include "pc/video.h"
+
+namespace host {
+
+CellStyle StyleOf(uint8_t attr, bool blink, bool mono) {
+  CellStyle s;
+  s.blink = blink && (attr & 0x80);
+  if (!mono) {
+    s.fg = attr & 0x0F;
+    s.bg = static_cast<uint8_t>(blink ? (attr >> 4) & 0x07 : attr >> 4);
+    return s;
+  }
+  const uint8_t bright = (attr & 0x08) ? 15 : 7;
+  switch (attr & 0x77) {
+    case 0x00:  // invisible
+      s.fg = s.bg = 0;
+      break;
+    case 0x70:  // reverse video
+      s.fg = 0;
+      s.bg = 7;
+      break;
+    default:
+      s.fg = bright;
+      s.bg = 0;
+      s.underline = (attr & 0x07) == 0x01;
+      break;
+  }
+  return s;
+}
+
+CursorLook LookOf(uint16_t shape, bool hidden) {
+  if (hidden) return CursorLook::kHidden;
+  int start = (shape >> 8) & 0x1F, end = shape & 0x1F;
+  return end - start >= 3 ? CursorLook::kBlock : CursorLook::kNormal;
+}
+
+bool ScreenRenderer::Render(CellSink& sink, int top, int left) {
+  const uint8_t* t = video_.text();
+  const bool blink = video_.blink(), mono = video_.mono();
+  bool any = false;
+  for (int y = 0; y < 25; y++) {
+    for (int x = 0; x < 80; x++) {
+      const uint8_t* cell = t + (y * 80 + x) * 2;
+      Shown now{pc::kCp437[cell[0]], StyleOf(cell[1], blink, mono)};
+      Shown& was = shown_[y][x];
+      if (valid_ && was.ch == now.ch && was.style == now.style) continue;
+      was = now;
+      sink.Put(top + y, left + x, now.ch, now.style);
+      any = true;
+    }
+  }
+  const int row = video_.cursor_row(), column = video_.cursor_column();
+  const CursorLook look = LookOf(video_.cursor_shape(), video_.cursor_hidden());
+  if (!valid_ || any || row != cursor_row_ || column != cursor_column_ || look != cursor_look_) {
+    // After cells went out the terminal's cursor stands after the last one.
+    cursor_row_ = row;
+    cursor_column_ = column;
+    cursor_look_ = look;
+    sink.PlaceCursor(top + (row < 25 ? row : 24), left + (column < 80 ? column : 79), look);
+    any = true;
+  }
+  valid_ = true;
+  return any;
+}
+
+}  // namespace host

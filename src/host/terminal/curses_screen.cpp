@@ -1,0 +1,196 @@
+#include "host/terminal/curses_screen.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <sys/ioctl.h>
+
+#include <clocale>
+#include <cstring>
+
+#include "host/terminal/terminfo_probe.h"
+
+namespace host {
+
+namespace {
+
+// PC colour order (blue first) to the terminal's (red first).
+constexpr int kPcToAnsi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                              COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// With sixteen colours every PC colour pair has a pair of its own, and pair 0 stays
+// the terminal's default, which ncurses returns to after each update most cheaply.
+// Eight-colour terminals may have only 64 pairs: pair 0 becomes light grey on black,
+// and the pair that would have had number 0 (black on black) takes its number.
+int PairNumber(int fg, int bg, int colours) {
+  if (colours == 16) return 1 + bg * 16 + fg;
+  int index = bg * colours + fg;
+  constexpr int kDefault = 7;  // fg 7 on bg 0
+  return index == kDefault ? 0 : index == 0 ? kDefault : index;
+}
+
+}  // namespace
+
+void UseUtf8Locale() {
+  std::setlocale(LC_CTYPE, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+CursesScreen::CursesScreen(FILE* out, FILE* in, const char* term) : out_fd_(fileno(out)) {
+  UseUtf8Locale();
+  std::memset(pairs_, -1, sizeof pairs_);
+  use_tioctl(TRUE);  // the device's size wins over $LINES and $COLUMNS
+  if (!TerminalTypeKnown(term, out_fd_)) return;
+  screen_ = newterm(term, out, in);
+  if (screen_ == nullptr) return;
+  Select();
+  cbreak();  // Ctrl-C still interrupts, as the host's signal handling wants
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  set_escdelay(25);
+  if (has_colors() && start_color() == OK) {
+    if (COLORS >= 16 && COLOR_PAIRS > 256) {
+      use_default_colors();
+      colours_ = 16;
+    } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+      assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+      colours_ = 8;
+    }
+  }
+  wbkgdset(stdscr, ' ');
+  werase(stdscr);
+}
+
+CursesScreen::~CursesScreen() { End(); }
+
+void CursesScreen::Select() const { set_term(screen_); }
+
+bool CursesScreen::UpdateSize() {
+  if (!ok()) return false;
+  Select();
+  struct winsize ws {};
+  if (ioctl(out_fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+  if (ws.ws_row == LINES && ws.ws_col == COLS) return false;
+  resize_term(ws.ws_row, ws.ws_col);
+  return true;
+}
+
+int CursesScreen::rows() const {
+  Select();
+  return LINES;
+}
+
+int CursesScreen::columns() const {
+  Select();
+  return COLS;
+}
+
+int CursesScreen::Pair(int fg, int bg) {
+  int& p = pairs_[fg][bg];
+  if (p < 0) {
+    int n = PairNumber(fg, bg, colours_);
+    int fore = kPcToAnsi[fg & 7] + (colours_ == 16 ? (fg & 8) : 0);
+    int back = kPcToAnsi[bg & 7] + (colours_ == 16 ? (bg & 8) : 0);
+    if (n != 0) init_extended_pair(n, fore, back);
+    p = n;
+  }
+  return p;
+}
+
+void CursesScreen::Put(int row, int column, char32_t ch, const CellStyle& style) {
+  if (!ok()) return;
+  Select();
+  attr_t attrs = A_NORMAL;
+  int pair = 0;
+  if (style.blink) attrs |= A_BLINK;
+  if (style.underline) attrs |= A_UNDERLINE;
+  if (colours_ == 16) {
+    pair = Pair(style.fg, style.bg);
+  } else if (colours_ == 8) {
+    pair = Pair(style.fg & 7, style.bg & 7);
+    if (style.fg & 8) attrs |= A_BOLD;
+  } else {
+    if (style.bg & 7) attrs |= A_REVERSE;
+    if (style.fg & 8) attrs |= A_BOLD;
+  }
+  wchar_t text[2] = {static_cast<wchar_t>(ch), 0};
+  cchar_t cell;
+  setcchar(&cell, text, attrs, 0, &pair);
+  mvwadd_wch(stdscr, row, column, &cell);
+}
+
+void CursesScreen::PlaceCursor(int row, int column, CursorLook look) {
+  cursor_row_ = row;
+  cursor_column_ = column;
+  look_ = look;
+}
+
+void CursesScreen::Flush() {
+  Stage();
+  Commit();
+}
+
+void CursesScreen::Stage() {
+  if (!ok()) return;
+  Select();
+  wnoutrefresh(stdscr);
+}
+
+void CursesScreen::Commit() {
+  if (!ok()) return;
+  Select();
+  int visibility = look_ == CursorLook::kHidden ? 0 : look_ == CursorLook::kBlock ? 2 : 1;
+  if (visibility != shown_visibility_) {
+    // Terminals without a "very visible" cursor show the normal one.
+    if (curs_set(visibility) == ERR && visibility == 2) curs_set(1);
+    shown_visibility_ = visibility;
+  }
+  // A hidden cursor need not be carried around the screen.
+  leaveok(stdscr, visibility == 0 ? TRUE : FALSE);
+  if (visibility != 0) wmove(stdscr, cursor_row_, cursor_column_);
+  // Staged again, last, so that the cursor is the screen's and not a panel's.
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void CursesScreen::Clear() {
+  if (!ok()) return;
+  Select();
+  werase(stdscr);
+  clearok(stdscr, TRUE);
+}
+
+void CursesScreen::ShowNotice(const std::string& text) {
+  if (!ok()) return;
+  Select();
+  werase(stdscr);
+  clearok(stdscr, TRUE);
+  mvwaddnstr(stdscr, 0, 0, text.c_str(), COLS > 0 ? COLS : 1);
+  look_ = CursorLook::kHidden;
+  Flush();
+}
+
+bool CursesScreen::NextKey(bool* function_key, uint32_t* code) {
+  if (!ok()) return false;
+  Select();
+  wint_t ch = 0;
+  int r = wget_wch(stdscr, &ch);
+  if (r == ERR) return false;
+  *function_key = r == KEY_CODE_YES;
+  *code = static_cast<uint32_t>(ch);
+  return true;
+}
+
+void CursesScreen::End() {
+  if (screen_ == nullptr || ended_) return;
+  Select();
+  curs_set(1);
+  endwin();
+  ended_ = true;
+  delscreen(screen_);
+  screen_ = nullptr;
+}
+
+}  // namespace host

@@ -1,0 +1,64 @@
+// One terminal under ncursesw, as a cell sink: the sixteen PC colours (folded to eight
+// on a terminal that has no more), blink, underline and the cursor.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "host/terminal/cell_renderer.h"
+
+struct screen;
+
+namespace host {
+
+class CursesScreen : public CellSink {
+ public:
+  // Takes the terminal on `out` and `in` (type `term`, or $TERM when null) into full-
+  // screen mode, on its alternate screen. ok() is false when the type is unknown.
+  CursesScreen(FILE* out, FILE* in, const char* term = nullptr);
+  ~CursesScreen() override;
+  CursesScreen(const CursesScreen&) = delete;
+  CursesScreen& operator=(const CursesScreen&) = delete;
+
+  bool ok() const { return screen_ != nullptr && !ended_; }
+  // Asks the terminal device its size; true when it changed.
+  bool UpdateSize();
+  int rows() const;
+  int columns() const;
+  int colours() const { return colours_; }
+
+  void Put(int row, int column, char32_t ch, const CellStyle& style) override;
+  void PlaceCursor(int row, int column, CursorLook look) override;
+  // Stage, then Commit.
+  void Flush() override;
+  // The cells put so far into the next update; windows of panels follow.
+  void Stage();
+  // The cursor, and the update out to the terminal.
+  void Commit();
+  // Blank everywhere; the next flush repaints the whole terminal.
+  void Clear();
+  // Only `text` at the top left, no cursor, at once.
+  void ShowNotice(const std::string& text);
+  // One key, if one is waiting: false when none is.
+  bool NextKey(bool* function_key, uint32_t* code);
+  // Back to line mode and the ordinary screen, as before; once.
+  void End();
+
+ private:
+  void Select() const;
+  int Pair(int fg, int bg);
+
+  struct screen* screen_ = nullptr;
+  int out_fd_ = -1;
+  int colours_ = 0;  // 16, 8 or 0 (none)
+  int pairs_[16][16];
+  int cursor_row_ = 0, cursor_column_ = 0;
+  CursorLook look_ = CursorLook::kNormal;
+  int shown_visibility_ = -1;
+  bool ended_ = false;
+};
+
+// The process's character type is UTF-8, so that ncursesw writes UTF-8.
+void UseUtf8Locale();
+
+}  // namespace host

@@ -1,0 +1,18 @@
+#include "host/terminal/lcd_terminal_panel.h"
+
+namespace host {
+
+bool LcdTerminalPanel::Draw(CellSink&, int top, int left, bool full) {
+  // The display draws itself in a window of its own on the terminal's curses screen.
+  if (!panel_) {
+    panel_ = std::make_unique<LcdPanel>(lcd_, top, left);
+  } else if (top != top_ || left != left_) {
+    panel_->MoveTo(top, left);
+  }
+  top_ = top;
+  left_ = left;
+  if (full) panel_->Invalidate();
+  return panel_->Update();
+}
+
+}  // namespace host

@@ -1,0 +1,182 @@
+#include "ops/obd.h"
+
+#include "base/settings.h"
+#include "elm/link.h"
+#include "lcd/code_list.h"
+#include "lcd/message_box.h"
+#include "pc/api.h"
+#include "screen/code_list.h"
+#include "screen/window.h"
+
+namespace {
+
+const char* const kNoResponseElm32x =
+    "There was no response from the ELM32x device, but there also was no timeout.  This shouldn't ever happen. "
+    "Please send in a bug report.";
+const char* const kNoResponseElm32xCodes =
+    "There was no response from the Elm32x device, but there also was no timeout.  This shouldn't ever happen. "
+    "Please send in a bug report.";
+const char* const kNoCodes = "There are no troublecodes at this time.";
+
+void Record(const Str255& line) {
+  pc::Write(DebugLog, line);
+  pc::WriteLn(DebugLog);
+}
+
+// The reply is none of the interface's error words: quote it.
+Str255 UnknownReplyText() { return Str255("Unknown error received from the ELM32x device: \"") + ElmReply + "\""; }
+
+void ShowBox(uint8_t y1, const Str255& title, const Str255& text) {
+  if (UseLcd) {
+    LcdMessageBox(text, false, " Continue ", "", 0);
+  } else {
+    ScreenMessageBox(25, y1, 55, 0, 11, title, text, false, " Continue ", "", 0);
+  }
+}
+
+// The notices a chip puts before its answer.
+void StripNotices() {
+  StripSearchNotice();
+  if (Copy(ElmReply, 1, 13) == Str255("BUSINIT:...OK")) Delete(ElmReply, 1, 13);
+}
+
+bool IsHexDigit(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+int DigitValue(uint8_t c) { return c < ':' ? (c & 15) : c - 55; }
+
+}  // namespace
+
+void ReadTroubleCodes() {
+  Str255 message;
+  bool lamp = false;
+  uint8_t count = 0;
+
+  bool ok = SendCommand("01 01");
+  bool error = true;
+  if (!ok) {
+    message = "Timeout while waiting for a response from the ELM32x device.";
+  } else {
+    if (DebugMode) Record(Str255("Response to \"01 01\" request is, \"") + ElmReply + "\"");
+    StripNotices();
+    if (ElmReply.Empty()) {
+      message = kNoResponseElm32x;
+    } else if (Copy(ElmReply, 1, 4) == Str255("4101")) {
+      if (ElmReply.Length() > 5) {
+        for (int i = 5; i <= 6; i++) {
+          if (ElmReply[i] >= 'a' && ElmReply[i] <= 'z') ElmReply[i] = static_cast<uint8_t>(ElmReply[i] - 32);
+        }
+        // Two characters that are not hexadecimal digits carry no status byte.
+        if (IsHexDigit(ElmReply[5]) && IsHexDigit(ElmReply[6])) {
+          error = false;
+          uint8_t status = static_cast<uint8_t>(16 * DigitValue(ElmReply[5]) + DigitValue(ElmReply[6]));
+          lamp = (status & 0x80) != 0;
+          count = status & 0x7F;
+        }
+      }
+      if (error) message = "\"4101\" response received, but the rest of the data is missing.";
+    } else if (!ExplainErrorReply(message)) {
+      message = UnknownReplyText();
+    }
+  }
+
+  if (DebugMode) {
+    if (error) {
+      Record(Str255("Error displayed: [") + message + "]");
+    } else {
+      pc::Write(DebugLog, "No known errors. Check engine light is ");
+      pc::Write(DebugLog, lamp ? "on" : "off");
+      pc::Write(DebugLog, ". Number of troublecodes=");
+      pc::Write(DebugLog, IntToStr(count));
+      pc::WriteLn(DebugLog);
+    }
+  }
+
+  if (error) {
+    ShowBox(7, "Error", message);
+  } else if (count == 0) {
+    message = kNoCodes;
+    if (DebugMode) Record(Str255("Message displayed: \"") + message + "\"");
+    ShowBox(7, "", message);
+  } else {
+    error = true;
+    if (!SendCommand("03")) {
+      message = "Timeout while waiting for a response from the Elm32x device.";
+    } else {
+      if (DebugMode) Record(Str255("Response to \"03\" request is, \"") + ElmReply + "\"");
+      StripSearchNotice();
+      Str255 can_codes;
+      CanCodeReply can = ReadCanCodeReply(ElmReplyLines, can_codes);
+      bool frames = Copy(ElmReply, 1, 2) == Str255("43");
+      if (ElmReply.Empty()) {
+        message = kNoResponseElm32xCodes;
+      } else if (frames || can != CanCodeReply::kNotCan) {
+        bool tidied = false;
+        if (can == CanCodeReply::kCodes) {
+          ElmReply = can_codes;
+          tidied = true;
+        } else if (frames) {
+          // A broken CAN answer that begins like frames is tidied as frames all the
+          // same, for the records, but its codes are not shown.
+          tidied = TidyCodeReply() && can != CanCodeReply::kMalformed;
+        }
+        if (tidied) {
+          error = false;
+          if (DebugMode) Record(Str255("Troublecodes found: \"") + ElmReply + "\"");
+          if (UseLcd) {
+            LcdCodeList();
+          } else {
+            ScreenCodeList();
+          }
+        } else {
+          message =
+              "\"43\" response received, but the data has errors. Wrong number of bytes was received from the Elm "
+              "32x device.";
+        }
+      } else if (!ExplainErrorReply(message)) {
+        message = UnknownReplyText();
+      }
+    }
+    if (error) {
+      if (DebugMode) Record(Str255("Error displayed: [") + message + "]");
+      ShowBox(7, "Error", message);
+    }
+  }
+
+  if (DebugMode) Record(Str255("Final value in the 0101/03/04 string is, [") + ElmReply + "]");
+}
+
+void ClearTroubleCodes() {
+  int16_t choice;
+  if (UseLcd) {
+    choice = LcdMessageBox("Are you sure?", true, " Yes ", " No ", 2);
+  } else {
+    choice = ScreenMessageBox(25, 8, 55, 0, 11, "Clear Codes", "Are you sure?", true, " Yes ", " No ", 2);
+  }
+
+  Str255 message;
+  if (choice == 1) {
+    if (!SendCommand("04")) {
+      message = "Timeout while waiting for response from the Elm32x device.";
+    } else {
+      if (DebugMode) Record(Str255("Response to \"04\" request is, \"") + ElmReply + "\"");
+      // On the slow buses the first answer after a reset comes behind the bus-init
+      // notice; the clear has worked all the same.
+      StripNotices();
+      if (ElmReply.Empty()) {
+        message = kNoResponseElm32x;
+      } else if (ExplainErrorReply(message)) {
+      } else if (Copy(ElmReply, 1, 2) == Str255("44")) {
+        message = "Trouble codes cleared successfully.";
+      } else {
+        message = "Invalid response to the \"04\" command. No \"44\" response received.";
+      }
+    }
+  } else {
+    message = "Operation cancelled.";
+  }
+
+  if (DebugMode) Record(Str255("Message displayed: \"") + message + "\"");
+
+  Str255 title;
+  if (choice != 2 && Copy(ElmReply, 1, 2) != Str255("44")) title = "Error";
+  ShowBox(8, title, message);
+}

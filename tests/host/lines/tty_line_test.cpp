@@ -1,0 +1,221 @@
+#include "host/lines/tty_line.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "host/pty_peer.h"
+#include "host/real_machine.h"
+#include "serial/serial.h"
+
+namespace {
+
+using host::TtyLine;
+using testing_support::PtyPeer;
+
+struct FormatCase {
+  uint8_t lcr;
+  tcflag_t size;
+  bool parity, odd, stick, two_stop;
+};
+
+TEST(LineTermios, FormatFollowsTheLineControlRegister) {
+  const FormatCase cases[] = {
+      {0x03, CS8, false, false, false, false},  // 8N1
+      {0x02, CS7, false, false, false, false},  // 7N1
+      {0x1A, CS7, true, false, false, false},   // 7E1
+      {0x0B, CS8, true, true, false, false},    // 8O1
+      {0x2B, CS8, true, true, true, false},     // 8M1: stick parity, always 1
+      {0x3B, CS8, true, false, true, false},    // 8S1: stick parity, always 0
+      {0x07, CS8, false, false, false, true},   // 8N2
+      {0x00, CS5, false, false, false, false},  // 5N1
+      {0x01, CS6, false, false, false, false},  // 6N1
+  };
+  termios cooked{};
+  cooked.c_iflag = ICRNL | IXON | IXOFF;
+  cooked.c_oflag = OPOST | ONLCR;
+  cooked.c_cflag = CS8 | CRTSCTS | PARENB;
+  cooked.c_lflag = ICANON | ECHO | ISIG | IEXTEN;
+  for (const FormatCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "lcr 0x" << std::hex << int(c.lcr));
+    termios t = host::LineTermios(cooked, pc::LineSettings{9600, c.lcr, 0x0B}, 0);
+    EXPECT_EQ(t.c_cflag & CSIZE, c.size);
+    EXPECT_EQ((t.c_cflag & PARENB) != 0, c.parity);
+    EXPECT_EQ((t.c_cflag & PARODD) != 0, c.odd);
+    EXPECT_EQ((t.c_cflag & CMSPAR) != 0, c.stick);
+    EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.two_stop);
+    // Raw whatever the format: no line editing, signals, translation or flow control.
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(t.c_iflag & (ICRNL | IXON | IXOFF), 0u);
+    EXPECT_EQ(t.c_oflag & OPOST, 0u);
+    EXPECT_EQ(t.c_cflag & CRTSCTS, 0u);
+    EXPECT_EQ(t.c_cflag & (CLOCAL | CREAD), tcflag_t{CLOCAL | CREAD});
+    EXPECT_EQ(t.c_cc[VMIN], 1);
+    EXPECT_EQ(cfgetospeed(&t), B9600);
+  }
+}
+
+struct SpeedCase {
+  uint32_t baud;
+  uint32_t fixed;
+  speed_t expected;
+};
+
+TEST(LineTermios, SpeedIsTheNearestOneTheDeviceHasOrTheFixedOne) {
+  const SpeedCase cases[] = {
+      {115200 / 1047, 0, B110}, {115200 / 96, 0, B1200},      {115200 / 12, 0, B9600},
+      {115200 / 1, 0, B115200}, {115200 / 7, 0, B19200},      {115200 / 5, 0, B19200},
+      {115200 / 4, 0, B38400},  {115200 / 12, 38400, B38400}, {0, 0, B2400},  // unprogrammed: unchanged
+      {0, 115200, B115200},
+  };
+  termios base{};
+  cfsetispeed(&base, B2400);
+  cfsetospeed(&base, B2400);
+  for (const SpeedCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.baud << " fixed " << c.fixed);
+    termios t = host::LineTermios(base, pc::LineSettings{c.baud, 0x03, 0}, c.fixed);
+    EXPECT_EQ(cfgetospeed(&t), c.expected);
+    EXPECT_EQ(cfgetispeed(&t), c.expected);
+  }
+}
+
+class TtyLineTest : public testing_support::RealMachineTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(peer_.ok());
+    Open(0);
+  }
+  void Open(uint32_t fixed_baud) {
+    machine_.uart(0).Plug(nullptr);
+    line_.reset();
+    std::string error;
+    line_ = TtyLine::Open(peer_.path(), fixed_baud, &error);
+    ASSERT_TRUE(line_) << error;
+    Plug(0, line_.get());
+  }
+
+  PtyPeer peer_;
+  std::unique_ptr<TtyLine> line_;
+};
+
+struct RelayCase {
+  BaudCode baud;
+  std::string bytes;
+};
+
+std::string EveryByte() {
+  std::string s;
+  for (int i = 0; i < 256; i++) s += static_cast<char>(i);
+  return s;
+}
+
+TEST_F(TtyLineTest, PeerBytesReachTheRingInOrderAndDriverBytesReachThePeer) {
+  const RelayCase cases[] = {
+      {7, "41 01 83 07 FF 00\r\r>"},
+      // Control bytes (^C, XON, XOFF, CR, LF, DEL, 0xFF) pass untouched: the line is raw.
+      {11, EveryByte() + EveryByte()},
+  };
+  for (const RelayCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "baud code " << int(c.baud) << ", " << c.bytes.size() << " bytes");
+    SerialOpen(0, c.baud, 0, 3, 0, 0);
+    peer_.Write(c.bytes);
+    EXPECT_EQ(ReadRing(0, c.bytes.size()), c.bytes);
+    Transmit(0, c.bytes);
+    EXPECT_EQ(peer_.Read(c.bytes.size(), 2000), c.bytes);
+    SerialClose(0);
+  }
+}
+
+struct ProgrammedSpeedCase {
+  BaudCode code;
+  uint8_t stop_bits;
+  uint32_t fixed;
+  speed_t expected;
+};
+
+TEST_F(TtyLineTest, DeviceFollowsTheSpeedTheProgramSets) {
+  const ProgrammedSpeedCase cases[] = {
+      {4, 0, 0, B1200},    {7, 1, 0, B9600},      {9, 0, 0, B38400},
+      {11, 0, 0, B115200}, {7, 0, 38400, B38400}, {11, 1, 38400, B38400},
+  };
+  for (const ProgrammedSpeedCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "baud code " << int(c.code) << " fixed " << c.fixed);
+    Open(c.fixed);
+    SerialOpen(0, c.code, 0, 3, c.stop_bits, 0);
+    termios t = peer_.Settings();
+    EXPECT_EQ(cfgetospeed(&t), c.expected);
+    EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.stop_bits == 1);
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    SerialClose(0);
+  }
+}
+
+TEST_F(TtyLineTest, SecondOpenOfTheSameDeviceIsRefused) {
+  std::string error;
+  EXPECT_EQ(TtyLine::Open(peer_.path(), 0, &error), nullptr);
+  EXPECT_EQ(error, "in use by another program");
+  machine_.uart(0).Plug(nullptr);
+  line_.reset();
+  EXPECT_NE(TtyLine::Open(peer_.path(), 0, &error), nullptr) << "free again once closed: " << error;
+}
+
+TEST_F(TtyLineTest, SettingsArePutBackOnClose) {
+  machine_.uart(0).Plug(nullptr);
+  line_.reset();
+  termios before = peer_.Settings();
+  before.c_iflag |= ICRNL | IXON;
+  before.c_oflag |= OPOST | ONLCR;
+  before.c_lflag |= ICANON | ECHO | ISIG;
+  before.c_cflag &= ~CSTOPB;
+  cfsetispeed(&before, B2400);
+  cfsetospeed(&before, B2400);
+  peer_.SetSettings(before);
+  before = peer_.Settings();
+
+  Open(0);
+  SerialOpen(0, 11, 0, 3, 1, 0);
+  Transmit(0, "ATZ\r");
+  termios during = peer_.Settings();
+  ASSERT_EQ(cfgetospeed(&during), B115200);
+  machine_.uart(0).Plug(nullptr);
+  line_.reset();
+
+  termios after = peer_.Settings();
+  testing_support::ExpectSameModes(before, after);
+  EXPECT_EQ(cfgetospeed(&after), B2400);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(after.c_cc), NCCS),
+            std::string(reinterpret_cast<char*>(before.c_cc), NCCS));
+}
+
+TEST_F(TtyLineTest, OutputThePeerCannotTakeYetWaitsAndKeepsItsOrder) {
+  std::string sent;
+  for (size_t i = 0; i < host::StreamLine::kMaxQueued; i++) sent += static_cast<char>('a' + i % 23);
+  pc::LineSettings line = machine_.uart(0).Line();
+  for (char c : sent) line_->ReceiveFromPc(static_cast<uint8_t>(c), line);
+  ASSERT_GT(line_->queued(), 0u) << "the pty took everything at once: nothing was held back";
+  std::string got;
+  pc::Time deadline = machine_.Now() + pc::Seconds(10);
+  while (got.size() < sent.size() && machine_.Now() < deadline) {
+    got += peer_.Read(1, 0);
+    host_.WaitUntil(machine_.Now() + pc::Milliseconds(1));
+  }
+  EXPECT_EQ(got.size(), sent.size());
+  EXPECT_TRUE(got == sent) << "bytes out of order";
+  EXPECT_EQ(line_->queued(), 0u);
+}
+
+TEST_F(TtyLineTest, PeerHangingUpLeavesASilentLine) {
+  SerialOpen(0, 11, 0, 3, 0, 0);
+  peer_.Write("OK\r>");
+  EXPECT_EQ(ReadRing(0, 4), "OK\r>");
+  peer_.CloseMaster();
+  host_.Service();
+  EXPECT_TRUE(line_->ended());
+  EXPECT_FALSE(host_.Watching(line_.get()));
+  Transmit(0, "ATRV\r");  // goes nowhere, and nothing breaks
+  EXPECT_EQ(ReadRing(0, 1, pc::Milliseconds(50)), "");
+  SerialClose(0);
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+#include "host/terminal/terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "devices/lcd_display.h"
+#include "host/posix_host.h"
+#include "host/terminal/lcd_terminal_panel.h"
+#include "pc/api.h"
+#include "support/machine_fixture.h"
+#include "support/pty.h"
+#include "support/terminal_run.h"
+
+namespace {
+
+TEST(LineOutput, OnlyTheConsoleControlsPassRaw) {
+  // An escape sequence in the program's text must not reach the terminal as one.
+  EXPECT_EQ(host::LineOutputText("a\x1B[2J\x9B"
+                                 "1m\r\n\t\b\a"),
+            "a←[2J¢1m\r\n\t\b\a");
+  EXPECT_EQ(host::LineOutputText(std::string("\0\x7F\xFF", 3)), " ⌂\u00A0");
+}
+
+}  // namespace
+
+namespace {
+
+class TerminalTest : public testing_support::MachineTest {
+ protected:
+  TerminalTest() : pty_(30, 100) {}
+  testing_support::Pty pty_;
+};
+
+TEST_F(TerminalTest, LinesUntilTheScreenIsTakenThenTheScreenThenLinesAgain) {
+  ASSERT_TRUE(pty_.ok());
+  host::Terminal terminal(machine_, pty_.out, pty_.in, "xterm-256color");
+  EXPECT_FALSE(terminal.WantsRead()) << "nothing to read before the screen shows";
+  terminal.WriteConsole("Quivelan\x1B[2J\n");
+  terminal.Service();
+  EXPECT_EQ(pty_.Drain(), "Quivelan←[2J\r\n") << "line output (the tty adds the carriage return), and no screen yet";
+  EXPECT_FALSE(terminal.showing_screen());
+
+  pc::ConsoleWriteLn("a start-up line");
+  pc::Window(1, 1, 80, 25);
+  pc::SetTextAttr(0x1F);
+  pc::GotoXY(1, 3);
+  pc::WriteText(Str255("\xC9\xCD\xBB"));
+  terminal.Service();
+  EXPECT_TRUE(terminal.showing_screen());
+  EXPECT_TRUE(terminal.WantsRead());
+  std::string shown = pty_.Drain();
+  EXPECT_NE(shown.find("\x1B[?1049h"), std::string::npos);
+  EXPECT_NE(shown.find("a start-up line"), std::string::npos) << "video memory holds the start-up lines too";
+  EXPECT_NE(shown.find("╔═╗"), std::string::npos);
+
+  // Once the screen shows, console lines stay in video memory only.
+  EXPECT_EQ(terminal.WriteConsole("hidden\n"), 0);
+  terminal.Service();
+  EXPECT_EQ(pty_.Drain().find("hidden"), std::string::npos);
+
+  terminal.Restore();
+  EXPECT_NE(pty_.Drain().find("\x1B[?1049l"), std::string::npos);
+  terminal.Restore();  // once only
+  EXPECT_EQ(pty_.Drain(), "");
+}
+
+TEST_F(TerminalTest, ErrorTextWaitsForTheOrdinaryScreen) {
+  ASSERT_TRUE(pty_.ok());
+  host::Terminal terminal(machine_, pty_.out, pty_.in, "xterm-256color");
+  testing::internal::CaptureStderr();
+  terminal.WriteError("before the screen\n");
+  pc::ClrScr();
+  terminal.Service();
+  terminal.WriteError("Runtime error 101: disk write error.\n");
+  std::string while_shown = testing::internal::GetCapturedStderr();
+  testing::internal::CaptureStderr();
+  terminal.Restore();
+  std::string after = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(while_shown, "before the screen\n");
+  EXPECT_EQ(after, "Runtime error 101: disk write error.\n");
+}
+
+TEST_F(TerminalTest, KeysReachTheKeyboardBuffer) {
+  ASSERT_TRUE(pty_.ok());
+  host::Terminal terminal(machine_, pty_.out, pty_.in, "xterm-256color");
+  pc::ClrScr();
+  terminal.Service();
+  pty_.Drain();
+  // The terminal is in keypad mode, so its cursor keys come as ESC O x.
+  pty_.Type("\x1BOA\x1BOB\x1BOD\x1BOC\x1BOH\x1BOF\ra1\xC3\xA9");
+  terminal.Readable();
+  pty_.Type("\x1B");  // Esc alone: known once the escape delay has passed
+  terminal.Readable();
+  std::vector<uint16_t> got;
+  while (machine_.KeyWaiting()) got.push_back(machine_.TakeKey());
+  std::vector<uint16_t> want = {0x4800, 0x5000, 0x4B00, 0x4D00, 0x4700, 0x4F00, 0x1C0D, 0x1E61, 0x0231, 0x0082, 0x011B};
+  EXPECT_EQ(got, want);
+}
+
+TEST_F(TerminalTest, TooSmallATerminalShowsANoticeUntilResized) {
+  ASSERT_TRUE(pty_.ok());
+  pty_.Resize(20, 60);
+  host::Terminal terminal(machine_, pty_.out, pty_.in, "xterm-256color");
+  pc::Window(1, 1, 80, 25);
+  pc::WriteText("the screen");
+  terminal.Service();
+  std::string small = pty_.Drain();
+  EXPECT_NE(small.find("needs 80x25"), std::string::npos);
+  EXPECT_EQ(small.find("the screen"), std::string::npos);
+  terminal.Service();
+  EXPECT_EQ(pty_.Drain(), "") << "the notice is not written again and again";
+
+  pty_.Resize(25, 80);
+  terminal.Service();
+  std::string big = pty_.Drain();
+  EXPECT_NE(big.find("the screen"), std::string::npos);
+  EXPECT_EQ(big.find("needs 80x25"), std::string::npos);
+}
+
+TEST_F(TerminalTest, AnUnknownTerminalTypeIsSaidOnce) {
+  ASSERT_TRUE(pty_.ok());
+  host::Terminal terminal(machine_, pty_.out, pty_.in, "no-such-terminal-type");
+  pc::ClrScr();
+  testing::internal::CaptureStderr();
+  terminal.Service();
+  terminal.Service();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "quivelan: the terminal type no-such-terminal-type is unknown here; the screen cannot be shown\n");
+  EXPECT_FALSE(terminal.showing_screen());
+  EXPECT_EQ(pty_.Drain(), "");
+}
+
+// A 2x4 panel that says where it was put.
+struct TestPanel : host::Panel {
+  int rows() const override { return 2; }
+  int columns() const override { return 4; }
+  bool Draw(host::CellSink& sink, int top, int left, bool full) override {
+    placed_top = top;
+    placed_left = left;
+    if (!full) return false;
+    for (int r = 0; r < 2; r++) {
+      for (int c = 0; c < 4; c++) sink.Put(top + r, left + c, U'▒', host::CellStyle{});
+    }
+    return true;
+  }
+  int placed_top = -1, placed_left = -1;
+};
+
+TEST_F(TerminalTest, PanelsBelowOrBesideTheScreen) {
+  ASSERT_TRUE(pty_.ok());
+  TestPanel below, beside;
+  {
+    pty_.Resize(27, 80);
+    host::Terminal terminal(machine_, pty_.out, pty_.in, "xterm-256color");
+    terminal.AddPanel(&below);
+    pc::ClrScr();
+    terminal.Service();
+    EXPECT_NE(pty_.Drain().find("▒▒▒▒"), std::string::npos);
+    EXPECT_EQ(below.placed_top, 25);
+    EXPECT_EQ(below.placed_left, 0);
+  }
+  pty_.Drain();
+  pty_.Resize(25, 90);
+  host::Terminal terminal(machine_, pty_.out, pty_.in, "xterm-256color");
+  terminal.AddPanel(&beside);
+  terminal.Service();
+  EXPECT_EQ(beside.placed_top, 0);
+  EXPECT_EQ(beside.placed_left, 81);
+}
+
+// The terminal hooked into the real host: lines through it, keys through the host's wait.
+TEST(TerminalOnTheHost, LinesAndKeysThroughTheHostsWait) {
+  testing_support::RealTerminalRun run(30, 100);
+  ASSERT_TRUE(run.pty.ok());
+  testing_support::Pty& pty = run.pty;
+  host::Terminal& terminal = run.terminal;
+  pc::ConsoleWriteLn("Quivelan\x1B");
+  EXPECT_EQ(pty.Drain(), "Quivelan←\r\n");
+  pc::ClrScr();
+  pty.Type("\x1BOB");  // cursor down, waiting before the screen shows
+  uint8_t first = 0, second = 0;
+  bool returned = true;
+  try {
+    while (!pc::KeyPressed()) {
+    }
+    first = pc::ReadKey();
+    second = pc::ReadKey();
+  } catch (const pc::ProgramEnd&) {
+    returned = false;
+  }
+  EXPECT_TRUE(returned);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 80);
+  EXPECT_TRUE(terminal.showing_screen());
+  testing::internal::CaptureStderr();
+  run.machine.host().WriteError("held\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  testing::internal::CaptureStderr();
+  terminal.Restore();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "held\n");
+}
+
+TEST(TerminalOnTheHost, TheBuiltInDisplayBesideTheScreen) {
+  testing_support::Pty pty(25, 110);
+  ASSERT_TRUE(pty.ok());
+  pc::Host host;
+  pc::Machine machine(&host);
+  machine.MakeCurrent();
+  ResetSystemGlobals();
+  devices::LcdDisplay lcd;
+  host::LcdTerminalPanel panel(lcd);
+  host::Terminal terminal(machine, pty.out, pty.in, "xterm-256color");
+  terminal.AddPanel(&panel);
+  pc::ConsoleWriteLn("start-up line");
+  terminal.Service();
+  EXPECT_FALSE(terminal.showing_screen()) << "nothing on the display yet: line output";
+  for (char c : std::string("Read Trouble Codes")) lcd.Take(static_cast<uint8_t>(c));
+  terminal.Service();
+  EXPECT_TRUE(terminal.showing_screen()) << "a run on the display alone shows it, and takes keys";
+  std::string shown = pty.Drain();
+  EXPECT_NE(shown.find("start-up line"), std::string::npos);
+  EXPECT_NE(shown.find("Read Trouble Codes"), std::string::npos);
+  lcd.Take('!');
+  terminal.Service();
+  std::string update = pty.Drain();
+  EXPECT_NE(update.find('!'), std::string::npos);
+  EXPECT_LT(update.size(), 200u) << "the panel, not the screen again";
+  terminal.Restore();
+}
+
+}  // namespace
