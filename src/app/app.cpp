@@ -111,7 +111,7 @@ void QuivelanMain() {
   if (ElmPort == 1) LcdPort = 0;
   ClearControllerEvents();
   pc::ConsoleWriteLn("");
-  pc::ConsoleWriteLn("Quivelan, Version 0.96");
+  pc::ConsoleWriteLn(kVersionLine);
   if (UseLcd) pc::ConsoleWriteLn("  LCD Display Enabled");
   if (DebugMode) {
     pc::ConsoleWriteLn("  Debug Mode Enabled");

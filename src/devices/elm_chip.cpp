@@ -30,6 +30,17 @@ bool WithHex(std::string_view s, std::string_view prefix, std::initializer_list<
   return AllHex(rest) && std::find(digits.begin(), digits.end(), rest.size()) != digits.end();
 }
 
+// The ELM327's version as tens ("v1.5": 15); -1 for the other chips. A clone that gives
+// no version is taken for a current chip.
+int Elm327Version(std::string_view identity) {
+  if (!StartsWith(identity, "ELM327")) return -1;
+  size_t v = identity.find('v');
+  if (v == std::string_view::npos || v + 3 >= identity.size() || identity[v + 2] != '.') return 99;
+  char major = identity[v + 1], minor = identity[v + 3];
+  if (!std::isdigit(static_cast<unsigned char>(major)) || !std::isdigit(static_cast<unsigned char>(minor))) return 99;
+  return (major - '0') * 10 + (minor - '0');
+}
+
 uint8_t Checksum(const std::vector<uint8_t>& bytes) {
   unsigned sum = 0;
   for (uint8_t b : bytes) sum += b;
@@ -56,6 +67,9 @@ uint8_t J1850Crc(const std::vector<uint8_t>& bytes) {
 ElmChip::ElmChip(ElmBoard& board, const Scenario& scenario)
     : board_(board), scenario_(scenario), car_(scenario.car), fault_hits_(scenario.faults.size(), 0) {
   stored_protocol_ = scenario_.chip.protocol;
+  int version = Elm327Version(scenario_.chip.identity);
+  elm327_ = version >= 0;
+  response_counts_ = version >= 13;
   Restart(true);
 }
 
@@ -70,7 +84,11 @@ void ElmChip::Restart(bool reset_protocol) {
 
 void ElmChip::Receive(uint8_t byte) {
   heard_ += static_cast<char>(byte);
-  if (busy_) return;
+  if (busy_) {
+    // The control characters it ignores in a line do not count; the one that stops it is lost.
+    if (stoppable_ && (byte == '\r' || (byte >= ' ' && byte != 0x7F))) Stop();
+    return;
+  }
   if (byte == '\r') {
     if (echo_) board_.Transmit(Eol());
     std::string line;
@@ -112,6 +130,11 @@ void ElmChip::Execute(const std::string& line) {
   const Fault* fault = MatchFault(cmd);
   bool passes =
       fault && (fault->kind == FaultKind::kCut || fault->kind == FaultKind::kLong || fault->kind == FaultKind::kDelay);
+  stoppable_ = elm327_ && !at_command && !(fault && !passes);
+  if (stoppable_) {
+    car_before_ = car_.car();
+    bus_before_ = bus_up_;
+  }
   Reply reply;
   if (fault && !passes) {
     // The command never gets through: neither the chip nor the car acts on it.
@@ -124,6 +147,7 @@ void ElmChip::Execute(const std::string& line) {
     reply = Request(cmd);
   }
   if (fault && passes) reply = FaultReply(*fault, &reply, at_command);
+  on_bus_at_ = board_.Now() + reply.on_bus;
   std::vector<Step> steps = Render(reply);
   pc::Time end = reply.at;
   for (const Step& s : steps) end = std::max(end, s.at);
@@ -235,12 +259,30 @@ std::vector<ElmChip::Step> ElmChip::Render(const Reply& reply) const {
 
 void ElmChip::Play(std::vector<Step> steps, pc::Time end) {
   pc::Time start = board_.Now();
+  uint64_t play = ++play_;
   for (Step& s : steps) {
     if (s.bytes.empty()) continue;
-    board_.At(start + s.at, [this, bytes = std::move(s.bytes)] { board_.Transmit(bytes); });
+    board_.At(start + s.at, [this, play, bytes = std::move(s.bytes)] {
+      if (play == play_) board_.Transmit(bytes);
+    });
   }
   // Ready for the next command once the prompt is on its way.
-  board_.At(start + end, [this] { busy_ = false; });
+  board_.At(start + end, [this, play] {
+    if (play != play_) return;
+    busy_ = false;
+    stoppable_ = false;
+  });
+}
+
+void ElmChip::Stop() {
+  play_++;
+  busy_ = false;
+  stoppable_ = false;
+  if (board_.Now() < on_bus_at_) {
+    car_.car() = car_before_;
+    bus_up_ = bus_before_;
+  }
+  board_.Transmit("STOPPED" + Eol() + Eol() + ">");
 }
 
 ElmChip::Reply ElmChip::AtCommand(const std::string& cmd) {
@@ -321,26 +363,37 @@ ElmChip::Reply ElmChip::AtCommand(const std::string& cmd) {
 
 Protocol ElmChip::BusProtocol() const { return protocol_ == Protocol::kAuto ? car_.car().protocol : protocol_; }
 
-ElmChip::Reply ElmChip::Request(const std::string& cmd) {
+ElmChip::Reply ElmChip::Request(const std::string& line) {
   const ChipSettings& chip = scenario_.chip;
+  std::string cmd = line;
+  size_t wanted = 0;  // answers to wait for; 0: whatever comes within the answer time
+  if (response_counts_ && cmd.size() % 2 && cmd.size() >= 3 && IsHex(cmd.back()) && cmd.back() != '0') {
+    wanted = static_cast<size_t>(HexValue(cmd.back()));
+    cmd.pop_back();
+  }
   if (cmd.size() % 2 || !AllHex(cmd) || cmd.size() / 2 > kMaxRequestBytes) return Text(chip.command_time, "?");
-  last_request_ = cmd;
+  last_request_ = line;
   std::vector<uint8_t> request;
   for (size_t i = 0; i < cmd.size(); i += 2)
     request.push_back(static_cast<uint8_t>(HexValue(cmd[i]) * 16 + HexValue(cmd[i + 1])));
 
   Reply r;
-  r.at = chip.answer_time;
-  if (!car_.car().ignition) return Text(chip.answer_time, "NO DATA");
+  bool searching = !bus_up_ && protocol_ == Protocol::kAuto && elm327_;
+  if (searching) r.notices.push_back({pc::Time{}, "SEARCHING..." + Eol()});
+  if (!car_.car().ignition) {
+    // Every protocol tried, none answered: the bus stays down and the next request searches again.
+    if (!searching) return Text(chip.answer_time, "NO DATA");
+    r.at = chip.search_fail_time;
+    r.lines.push_back("UNABLE TO CONNECT");
+    return r;
+  }
   Protocol p = BusProtocol();
   bool wrong_bus = p != car_.car().protocol;
   if (!bus_up_) {
     // Waking the bus: the 5-baud address takes two seconds, a fast init a fraction.
     pc::Time init = p == Protocol::kKwpFast ? std::min(chip.bus_init_time, pc::Milliseconds(200)) : chip.bus_init_time;
-    bool searching = protocol_ == Protocol::kAuto && StartsWith(chip.identity, "ELM327");
     if (searching) {
-      r.notices.push_back({pc::Time{}, "SEARCHING..." + Eol()});
-      if (IsInitProtocol(p)) r.at += init;
+      r.on_bus = chip.search_time;
     } else if (IsInitProtocol(p)) {
       r.notices.push_back({pc::Time{}, "BUS INIT: "});
       for (int i = 1; i <= 3; i++) r.notices.push_back({pc::Time{init.ns * i / 3}, "."});
@@ -351,12 +404,18 @@ ElmChip::Reply ElmChip::Request(const std::string& cmd) {
         return r;
       }
       r.notices.push_back({init, "OK" + Eol()});
-      r.at += init;
+      r.on_bus = init;
     }
     if (!wrong_bus) bus_up_ = true;
   }
+  r.at = r.on_bus + chip.answer_time;
   if (wrong_bus) return Text(r.at, "NO DATA");
   std::vector<CarMessage> messages = car_.Request(request, IsCanProtocol(p));
+  if (wanted && messages.size() >= wanted) {
+    // The units answer early in the answer time; the rest is the chip waiting for more.
+    messages.resize(wanted);
+    r.at = r.on_bus + pc::Nanoseconds(chip.answer_time.ns / 3);
+  }
   if (messages.empty()) r.lines.push_back("NO DATA");
   for (const CarMessage& m : messages) {
     std::vector<std::string> lines = FormatMessage(m, p);

@@ -64,6 +64,7 @@ class ElmChip {
     std::string raw;                 // sent instead of the lines and prompt when set
     bool has_raw = false;
     bool silent = false;  // nothing at all
+    pc::Time on_bus{};    // when the request reaches the car, after any search or init
   };
 
   void Execute(const std::string& line);
@@ -74,6 +75,7 @@ class ElmChip {
   std::vector<Step> Render(const Reply& reply) const;
   void Play(std::vector<Step> steps, pc::Time end);
   void Restart(bool reset_protocol);
+  void Stop();
   std::string Eol() const { return linefeeds_ ? "\r\n" : "\r"; }
   std::string Bytes(const std::vector<uint8_t>& bytes) const;
   std::vector<std::string> FormatMessage(const CarMessage& m, Protocol p) const;
@@ -89,6 +91,17 @@ class ElmChip {
   std::string line_;
   std::string last_request_;
   bool busy_ = false;
+  uint64_t play_ = 0;  // the answer under way; the steps of a stopped one find it changed
+
+  // An ELM327 searches for the bus itself and drops a request when a character comes in;
+  // from v1.3 on a request may end in the number of answers to wait for.
+  bool elm327_ = false;
+  bool response_counts_ = false;
+  bool stoppable_ = false;  // a request is under way
+  // Stopped before the request reached the car, it is as if it had not been sent.
+  pc::Time on_bus_at_{};
+  Car car_before_;
+  bool bus_before_ = false;
 
   // Settings, as a reset leaves them.
   bool echo_ = true;

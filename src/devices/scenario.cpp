@@ -191,17 +191,19 @@ class Reader {
     const toml::table* t = Table(n, "chip");
     if (!t) return false;
     ChipSettings& c = out_->chip;
-    return Keys(
-        *t, "[chip]",
-        {{"identity", [&](const toml::node& v) { return String(v, "identity", &c.identity); }},
-         {"description", [&](const toml::node& v) { return String(v, "description", &c.description); }},
-         {"baud", [&](const toml::node& v) { return IntAs(v, "baud", 110, 115200, &c.baud); }},
-         {"linefeeds", [&](const toml::node& v) { return Bool(v, "linefeeds", &c.linefeeds); }},
-         {"protocol", [&](const toml::node& v) { return ProtocolValue(v, true, &c.protocol); }},
-         {"reset_time", [&](const toml::node& v) { return Seconds(v, "reset_time", &c.reset_time); }},
-         {"command_time", [&](const toml::node& v) { return Seconds(v, "command_time", &c.command_time); }},
-         {"answer_time", [&](const toml::node& v) { return Seconds(v, "answer_time", &c.answer_time); }},
-         {"bus_init_time", [&](const toml::node& v) { return Seconds(v, "bus_init_time", &c.bus_init_time); }}});
+    return Keys(*t, "[chip]",
+                {{"identity", [&](const toml::node& v) { return String(v, "identity", &c.identity); }},
+                 {"description", [&](const toml::node& v) { return String(v, "description", &c.description); }},
+                 {"baud", [&](const toml::node& v) { return IntAs(v, "baud", 110, 115200, &c.baud); }},
+                 {"linefeeds", [&](const toml::node& v) { return Bool(v, "linefeeds", &c.linefeeds); }},
+                 {"protocol", [&](const toml::node& v) { return ProtocolValue(v, true, &c.protocol); }},
+                 {"reset_time", [&](const toml::node& v) { return Seconds(v, "reset_time", &c.reset_time); }},
+                 {"command_time", [&](const toml::node& v) { return Seconds(v, "command_time", &c.command_time); }},
+                 {"answer_time", [&](const toml::node& v) { return Seconds(v, "answer_time", &c.answer_time); }},
+                 {"bus_init_time", [&](const toml::node& v) { return Seconds(v, "bus_init_time", &c.bus_init_time); }},
+                 {"search_time", [&](const toml::node& v) { return Seconds(v, "search_time", &c.search_time); }},
+                 {"search_fail_time",
+                  [&](const toml::node& v) { return Seconds(v, "search_fail_time", &c.search_fail_time); }}});
   }
 
   bool CarTable(const toml::node& n) {

@@ -45,6 +45,10 @@ struct ChipSettings {
   pc::Time command_time = pc::Milliseconds(2);      // an AT command
   pc::Time answer_time = pc::Milliseconds(150);     // a request, after the bus is up
   pc::Time bus_init_time = pc::Milliseconds(2000);  // 5-baud init; fast init is quicker
+  // An ELM327 with the protocol automatic: "SEARCHING..." until the car's bus answers,
+  // or until it has tried every protocol and gives up ("UNABLE TO CONNECT").
+  pc::Time search_time = pc::Milliseconds(3000);
+  pc::Time search_fail_time = pc::Milliseconds(8000);
 };
 
 // One control unit on the bus.

@@ -12,6 +12,7 @@
 #include "devices/controller_verbs.h"
 #include "devices/lcd_display.h"
 #include "host/controllers/controllers.h"
+#include "host/linux_options.h"
 #include "host/screen_env.h"
 #include "host/terminal/lcd_terminal_panel.h"
 #include "host/terminal/terminal.h"
@@ -119,6 +120,10 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
 
 int RunQuivelan(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (TakeLinuxOptions(&args) == LinuxOption::kVersion) {
+    std::printf("%s\n", kVersionLine);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  }
   return RunProgram(args, ProcessEnvironment(), QuivelanMain);
 }
 

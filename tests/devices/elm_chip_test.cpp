@@ -173,6 +173,105 @@ INSTANTIATE_TEST_SUITE_P(
                      "01 01",
                      "41 01 84 07 65 04\r41 01 01 00 00 00\r\r>"}));
 
+const Scenario kCan327 = DemoOn(Protocol::kCan11x500, "ELM327 v1.5");
+const Scenario kCan327Off = [] {
+  Scenario s = DemoOn(Protocol::kCan11x500, "ELM327 v1.5");
+  s.car.ignition = false;
+  return s;
+}();
+
+// The demo car on CAN behind an ELM327: unit 7E8 answers first, 7E9 second.
+INSTANTIATE_TEST_SUITE_P(
+    Elm327, ElmExchangeTest,
+    ::testing::Values(
+        ExchangeCase{"searching again after a reset",
+                     kCan327,
+                     {"ATE0", "01 01", "ATZ", "ATE0"},
+                     "01 01",
+                     "SEARCHING...\r41 01 84 07 65 04\r41 01 01 00 00 00\r\r>"},
+        ExchangeCase{"searching again after the protocol is closed",
+                     kCan327,
+                     {"ATE0", "01 01", "ATPC"},
+                     "03",
+                     "SEARCHING...\r00A\r0: 43 04 03 01 01 71\r1: 04 20 01 33\r43 01 07 41\r\r>"},
+        ExchangeCase{"searching, with line feeds",
+                     kCan327,
+                     {"ATE0", "ATL1"},
+                     "01 01",
+                     "SEARCHING...\r\n41 01 84 07 65 04\r\n41 01 01 00 00 00\r\n\r\n>"},
+        ExchangeCase{
+            "a response count: the first answer only", kCan327, {"ATE0", "01 01"}, "01 01 1", "41 01 84 07 65 04\r\r>"},
+        ExchangeCase{"a response count without blanks", kCan327, {"ATE0", "01 01"}, "01011", "41 01 84 07 65 04\r\r>"},
+        ExchangeCase{
+            "a response count after two bytes", kCan327, {"ATE0", "01 01"}, "0100 1", "41 00 88 18 00 00\r\r>"},
+        ExchangeCase{"a response count of both units",
+                     kCan327,
+                     {"ATE0", "01 01"},
+                     "01012",
+                     "41 01 84 07 65 04\r41 01 01 00 00 00\r\r>"},
+        ExchangeCase{"a response count above the units: all that came",
+                     kCan327,
+                     {"ATE0", "01 01"},
+                     "0101F",
+                     "41 01 84 07 65 04\r41 01 01 00 00 00\r\r>"},
+        ExchangeCase{"a response count on a multi-frame answer",
+                     kCan327,
+                     {"ATE0", "01 01"},
+                     "031",
+                     "00A\r0: 43 04 03 01 01 71\r1: 04 20 01 33\r\r>"},
+        ExchangeCase{
+            "a response count while searching", kCan327, {"ATE0"}, "01 01 1", "SEARCHING...\r41 01 84 07 65 04\r\r>"},
+        ExchangeCase{
+            "an empty line repeats the count too", kCan327, {"ATE0", "01 01", "01 01 1"}, "", "41 01 84 07 65 04\r\r>"},
+        ExchangeCase{"a response count of 0 is not a request", kCan327, {"ATE0", "01 01"}, "01010", "?\r\r>"},
+        ExchangeCase{"a digit alone is not a request", kCan327, {"ATE0", "01 01"}, "1", "?\r\r>"},
+        ExchangeCase{"a response count after a request too long for the bus",
+                     kCan327,
+                     {"ATE0", "01 01"},
+                     "01 02 03 04 05 06 07 08 1",
+                     "?\r\r>"},
+        ExchangeCase{"an ELM327 before v1.3 knows no counts",
+                     DemoOn(Protocol::kCan11x500, "ELM327 v1.2"),
+                     {"ATE0", "01 01"},
+                     "01 01 1",
+                     "?\r\r>"},
+        ExchangeCase{"an ELM327 with no version takes counts",
+                     DemoOn(Protocol::kCan11x500, "ELM327"),
+                     {"ATE0", "01 01"},
+                     "01 01 1",
+                     "41 01 84 07 65 04\r\r>"},
+        ExchangeCase{"an ELM320 knows no counts",
+                     DemoOn(Protocol::kJ1850Pwm, "ELM320 v2.0"),
+                     {"ATE0", "01 01"},
+                     "01 01 1",
+                     "?\r\r>"},
+        ExchangeCase{"an ELM322 knows no counts",
+                     DemoOn(Protocol::kJ1850Vpw, "ELM322 v2.0"),
+                     {"ATE0", "01 01"},
+                     "01 01 1",
+                     "?\r\r>"},
+        ExchangeCase{"an ELM323 knows no counts", kDemo, {"ATE0", "01 01"}, "01 01 1", "?\r\r>"},
+        ExchangeCase{"an ELM323 does not search, even on CAN",
+                     DemoOn(Protocol::kCan11x500),
+                     {"ATE0"},
+                     "01 01",
+                     "41 01 84 07 65 04\r41 01 01 00 00 00\r\r>"},
+        ExchangeCase{
+            "ignition off: no bus found", kCan327Off, {"ATE0"}, "01 01", "SEARCHING...\rUNABLE TO CONNECT\r\r>"},
+        ExchangeCase{"ignition off: every request searches again",
+                     kCan327Off,
+                     {"ATE0", "01 01"},
+                     "03",
+                     "SEARCHING...\rUNABLE TO CONNECT\r\r>"},
+        ExchangeCase{"ignition off: a response count changes nothing",
+                     kCan327Off,
+                     {"ATE0"},
+                     "01 01 1",
+                     "SEARCHING...\rUNABLE TO CONNECT\r\r>"},
+        ExchangeCase{
+            "ignition off, the protocol set: no search", kCan327Off, {"ATE0", "ATSP6"}, "01 01", "NO DATA\r\r>"},
+        ExchangeCase{"ignition off: nothing found to show", kCan327Off, {"ATE0", "01 01"}, "ATDPN", "0\r\r>"}));
+
 TEST(J1850CrcTest, StandardCheckValue) {
   // The catalogued check value of CRC-8/SAE-J1850 over "123456789".
   std::vector<uint8_t> digits{'1', '2', '3', '4', '5', '6', '7', '8', '9'};
@@ -253,6 +352,135 @@ TEST_F(ElmChipTest, ManyCodesFillManyFrames) {
   Prepare({"ATE0", "01 01"});
   EXPECT_EQ(Visible(Exchange("01 01")), Visible("41 01 87 07 65 04\r\r>"));
   EXPECT_EQ(Visible(Exchange("03")), Visible("43 01 01 01 02 01 03\r43 01 04 01 05 01 06\r43 01 07 00 00 00 00\r\r>"));
+}
+
+class Elm327Test : public ElmTest {
+ protected:
+  void Plug327(Scenario s = kCan327) {
+    Plug(s);
+    Prepare({"ATE0"});
+  }
+  void Type(const std::string& bytes) {
+    for (char c : bytes) SerialWriteChar(0, static_cast<uint8_t>(c));
+  }
+  void Run(pc::Time t) { machine_.RunUntil(machine_.Now() + t); }
+};
+
+TEST_F(Elm327Test, SearchTakesTheScenarioTimeOnce) {
+  Scenario s = kCan327;
+  s.chip.search_time = pc::Milliseconds(1200);
+  s.chip.answer_time = pc::Milliseconds(300);
+  Plug327(s);
+  Send("01 01");
+  EXPECT_EQ(Visible(Answer(pc::Milliseconds(1000))), "SEARCHING...\\r");
+  EXPECT_EQ(Answer().rfind("41 01 84", 0), 0u);
+  EXPECT_GE(AnswerTime(), pc::Milliseconds(1500));
+  EXPECT_LT(AnswerTime(), pc::Milliseconds(1600));
+  EXPECT_EQ(Exchange("01 01").rfind("41 01 84", 0), 0u);
+  EXPECT_GE(AnswerTime(), pc::Milliseconds(300));
+  EXPECT_LT(AnswerTime(), pc::Milliseconds(400));
+}
+
+TEST_F(Elm327Test, GivingUpTakesTheWholeSearch) {
+  Scenario s = kCan327Off;
+  s.chip.search_fail_time = pc::Milliseconds(9000);
+  Plug327(s);
+  Send("01 01");
+  EXPECT_EQ(Visible(Answer(pc::Milliseconds(8900))), "SEARCHING...\\r");
+  EXPECT_EQ(Visible(Answer()), "UNABLE TO CONNECT\\r\\r>");
+  EXPECT_GE(AnswerTime(), pc::Milliseconds(9000));
+  EXPECT_LT(AnswerTime(), pc::Milliseconds(9100));
+}
+
+TEST(Elm327DefaultsTest, ACarIsFoundWithinTheDeadlineOfTheOldChips) {
+  // Software written for the older chips waits four seconds for a whole answer.
+  devices::ChipSettings chip;
+  EXPECT_LT(chip.search_time + chip.answer_time, pc::Seconds(4));
+  // Giving up takes longer, as on a real chip that tries every protocol.
+  EXPECT_GT(chip.search_fail_time, pc::Seconds(5));
+}
+
+TEST_F(Elm327Test, AResponseCountAnswersWithoutWaitingForMore) {
+  Scenario s = kCan327;
+  s.chip.answer_time = pc::Milliseconds(300);
+  Plug327(s);
+  Prepare({"01 01"});
+  struct Case {
+    const char* request;
+    pc::Time at_least, below;
+  } cases[] = {
+      {"01 01", pc::Milliseconds(300), pc::Milliseconds(400)},
+      {"01 01 1", pc::Milliseconds(100), pc::Milliseconds(200)},
+      {"01 01 2", pc::Milliseconds(100), pc::Milliseconds(200)},
+      {"01 01 3", pc::Milliseconds(300), pc::Milliseconds(400)},  // a third never comes
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Exchange(c.request).rfind("41 01", 0), 0u) << c.request;
+    EXPECT_GE(AnswerTime(), c.at_least) << c.request;
+    EXPECT_LT(AnswerTime(), c.below) << c.request;
+  }
+}
+
+TEST_F(Elm327Test, ACharacterStopsTheSearch) {
+  Plug327();
+  Send("01 01");
+  Run(pc::Milliseconds(500));
+  Type("x");
+  EXPECT_EQ(Visible(Answer()), "SEARCHING...\\rSTOPPED\\r\\r>");
+  EXPECT_EQ(Visible(Answer(pc::Seconds(5))), "");  // the stopped answer never comes
+  // The bus was never found: the next request searches again.
+  EXPECT_EQ(Exchange("01 01").rfind("SEARCHING...\r41 01 84", 0), 0u);
+}
+
+TEST_F(Elm327Test, TheStoppingCharacterIsLostTheRestIsALine) {
+  Plug327();
+  Send("01 01");
+  Run(pc::Milliseconds(500));
+  Type("xATI\r");
+  EXPECT_EQ(Visible(Answer()), "SEARCHING...\\rSTOPPED\\r\\r>");
+  EXPECT_EQ(Visible(Answer()), "ELM327 v1.5\\r\\r>");
+  EXPECT_EQ(chip().commands().back(), "ATI");
+}
+
+TEST_F(Elm327Test, AClearStoppedBeforeTheBusIsFoundClearsNothing) {
+  Plug327();
+  Send("04");
+  Run(pc::Milliseconds(500));
+  Type("\r");
+  EXPECT_EQ(Visible(Answer()), "SEARCHING...\\rSTOPPED\\r\\r>");
+  EXPECT_EQ(chip().car().units[0].codes.size(), 4u);
+  EXPECT_TRUE(chip().car().units[0].lamp);
+  // Once on the bus the units have it, even if the answer is stopped.
+  Send("04");
+  Run(pc::Seconds(4));
+  Answer();
+  Prepare({"01 01"});
+  devices::Car& car = chip().car();
+  car.units[0].codes = {0x0301};
+  Send("04");
+  Run(pc::Milliseconds(50));
+  Type("x");
+  EXPECT_EQ(Visible(Answer()), "STOPPED\\r\\r>");
+  EXPECT_TRUE(chip().car().units[0].codes.empty());
+}
+
+TEST_F(Elm327Test, ControlCharactersDoNotStopIt) {
+  Plug327();
+  Send("01 01");
+  Type("\n");  // some software ends its lines with CR LF
+  Run(pc::Milliseconds(500));
+  Type(std::string(1, '\x7F'));
+  EXPECT_EQ(Visible(Answer()), "SEARCHING...\\r41 01 84 07 65 04\\r41 01 01 00 00 00\\r\\r>");
+}
+
+TEST_F(Elm327Test, AnATCommandIsNotStopped) {
+  Scenario s = kCan327;
+  s.chip.reset_time = pc::Milliseconds(1000);
+  Plug327(s);
+  Send("ATZ");
+  Run(pc::Milliseconds(300));
+  Type("x");
+  EXPECT_EQ(Visible(Answer()), "\\r\\rELM327 v1.5\\r\\r>");
 }
 
 }  // namespace

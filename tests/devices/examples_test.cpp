@@ -51,6 +51,7 @@ struct Step {
   const char* command;
   std::string reply;  // as the program keeps it: no blanks, carriage returns or prompt
   bool prompt = true;
+  pc::Time limit = pc::Seconds(5);
 };
 
 struct ExampleCase {
@@ -84,7 +85,7 @@ TEST_P(ExampleRunTest, DoesWhatItSays) {
   if (std::string(c.exchanges[0].command) != "ATZ") Prepare({"ATZ", "ATE0"});
   for (const Step& e : c.exchanges) {
     bool prompt = false;
-    std::string kept = Kept(Exchange(e.command, pc::Seconds(5)), &prompt);
+    std::string kept = Kept(Exchange(e.command, e.limit), &prompt);
     EXPECT_EQ(kept, e.reply) << e.command;
     EXPECT_EQ(prompt, e.prompt) << e.command;
   }
@@ -93,6 +94,7 @@ TEST_P(ExampleRunTest, DoesWhatItSays) {
 const std::string kStatus = "410184076504410101000000";
 const std::string kCodes = "430301017104204301330000000043074100000000";
 const std::string kInit = "BUSINIT:...OK";
+const std::string kUnable = "SEARCHING...UNABLETOCONNECT";
 
 std::vector<Step> FirstOfEachGives(const std::string& reply, bool prompt = true) {
   return {{"01 01", reply, prompt},
@@ -157,6 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"01 01", "SEARCHING...410182076504410101000000"},
                      {"03", "43020301042043010741"},
                      {"04", "4444"},
-                     {"03", "43004300"}}}));
+                     {"03", "43004300"}}},
+        ExampleCase{"can-ignition-off.toml",
+                    {{"01 01", kUnable, true, pc::Seconds(10)},
+                     {"03", kUnable, true, pc::Seconds(10)},
+                     {"04", kUnable, true, pc::Seconds(10)}}}));
 
 }  // namespace

@@ -43,6 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScenario{"[chip]\nbaud = \"fast\"\n", "car.toml:2: 'baud' must be an integer"},
         BadScenario{"[chip]\nbaud = 50\n", "car.toml:2: 'baud' must be from 110 to 115200"},
         BadScenario{"[chip]\nreset_time = -1\n", "car.toml:2: 'reset_time' must be from 0 to 600"},
+        BadScenario{"[chip]\nsearch_fail_time = \"long\"\n", "car.toml:2: 'search_fail_time' must be a number"},
         BadScenario{"[chip]\nanswer_time = \"soon\"\n", "car.toml:2: 'answer_time' must be a number"},
         BadScenario{"[car]\ncolour = \"red\"\n", "car.toml:2: unknown key 'colour' in [car]"},
         BadScenario{"engine = 1\n", "car.toml:1: unknown key 'engine' in the file"},
@@ -177,6 +178,14 @@ prompt = false
   EXPECT_EQ(s.faults[1].count, 5);
   EXPECT_EQ(s.faults[1].seed, 9u);
   EXPECT_FALSE(s.faults[1].prompt);
+}
+
+TEST(ScenarioTest, ReadsTheSearchTimes) {
+  Scenario s;
+  std::string error;
+  ASSERT_TRUE(ParseScenario("[chip]\nsearch_time = 0.5\nsearch_fail_time = 12\n", "t.toml", &s, &error)) << error;
+  EXPECT_EQ(s.chip.search_time, pc::Milliseconds(500));
+  EXPECT_EQ(s.chip.search_fail_time, pc::Seconds(12));
 }
 
 TEST(ScenarioTest, TroubleCodeForms) {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "host/device_access.h"
 #include "pc/game_port.h"
 #include "pc/machine.h"
 
@@ -250,7 +251,7 @@ std::string ConnectControllers(pc::Machine& machine, Controllers& out, const Env
   }
   if (value != "sim") {
     int fd = open(value.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return Refusal(name, value, std::strerror(errno));
+    if (fd < 0) return Refusal(name, value, errno == EACCES ? AccessAdvice(value, false) : std::strerror(errno));
     InputApi api;
     InputMap map;
     std::string error;
