@@ -2,13 +2,16 @@
 // end against the simulated car, with the debug records byte for byte.
 #include <gtest/gtest.h>
 
+#include "host/scenario_file.h"
 #include "support/car_run.h"
+#include "support/debug_records.h"
 
 namespace {
 
 using testing_support::Car;
 using testing_support::CarRun;
 namespace key = testing_support::key;
+using namespace testing_support::records;
 
 const std::string kChip = "[chip]\nidentity = \"ELM327 v1.5\"\n[car]\nprotocol = \"CAN 11/500\"\n";
 
@@ -23,24 +26,10 @@ const std::string kWrongLength =
     "\"43\" response received, but the data has errors. Wrong number of bytes was received from the Elm 32x device.";
 const std::string kUnable =
     "\"UNABLE TO CONNECT\". The ELM32x device searched for an OBD-II bus on your vehicle and found none. Check that "
-    "the "
-    "car's switch is in the on position and that the OBD-II cable is seated, and try again.";
+    "the car's switch is in the on position and that the OBD-II cable is seated, and try again.";
 const std::string kCanError =
     "\"CAN ERROR\". The ELM32x device could not send or receive on the vehicle's CAN bus. Check that the OBD-II cable "
     "is seated and that the car's switch is on, and try again.";
-
-std::string R1(const std::string& r) { return "Response to \"01 01\" request is, \"" + r + "\"\r\n"; }
-std::string R2(const std::string& m) { return "Error displayed: [" + m + "]\r\n"; }
-std::string R3(bool lamp, int count) {
-  return std::string("No known errors. Check engine light is ") + (lamp ? "on" : "off") +
-         ". Number of troublecodes=" + std::to_string(count) + "\r\n";
-}
-std::string R4(const std::string& r) { return "Response to \"03\" request is, \"" + r + "\"\r\n"; }
-std::string R5(const std::string& r) { return "Troublecodes found: \"" + r + "\"\r\n"; }
-std::string R6() { return "Message displayed: \"There are no troublecodes at this time.\"\r\n"; }
-std::string R7(const std::string& r) { return "Final value in the 0101/03/04 string is, [" + r + "]\r\n"; }
-std::string C1(const std::string& r) { return "Response to \"04\" request is, \"" + r + "\"\r\n"; }
-std::string C2(const std::string& m) { return "Message displayed: \"" + m + "\"\r\n"; }
 
 const std::string kTwoCodes = Unit(true, "\"P0133\", \"P0201\"");
 
@@ -133,6 +122,39 @@ TEST(CanCar, ClearOutcomes) {
     bool error_seen = false;
     for (const std::string& r : run.rows_seen) error_seen |= r.find("═Error═") != std::string::npos;
     EXPECT_EQ(error_seen, c.error_title) << c.what;
+  }
+}
+
+// The CAN cars of examples/: read, leave the list, clear, read again, quit.
+TEST(CanCar, TheExampleCars) {
+  const std::string kDone = C2("Trouble codes cleared successfully.");
+  struct Case {
+    const char* file;
+    std::string log;
+  } cases[] = {
+      {"can-two-codes.toml", R1("SEARCHING...410182076504") + R3(true, 2) + R4("430201330201") + R5("01330201") +
+                                 R7("01330201") + C1("44") + kDone + R1("410100076504") + R3(false, 0) + R6() +
+                                 R7("410100076504")},
+      {"can-five-codes.toml", R1("SEARCHING...410185076504") + R3(true, 5) + R4("00C0:4305013302011:017104200301") +
+                                  R5("01330201017104200301") + R7("01330201017104200301") + C1("44") + kDone +
+                                  R1("410100076504") + R3(false, 0) + R6() + R7("410100076504")},
+      {"can-two-units.toml", R1("SEARCHING...410182076504410101000000") + R3(true, 2) + R4("43020301042043010741") +
+                                 R5("030104200741") + R7("030104200741") + C1("4444") + kDone +
+                                 R1("410100076504410100000000") + R3(false, 0) + R6() + R7("410100076504410100000000")},
+      {"can-ignition-off.toml", R1("SEARCHING...UNABLETOCONNECT") + R2(kUnable) + R7("UNABLETOCONNECT") +
+                                    C1("SEARCHING...UNABLETOCONNECT") + C2(kUnable) +
+                                    R1("SEARCHING...UNABLETOCONNECT") + R2(kUnable) + R7("UNABLETOCONNECT")},
+  };
+  for (const Case& c : cases) {
+    devices::Scenario car;
+    std::string error;
+    ASSERT_TRUE(host::LoadScenarioFile(std::string(QUIVELAN_SOURCE_DIR) + "/examples/" + c.file, &car, &error))
+        << error;
+    CarRun run({"/DEBUG"}, car);
+    run.Keys({key::kEnter, key::kEsc, key::kDown, key::kEnter, key::kLeft, key::kEnter, key::kEnter, key::kUp,
+              key::kEnter, key::kEnter, key::kEsc});
+    EXPECT_EQ(run.Run(), 0) << c.file;
+    EXPECT_EQ(run.LogAfterDetection(), c.log) << c.file;
   }
 }
 
