@@ -172,6 +172,7 @@ class Machine {
   size_t heap_used_ = 0;
   std::vector<size_t> heap_sizes_;  // of the blocks in heap_, in the same order
   int stop_request_ = 0;
+  bool halting_ = false;  // the exit procedures are running
   bool ended_ = false;
   int exit_code_ = 0;
 };
