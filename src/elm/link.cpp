@@ -8,6 +8,7 @@
 QV_GLOBAL uint8_t LastChar;
 QV_GLOBAL Str255 ElmReply;
 QV_GLOBAL Str255 ElmReplyLines;
+QV_GLOBAL pc::TextFile DebugLog;
 
 namespace {
 const Str255 kSearchNotice = "SEARCHING...";

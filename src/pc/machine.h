@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/api.h"
 #include "pc/host.h"
 #include "pc/pic_8259.h"
 #include "pc/port_bus.h"
@@ -21,15 +22,6 @@ namespace pc {
 class Video;
 class GamePort;
 class Console;
-
-struct FarPtr {
-  uint16_t offset = 0;
-  uint16_t segment = 0;
-  bool operator==(const FarPtr&) const = default;
-};
-
-using InterruptHandler = void (*)();
-using ExitProc = void (*)();
 
 // How the program ended: thrown by Halt to unwind to whoever runs the program.
 struct ProgramEnd {
