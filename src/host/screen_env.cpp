@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/quote.h"
 #include "host/posix_host.h"
 #include "pc/screen_dump.h"
 
@@ -27,7 +28,7 @@ bool VideoFromEnvironment(const Environment& env, pc::MachineConfig& config, std
   } else if (name == "mda") {
     config.adapter = pc::Adapter::kMda;
   } else {
-    *error = "QUIVELAN_VIDEO=" + name + ": the adapter is vga, ega, cga or mda";
+    *error = "QUIVELAN_VIDEO=" + QuotedIfNeeded(name) + ": the adapter is vga, ega, cga or mda";
     return false;
   }
   return true;
@@ -70,7 +71,7 @@ ScreenEnvironment::ScreenEnvironment(pc::Machine& machine, const Environment& en
   if (file && *file) {
     std::string reason;
     if (!ReadScript(file, &text, &reason)) {
-      error_ = std::string("QUIVELAN_SCRIPT=") + file + ": " + reason;
+      error_ = "QUIVELAN_SCRIPT=" + QuotedIfNeeded(file) + ": " + reason;
       return;
     }
   }
@@ -79,7 +80,8 @@ ScreenEnvironment::ScreenEnvironment(pc::Machine& machine, const Environment& en
     // not after it; written at the end.
     dump_fd_ = ::open(dump_file_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (dump_fd_ < 0) {
-      error_ = "QUIVELAN_SCREEN_DUMP=" + dump_file_ + ": cannot write the file: " + std::strerror(errno);
+      error_ =
+          "QUIVELAN_SCREEN_DUMP=" + QuotedIfNeeded(dump_file_) + ": cannot write the file: " + std::strerror(errno);
       return;
     }
   }
@@ -92,7 +94,7 @@ ScreenEnvironment::ScreenEnvironment(pc::Machine& machine, const Environment& en
     }
     return;
   }
-  script_ = std::make_unique<devices::InputScript>(machine, text, file);
+  script_ = std::make_unique<devices::InputScript>(machine, text, QuotedIfNeeded(file));
   if (headless) script_->EndRunWhenDone(pc::Seconds(5));
 }
 
@@ -115,7 +117,8 @@ bool ScreenEnvironment::AtExit() {
     dump_fd_ = -1;
   }
   if (!written) {
-    std::fprintf(stderr, "quivelan: QUIVELAN_SCREEN_DUMP=%s: cannot write the file\n", dump_file_.c_str());
+    std::fprintf(stderr, "quivelan: QUIVELAN_SCREEN_DUMP=%s: cannot write the file\n",
+                 QuotedIfNeeded(dump_file_).c_str());
     return false;
   }
   return true;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "base/quote.h"
 #include "host/lines/builtin_devices.h"
 #include "host/lines/tcp_line.h"
 #include "host/lines/tty_line.h"
@@ -56,7 +57,7 @@ bool ParseDevice(std::string_view value, LineWiring* line, std::string* reason) 
     path = value.substr(0, at);
     std::string_view speed = value.substr(at + 1);
     if (!ParseNumber(speed, UINT32_MAX, &baud) || !IsTermiosSpeed(static_cast<uint32_t>(baud))) {
-      *reason = "'" + std::string(speed) + "' is not a serial line speed (such as 9600, 38400 or 115200)";
+      *reason = Quoted(speed) + " is not a serial line speed (such as 9600, 38400 or 115200)";
       return false;
     }
   }
@@ -79,7 +80,9 @@ bool SameDevice(const LineWiring& a, const LineWiring& b) {
   return a.path == b.path;
 }
 
-std::string Named(int com, const LineWiring& line) { return std::string(kComVariables[com]) + "=" + line.value; }
+std::string Named(int com, const LineWiring& line) {
+  return std::string(kComVariables[com]) + "=" + QuotedIfNeeded(line.value);
+}
 
 }  // namespace
 
@@ -137,7 +140,7 @@ bool ReadWiring(const Environment& env, bool on_terminal, Wiring* wiring, std::s
   } else if (c.empty()) {
     wiring->clock = on_terminal || on_host ? PosixHost::Clock::kReal : PosixHost::Clock::kVirtual;
   } else {
-    *error = "QUIVELAN_CLOCK=" + std::string(c) + ": expected virtual or real";
+    *error = "QUIVELAN_CLOCK=" + QuotedIfNeeded(c) + ": expected virtual or real";
     return false;
   }
   return true;
