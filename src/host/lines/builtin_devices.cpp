@@ -7,8 +7,9 @@
 
 namespace host {
 
-std::unique_ptr<pc::SerialDevice> MakeBuiltinSerialDevice(const std::string& kind, const std::string& car_file,
-                                                          pc::Machine& machine, std::string* error) {
+std::unique_ptr<pc::SerialDevice> MakeBuiltinSerialDevice(const std::string& kind, uint32_t baud,
+                                                          const std::string& car_file, pc::Machine& machine,
+                                                          std::string* error) {
   if (kind == "elm") {
     devices::Scenario car = devices::DemoScenario();
     if (!car_file.empty()) {
@@ -20,7 +21,7 @@ std::unique_ptr<pc::SerialDevice> MakeBuiltinSerialDevice(const std::string& kin
     }
     return devices::MakeElmDevice(machine, car);
   }
-  if (kind == "lcd") return devices::MakeLcdDevice();
+  if (kind == "lcd") return devices::MakeLcdDevice(baud ? baud : devices::LcdDisplay::kDefaultBaud);
   *error = "no built-in device '" + kind + "'";
   return nullptr;
 }
