@@ -8,9 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "app/displays.h"
 #include "base/globals.h"
 #include "base/settings.h"
 #include "devices/lcd_display.h"
+#include "elm/link.h"
 #include "ops/obd.h"
 #include "pc/api.h"
 #include "pc/host.h"
@@ -81,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InitScreenStack();
     InitCursorShapes();
     UseLcd = !input.empty() && (input[0] & 1);
+    Ui = UseLcd ? &LcdInterface : &ScreenInterface;
     ElmPort = 0;
     LcdPort = 1;
     DebugMode = true;

@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "app/displays.h"
 #include "base/globals.h"
 #include "base/settings.h"
 #include "elm/link.h"
@@ -8,6 +9,8 @@
 #include "input/joystick.h"
 #include "lcd/lcd.h"
 #include "lcd/main_menu.h"
+#include "ops/obd.h"
+#include "ops/ui.h"
 #include "pc/api.h"
 #include "screen/adapter.h"
 #include "screen/main_menu.h"
@@ -89,6 +92,29 @@ bool ReadOptions() {
   return true;
 }
 
+void RunOnLcd() {
+  Ui = &LcdInterface;
+  SerialOpen(LcdPort, LcdBaud, 0, 3, 0, 0);
+  LcdPortOpen = true;
+  LcdBlockCursor(false);
+  LcdUnderlineCursor(false);
+  LcdDefineGlyphs();
+  LcdMainMenu(ReadTroubleCodes, ClearTroubleCodes);
+  LcdClear();
+  CloseLcdPort();
+}
+
+void RunOnScreen() {
+  Ui = &ScreenInterface;
+  OpenWindow(1, 1, 80, 25);
+  SetCursor(CursorHidden);
+  SetBlink(false);
+  ScreenMainMenu(ReadTroubleCodes, ClearTroubleCodes);
+  SetCursor(CursorNormal);
+  RestoreWindow();
+  SetBlink(true);
+}
+
 }  // namespace
 
 void QuivelanMain() {
@@ -132,25 +158,9 @@ void QuivelanMain() {
   ProbeControllers(UseGamepad);
 
   if (UseLcd) {
-    SerialOpen(LcdPort, LcdBaud, 0, 3, 0, 0);
-    LcdPortOpen = true;
-    LcdBlockCursor(false);
-    LcdUnderlineCursor(false);
-    LcdDefineGlyphs();
-    LcdMainMenu();
+    RunOnLcd();
   } else {
-    OpenWindow(1, 1, 80, 25);
-    SetCursor(CursorHidden);
-    SetBlink(false);
-    ScreenMainMenu();
-    SetCursor(CursorNormal);
-    RestoreWindow();
-    SetBlink(true);
-  }
-
-  if (UseLcd) {
-    LcdClear();
-    CloseLcdPort();
+    RunOnScreen();
   }
   if (DebugMode) CloseDebugLog();
   CloseElmPort();

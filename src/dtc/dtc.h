@@ -7,5 +7,3 @@
 Str255 FormatTroubleCode(const Str255& raw);
 // The description of a formatted code, or the fixed text when there is none.
 Str255 CodeDescriptionText(const Str255& code);
-// Shows the description in a message box on the screen or the LCD.
-void ShowCodeDescription(const Str255& code);

@@ -7,6 +7,7 @@
 
 QV_GLOBAL uint8_t LastChar;
 QV_GLOBAL Str255 ElmReply;
+QV_GLOBAL pc::TextFile DebugLog;
 
 int8_t DeadlineSecond(int16_t n) {
   uint16_t hour, minute, second, hundredths;

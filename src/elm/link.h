@@ -5,9 +5,12 @@
 #include <cstdint>
 
 #include "base/str255.h"
+#include "pc/api.h"
 
 extern uint8_t LastChar;
 extern Str255 ElmReply;
+// obd.log, open while DebugMode: what the interface answered, and what came of it.
+extern pc::TextFile DebugLog;
 
 // The second of the minute n seconds from now; reached while the clock shows it.
 int8_t DeadlineSecond(int16_t n);

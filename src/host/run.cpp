@@ -89,11 +89,15 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
   if (controllers.input) host.Watch(&controller_input);
   devices::RegisterControllerScriptVerbs();
 
+  const bool on_terminal = Terminal::Available();
+  ScreenEnvironment screen(machine, env, /*headless=*/!on_terminal);
+  if (!screen.ok()) return Refuse(screen.error());
+
   // The terminal, when the run has one: the screen, the built-in display beside it, and
   // the keyboard. Without one, only the console's lines go to standard output.
   std::vector<std::unique_ptr<LcdTerminalPanel>> panels;
   std::unique_ptr<Terminal> terminal;
-  if (Terminal::Available()) {
+  if (on_terminal) {
     terminal = std::make_unique<Terminal>(machine);
     for (int com = 0; com < 2; com++) {
       if (auto* lcd = dynamic_cast<devices::LcdDisplay*>(lines.device(com))) {
@@ -103,9 +107,6 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
     }
     terminal->Attach(host);
   }
-  ScreenEnvironment screen(machine, env, /*headless=*/!terminal);
-  if (!screen.ok()) return Refuse(screen.error());
-
   machine.MakeCurrent();
   ResetSystemGlobals();
   int code = RunToEnd(machine, program);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "base/quote.h"
 #include "host/lines/builtin_devices.h"
 #include "host/lines/tcp_line.h"
 #include "host/lines/tty_line.h"
@@ -51,7 +52,7 @@ bool ParseTcp(std::string_view rest, LineWiring* line, std::string* reason) {
 bool ParseSpeed(std::string_view speed, uint32_t* baud, std::string* reason) {
   uint64_t v = 0;
   if (!ParseNumber(speed, UINT32_MAX, &v) || !IsTermiosSpeed(static_cast<uint32_t>(v))) {
-    *reason = "'" + std::string(speed) + "' is not a serial line speed (such as 9600, 38400 or 115200)";
+    *reason = Quoted(speed) + " is not a serial line speed (such as 9600, 38400 or 115200)";
     return false;
   }
   *baud = static_cast<uint32_t>(v);
@@ -85,7 +86,9 @@ bool SameDevice(const LineWiring& a, const LineWiring& b) {
   return a.path == b.path;
 }
 
-std::string Named(int com, const LineWiring& line) { return std::string(kComVariables[com]) + "=" + line.value; }
+std::string Named(int com, const LineWiring& line) {
+  return std::string(kComVariables[com]) + "=" + QuotedIfNeeded(line.value);
+}
 
 }  // namespace
 
@@ -149,7 +152,7 @@ bool ReadWiring(const Environment& env, bool on_terminal, Wiring* wiring, std::s
   } else if (c.empty()) {
     wiring->clock = on_terminal || on_host ? PosixHost::Clock::kReal : PosixHost::Clock::kVirtual;
   } else {
-    *error = "QUIVELAN_CLOCK=" + std::string(c) + ": expected virtual or real";
+    *error = "QUIVELAN_CLOCK=" + QuotedIfNeeded(c) + ": expected virtual or real";
     return false;
   }
   return true;

@@ -2,11 +2,8 @@
 
 #include "base/settings.h"
 #include "elm/link.h"
-#include "lcd/code_list.h"
-#include "lcd/message_box.h"
+#include "ops/ui.h"
 #include "pc/api.h"
-#include "screen/code_list.h"
-#include "screen/window.h"
 
 namespace {
 
@@ -27,11 +24,7 @@ void Record(const Str255& line) {
 Str255 UnknownReplyText() { return Str255("Unknown error received from the ELM32x device: \"") + ElmReply + "\""; }
 
 void ShowBox(uint8_t y1, const Str255& title, const Str255& text) {
-  if (UseLcd) {
-    LcdMessageBox(text, false, " Continue ", "", 0);
-  } else {
-    ScreenMessageBox(25, y1, 55, 0, 11, title, text, false, " Continue ", "", 0);
-  }
+  Ui->MessageBox(y1, title, text, false, " Continue ", "", 0);
 }
 
 void StripBusInit() {
@@ -106,11 +99,7 @@ void ReadTroubleCodes() {
         if (TidyCodeReply()) {
           error = false;
           if (DebugMode) Record(Str255("Troublecodes found: \"") + ElmReply + "\"");
-          if (UseLcd) {
-            LcdCodeList();
-          } else {
-            ScreenCodeList();
-          }
+          Ui->CodeList(ElmReply, ShowCodeDescription);
         } else {
           message =
               "\"43\" response received, but the data has errors. Wrong number of bytes was received from the Elm "
@@ -130,12 +119,7 @@ void ReadTroubleCodes() {
 }
 
 void ClearTroubleCodes() {
-  int16_t choice;
-  if (UseLcd) {
-    choice = LcdMessageBox("Are you sure?", true, " Yes ", " No ", 2);
-  } else {
-    choice = ScreenMessageBox(25, 8, 55, 0, 11, "Clear Codes", "Are you sure?", true, " Yes ", " No ", 2);
-  }
+  int16_t choice = Ui->MessageBox(8, "Clear Codes", "Are you sure?", true, " Yes ", " No ", 2);
 
   Str255 message;
   if (choice == 1) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/types.h"
-#include "pc/machine.h"
+#include "pc/api.h"
 
 constexpr int kRingSize = 4096;
 

@@ -6,6 +6,7 @@
 #include "devices/lcd_display.h"
 #include "elm/link.h"
 #include "lcd/code_list.h"
+#include "ops/obd.h"
 #include "serial/serial.h"
 #include "support/car_run.h"
 
@@ -153,7 +154,7 @@ TEST(LcdCodeList, SixtyThreeCodesAreAllReachable) {
   t = run.KeysEverySecond(t + pc::Milliseconds(100), {key::kDown, key::kDown});
   run.machine->scheduler().At(t, [&] { done = lcd->Rows(); });
   run.KeyAt(t + pc::Milliseconds(100), key::kEnter);
-  LcdCodeList();
+  LcdCodeList(ElmReply, ShowCodeDescription);
   EXPECT_EQ(last_code[3].substr(0, 6), kMark + "P0362");
   EXPECT_EQ(done[3].substr(0, 6), kMark + "Done ");
   EXPECT_EQ(done[2].substr(0, 6), " P0362");

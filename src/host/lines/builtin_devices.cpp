@@ -1,5 +1,6 @@
 #include "host/lines/builtin_devices.h"
 
+#include "base/quote.h"
 #include "devices/elm_device.h"
 #include "devices/lcd_display.h"
 #include "devices/scenario.h"
@@ -22,7 +23,7 @@ std::unique_ptr<pc::SerialDevice> MakeBuiltinSerialDevice(const std::string& kin
     return devices::MakeElmDevice(machine, car);
   }
   if (kind == "lcd") return devices::MakeLcdDevice(baud ? baud : devices::LcdDisplay::kDefaultBaud);
-  *error = "no built-in device '" + kind + "'";
+  *error = "no built-in device " + Quoted(kind);
   return nullptr;
 }
 
