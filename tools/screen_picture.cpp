@@ -90,17 +90,20 @@ class Svg {
   void Rect(double x, double y, double w, double h, const char* fill, double opacity = 1) {
     char b[160];
     if (opacity < 1) {
-      std::snprintf(b, sizeof b, "<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" fill=\"%s\" fill-opacity=\"%g\"/>\n",
-                    x, y, w, h, fill, opacity);
+      std::snprintf(b, sizeof b,
+                    "<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" fill=\"%s\" fill-opacity=\"%g\"/>\n", x, y, w,
+                    h, fill, opacity);
     } else {
-      std::snprintf(b, sizeof b, "<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" fill=\"%s\"/>\n", x, y, w, h, fill);
+      std::snprintf(b, sizeof b, "<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" fill=\"%s\"/>\n", x, y, w, h,
+                    fill);
     }
     body_ += b;
   }
   void Line(double x1, double y1, double x2, double y2, const char* colour) {
     char b[160];
-    std::snprintf(b, sizeof b, "<path d=\"M%g %gL%g %g\" stroke=\"%s\" stroke-width=\"2\" stroke-linecap=\"square\"/>\n",
-                  x1, y1, x2, y2, colour);
+    std::snprintf(b, sizeof b,
+                  "<path d=\"M%g %gL%g %g\" stroke=\"%s\" stroke-width=\"2\" stroke-linecap=\"square\"/>\n", x1, y1, x2,
+                  y2, colour);
     body_ += b;
   }
   void Text(double x, double y, const std::string& text, const char* colour) {
@@ -129,8 +132,8 @@ void DrawCell(Svg& svg, double x, double y, char32_t c, const char* fg) {
     constexpr double kGap = 3;  // half the distance of a double line's two strokes
     // Where a double line turns, its two strokes turn as two nested corners, and a
     // single arm reaches the far stroke of a double one.
-    bool turn = (box->up || box->down) && (box->left || box->right) && !(box->up && box->down) &&
-                !(box->left && box->right);
+    bool turn =
+        (box->up || box->down) && (box->left || box->right) && !(box->up && box->down) && !(box->left && box->right);
     uint8_t h = box->left | box->right, v = box->up | box->down;
     if (turn && (h == 2 || v == 2)) {
       double hx = box->right ? 1 : -1, vy = box->down ? 1 : -1;
@@ -181,10 +184,10 @@ void DrawCell(Svg& svg, double x, double y, char32_t c, const char* fg) {
 }
 
 struct Dump {
-  std::vector<std::u32string> rows;        // 25 of 80
-  std::vector<std::string> attributes;     // 25 of 160 hex digits
-  std::string status;                      // the cursor line
-  std::vector<std::u32string> lcd_rows;    // the first display's four lines, if any
+  std::vector<std::u32string> rows;      // 25 of 80
+  std::vector<std::string> attributes;   // 25 of 160 hex digits
+  std::string status;                    // the cursor line
+  std::vector<std::u32string> lcd_rows;  // the first display's four lines, if any
 };
 
 bool ReadDump(const std::string& file, Dump* d, std::string* error) {
@@ -221,12 +224,15 @@ int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 std::string ScreenSvg(const Dump& d) {
   bool blink = d.status.find("blink on") != std::string::npos;
   Svg svg;
+  // Backgrounds in runs of one colour: a row is a few rectangles, not 80.
   for (int row = 0; row < 25; row++) {
-    for (int col = 0; col < 80; col++) {
-      const std::string& a = d.attributes[static_cast<size_t>(row)];
-      int attr = HexValue(a[static_cast<size_t>(col * 2)]) * 16 + HexValue(a[static_cast<size_t>(col * 2 + 1)]);
-      int bg = (attr >> 4) & (blink ? 0x07 : 0x0F);
-      if (bg != 0) svg.Rect(col * kCellW, row * kCellH, kCellW, kCellH, kPalette[bg]);
+    const std::string& a = d.attributes[static_cast<size_t>(row)];
+    auto background = [&](int col) { return HexValue(a[static_cast<size_t>(col * 2)]) & (blink ? 0x07 : 0x0F); };
+    for (int col = 0; col < 80;) {
+      int bg = background(col), end = col + 1;
+      while (end < 80 && background(end) == bg) end++;
+      if (bg != 0) svg.Rect(col * kCellW, row * kCellH, (end - col) * kCellW, kCellH, kPalette[bg]);
+      col = end;
     }
   }
   for (int row = 0; row < 25; row++) {

@@ -113,7 +113,7 @@ bool ParseLine(std::string_view value, LineWiring* line, std::string* reason) {
   }
   if (value.starts_with("tcp:")) return ParseTcp(value.substr(4), line, reason);
   if (value.find('/') != std::string_view::npos && value.front() != '@') return ParseDevice(value, line, reason);
-  *reason = "expected none, elm, lcd, lcd@BAUD, a device path or tcp:HOST:PORT";
+  *reason = "expected none, elm, lcd, a device path or tcp:HOST:PORT";
   return false;
 }
 
