@@ -40,3 +40,4 @@ add_test(NAME man.pages COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-man ${CMAKE_SO
 
 # Turns screen dumps into the README's pictures (scripts/make-pictures); built, not installed.
 add_executable(screen_picture tools/screen_picture.cpp)
+target_link_libraries(screen_picture PRIVATE quivelan_core)

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/cp437.h"
+
 namespace {
 
 constexpr int kCellW = 10, kCellH = 20;  // pixels of one character cell
@@ -37,37 +39,6 @@ constexpr BoxChar kBoxChars[] = {
     {U'╨', 2, 1, 0, 1}, {U'╩', 2, 2, 0, 2}, {U'╪', 1, 2, 1, 2}, {U'╫', 2, 1, 2, 1}, {U'╬', 2, 2, 2, 2},
 };
 
-std::u32string DecodeUtf8(const std::string& s) {
-  std::u32string out;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-    char32_t c = extra == 0 ? b : extra == 1 ? b & 0x1F : extra == 2 ? b & 0x0F : b & 0x07;
-    for (int k = 1; k <= extra && i + k < s.size(); k++) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out += c;
-    i += static_cast<size_t>(extra) + 1;
-  }
-  return out;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The character as SVG text, escaped.
 std::string Escaped(char32_t c) {
   if (c == U'&') return "&amp;";
@@ -75,7 +46,7 @@ std::string Escaped(char32_t c) {
   if (c == U'>') return "&gt;";
   if (c < 0x20) return " ";  // no control characters in XML; the dump has none anyway
   std::string s;
-  AppendUtf8(s, c);
+  pc::AppendUtf8(s, c);
   return s;
 }
 
@@ -203,7 +174,9 @@ bool ReadDump(const std::string& file, Dump* d, std::string* error) {
     return false;
   }
   for (int i = 0; i < 25; i++) {
-    d->rows.push_back(DecodeUtf8(lines[static_cast<size_t>(i)]));
+    std::u32string row;
+    if (!pc::DecodeUtf8(lines[static_cast<size_t>(i)], &row)) row.clear();
+    d->rows.push_back(row);
     d->attributes.push_back(lines[static_cast<size_t>(26 + i)]);
     if (d->rows.back().size() != 80 || d->attributes.back().size() != 160) {
       *error = file + ":" + std::to_string(i + 1) + ": a row is not 80 cells";
@@ -213,7 +186,11 @@ bool ReadDump(const std::string& file, Dump* d, std::string* error) {
   d->status = lines[51];
   for (size_t i = 52; i + 4 < lines.size(); i++) {
     if (!lines[i].starts_with("lcd ")) continue;
-    for (size_t k = 1; k <= 4; k++) d->lcd_rows.push_back(DecodeUtf8(lines[i + k]));
+    for (size_t k = 1; k <= 4; k++) {
+      std::u32string row;
+      if (!pc::DecodeUtf8(lines[i + k], &row)) row.clear();
+      d->lcd_rows.push_back(row);
+    }
     break;
   }
   return true;
