@@ -260,22 +260,25 @@ TEST(TraceRecording, AKilledRunsTraceReplaysUpToItsEnd) {
     ::_exit(127);
   }
   // Killed once the codes have come, while it waits with nothing written yet.
+  auto codes_came = [](const std::string& trace) {
+    size_t codes = trace.find(" COM1 rx \"43 ");
+    return codes != std::string::npos && trace.find("\\r\\r>", codes) != std::string::npos;
+  };
   std::string trace;
-  for (int i = 0; i < 1000 && trace.find("43 ") == std::string::npos; i++) {
+  for (int i = 0; i < 1000 && !codes_came(trace); i++) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     trace = ReadAll(dir / "killed.trace");
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ::kill(pid, SIGKILL);
   int status = 0;
   ::waitpid(pid, &status, 0);
   trace = ReadAll(dir / "killed.trace");
-  ASSERT_NE(trace.find("43 "), std::string::npos) << trace;
+  ASSERT_TRUE(codes_came(trace)) << trace;
   EXPECT_EQ(trace.find(" close"), std::string::npos) << "the run was not killed";
 
   WriteAll(dir / "again.txt", "wait-for \"Read Trouble Codes\"\nkey Enter\nwait-for \"P0\"\ndump codes.txt\n");
   Session again = RunIn(dir.path(), {"/DEBUG"}, {"QUIVELAN_SCRIPT=again.txt", "QUIVELAN_CAR=killed.trace"});
-  EXPECT_EQ(again.result.err.find("no answer to \"03\""), std::string::npos) << again.result.err;
+  EXPECT_EQ(again.result.err.find("no answer to \"03\""), std::string::npos) << again.result.err << trace;
   EXPECT_NE(ReadAll(dir / "codes.txt").find("P0"), std::string::npos);
 }
 
