@@ -41,4 +41,4 @@ add_test(NAME man.variables COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-man-variab
 
 # Turns screen dumps into the README's pictures (scripts/make-pictures); built, not installed.
 add_executable(screen_picture tools/screen_picture.cpp)
-target_link_libraries(screen_picture PRIVATE quivelan_core)
+target_link_libraries(screen_picture PRIVATE quivelan_host)
