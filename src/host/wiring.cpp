@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "host/lines/adapter_search.h"
 #include "host/lines/builtin_devices.h"
 #include "host/lines/tcp_line.h"
 #include "host/lines/tty_line.h"
@@ -55,8 +56,10 @@ bool ParseDevice(std::string_view value, LineWiring* line, std::string* reason) 
   if (at != std::string_view::npos && value.find('/', at) == std::string_view::npos) {
     path = value.substr(0, at);
     std::string_view speed = value.substr(at + 1);
-    if (!ParseNumber(speed, UINT32_MAX, &baud) || !IsTermiosSpeed(static_cast<uint32_t>(baud))) {
-      *reason = "'" + std::string(speed) + "' is not a serial line speed (such as 9600, 38400 or 115200)";
+    if (speed == "auto") {
+      line->find_speed = true;
+    } else if (!ParseNumber(speed, UINT32_MAX, &baud) || !IsTermiosSpeed(static_cast<uint32_t>(baud))) {
+      *reason = "'" + std::string(speed) + "' is not a serial line speed (such as 9600, 38400 or 115200) or auto";
       return false;
     }
   }
@@ -96,9 +99,14 @@ bool ParseLine(std::string_view value, LineWiring* line, std::string* reason) {
     line->builtin = value;
     return true;
   }
+  if (value == "auto") {
+    line->kind = LineKind::kDevice;
+    line->find_device = line->find_speed = true;
+    return true;
+  }
   if (value.starts_with("tcp:")) return ParseTcp(value.substr(4), line, reason);
   if (value.find('/') != std::string_view::npos && value.front() != '@') return ParseDevice(value, line, reason);
-  *reason = "expected none, elm, lcd, a device path or tcp:HOST:PORT";
+  *reason = "expected none, elm, lcd, auto, a device path or tcp:HOST:PORT";
   return false;
 }
 
@@ -154,7 +162,7 @@ bool SerialLines::Plug(const Wiring& wiring, PosixHost& host, pc::Machine& machi
       case LineKind::kNone: continue;
       case LineKind::kBuiltin: device = MakeBuiltinSerialDevice(line.builtin, wiring.car, machine, &reason); break;
       case LineKind::kDevice: {
-        std::unique_ptr<TtyLine> tty = TtyLine::Open(line.path, line.baud, &reason);
+        std::unique_ptr<TtyLine> tty = OpenDevice(wiring, com, &reason);
         input = tty.get();
         device = std::move(tty);
         break;
@@ -175,6 +183,32 @@ bool SerialLines::Plug(const Wiring& wiring, PosixHost& host, pc::Machine& machi
     machine.uart(com).Plug(devices_[com].get());
   }
   return true;
+}
+
+std::unique_ptr<TtyLine> SerialLines::OpenDevice(const Wiring& wiring, int com, std::string* reason) {
+  const LineWiring& line = wiring.com[com];
+  if (!line.find_speed) return TtyLine::Open(line.path, line.baud, reason);
+  uint32_t baud = 0;
+  bool interrupted = false;
+  std::unique_ptr<TtyLine> tty;
+  std::string path = line.path;
+  if (line.find_device) {
+    // Not the device the other line is wired to.
+    std::vector<std::string> candidates;
+    for (const std::string& c : SerialDeviceCandidates(wiring.device_dir)) {
+      LineWiring other;
+      other.kind = LineKind::kDevice;
+      other.path = c;
+      if (!SameDevice(other, wiring.com[1 - com])) candidates.push_back(c);
+    }
+    tty = FindAdapter(candidates, &path, &baud, reason, &interrupted);
+    if (tty)
+      found_.push_back(Named(com, line) + ": the adapter on " + path + " answers at " + std::to_string(baud) + " baud");
+  } else {
+    tty = OpenAtAdapterSpeed(line.path, &baud, reason, &interrupted);
+    if (tty) found_.push_back(Named(com, line) + ": the adapter answers at " + std::to_string(baud) + " baud");
+  }
+  return tty;
 }
 
 void SerialLines::Unplug() {
