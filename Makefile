@@ -1,6 +1,6 @@
 # The two things a person wants: run the program on the built-in simulated car, and
 # run every test. Both configure and build first.
-.PHONY: run test build deps sanitize-test clean
+.PHONY: run test build deps sanitize-test package clean
 
 deps:
 	@scripts/install-deps
@@ -14,6 +14,10 @@ run: build
 
 test: build
 	ctest --preset default
+
+# A Debian package of the programs, their manual pages and the examples, in build/.
+package: build
+	cd build && cpack -G DEB
 
 sanitize-test: deps
 	cmake --preset sanitize >/dev/null

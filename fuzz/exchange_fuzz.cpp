@@ -8,9 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "app/displays.h"
 #include "base/globals.h"
 #include "base/settings.h"
 #include "devices/lcd_display.h"
+#include "elm/link.h"
 #include "ops/obd.h"
 #include "pc/api.h"
 #include "pc/host.h"
@@ -81,12 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InitScreenStack();
     InitCursorShapes();
     UseLcd = !input.empty() && (input[0] & 1);
+    Ui = UseLcd ? &LcdInterface : &ScreenInterface;
     ElmPort = 0;
     LcdPort = 1;
     DebugMode = true;
     pc::Rewrite(DebugLog, "obd.log");
-    SerialOpen(0, 7, 0, 3, 0, 0);
-    if (UseLcd) SerialOpen(1, 8, 0, 3, 0, 0);
+    SerialOpen(0, kBaud9600, kParityNone, kDataBits8, kStopBits1, kFlowNone);
+    if (UseLcd) SerialOpen(1, kBaud19200, kParityNone, kDataBits8, kStopBits1, kFlowNone);
     ReadTroubleCodes();
     ClearTroubleCodes();
     pc::Close(DebugLog);

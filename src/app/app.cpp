@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "app/displays.h"
 #include "base/globals.h"
 #include "base/settings.h"
 #include "elm/link.h"
@@ -8,6 +9,8 @@
 #include "input/joystick.h"
 #include "lcd/lcd.h"
 #include "lcd/main_menu.h"
+#include "ops/obd.h"
+#include "ops/ui.h"
 #include "pc/api.h"
 #include "screen/adapter.h"
 #include "screen/main_menu.h"
@@ -78,15 +81,38 @@ bool ReadOptions() {
     if (upper == Str255("/LCD")) UseLcd = true;
     if (Copy(upper, 1, 9) == Str255("/LCDBAUD=")) {
       Str255 value = Copy(arg, 10, Str255::kMax);
-      if (value == Str255("9600")) LcdBaud = 7;
-      if (value == Str255("2400")) LcdBaud = 5;
-      if (value == Str255("1200")) LcdBaud = 4;
+      if (value == Str255("9600")) LcdBaud = kBaud9600;
+      if (value == Str255("2400")) LcdBaud = kBaud2400;
+      if (value == Str255("1200")) LcdBaud = kBaud1200;
     }
     if (upper == Str255("/GPP")) UseGamepad = true;
     if (upper == Str255("/DEBUG")) DebugMode = true;
     if (arg == Str255("/?") || arg == Str255("?") || arg == Str255("-?")) return false;
   }
   return true;
+}
+
+void RunOnLcd() {
+  Ui = &LcdInterface;
+  SerialOpen(LcdPort, LcdBaud, kParityNone, kDataBits8, kStopBits1, kFlowNone);
+  LcdPortOpen = true;
+  LcdBlockCursor(false);
+  LcdUnderlineCursor(false);
+  LcdDefineGlyphs();
+  LcdMainMenu(ReadTroubleCodes, ClearTroubleCodes);
+  LcdClear();
+  CloseLcdPort();
+}
+
+void RunOnScreen() {
+  Ui = &ScreenInterface;
+  OpenWindow(1, 1, 80, 25);
+  SetCursor(CursorHidden);
+  SetBlink(false);
+  ScreenMainMenu(ReadTroubleCodes, ClearTroubleCodes);
+  SetCursor(CursorNormal);
+  RestoreWindow();
+  SetBlink(true);
 }
 
 }  // namespace
@@ -100,7 +126,7 @@ void QuivelanMain() {
   UseLcd = false;
   ElmPort = 0;
   LcdPort = 1;
-  LcdBaud = 8;
+  LcdBaud = kBaud19200;
   DebugMode = false;
 
   if (!ReadOptions()) {
@@ -111,7 +137,7 @@ void QuivelanMain() {
   if (ElmPort == 1) LcdPort = 0;
   ClearControllerEvents();
   pc::ConsoleWriteLn("");
-  pc::ConsoleWriteLn("Quivelan, Version 0.96");
+  pc::ConsoleWriteLn(kVersionLine);
   if (UseLcd) pc::ConsoleWriteLn("  LCD Display Enabled");
   if (DebugMode) {
     pc::ConsoleWriteLn("  Debug Mode Enabled");
@@ -119,7 +145,7 @@ void QuivelanMain() {
     DebugLogOpen = true;
   }
 
-  SerialOpen(ElmPort, 7, 0, 3, 0, 0);
+  SerialOpen(ElmPort, kBaud9600, kParityNone, kDataBits8, kStopBits1, kFlowNone);
   ElmPortOpen = true;
   if (!DetectInterface()) {
     pc::ConsoleWriteLn("  Warning: Elm32x device not detected!");
@@ -132,25 +158,9 @@ void QuivelanMain() {
   ProbeControllers(UseGamepad);
 
   if (UseLcd) {
-    SerialOpen(LcdPort, LcdBaud, 0, 3, 0, 0);
-    LcdPortOpen = true;
-    LcdBlockCursor(false);
-    LcdUnderlineCursor(false);
-    LcdDefineGlyphs();
-    LcdMainMenu();
+    RunOnLcd();
   } else {
-    OpenWindow(1, 1, 80, 25);
-    SetCursor(CursorHidden);
-    SetBlink(false);
-    ScreenMainMenu();
-    SetCursor(CursorNormal);
-    RestoreWindow();
-    SetBlink(true);
-  }
-
-  if (UseLcd) {
-    LcdClear();
-    CloseLcdPort();
+    RunOnScreen();
   }
   if (DebugMode) CloseDebugLog();
   CloseElmPort();

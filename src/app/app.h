@@ -2,3 +2,6 @@
 #pragma once
 
 void QuivelanMain();
+
+// The banner's version line, also what `--version` prints on a host.
+inline constexpr const char* kVersionLine = "Quivelan, Version 0.96";

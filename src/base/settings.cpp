@@ -9,4 +9,3 @@ QV_GLOBAL bool UseLcd;
 QV_GLOBAL bool DebugMode;
 QV_GLOBAL bool UseGamepad;
 QV_GLOBAL bool GamepadPresent;
-QV_GLOBAL pc::TextFile DebugLog;

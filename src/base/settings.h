@@ -3,7 +3,6 @@
 #pragma once
 
 #include "base/types.h"
-#include "pc/api.h"
 
 extern PortIndex ElmPort;
 extern PortIndex LcdPort;
@@ -12,4 +11,3 @@ extern bool UseLcd;
 extern bool DebugMode;
 extern bool UseGamepad;
 extern bool GamepadPresent;
-extern pc::TextFile DebugLog;

@@ -62,6 +62,21 @@ int LcdCommandArguments(uint8_t letter) {
   return -1;
 }
 
+const LcdDisplay::Glyph LcdDisplay::kArrowLeft = {2, 6, 14, 30, 14, 6, 2, 0};
+const LcdDisplay::Glyph LcdDisplay::kArrowRight = {8, 12, 14, 15, 14, 12, 8, 0};
+
+LcdDisplay::Shape LcdDisplay::ShapeOf(const Glyph& glyph) {
+  auto same = [&glyph](const Glyph& shape) {
+    for (int i = 0; i < 8; i++) {
+      if ((glyph[i] & 0x1F) != shape[i]) return false;
+    }
+    return true;
+  };
+  if (same(kArrowLeft)) return Shape::kArrowLeft;
+  if (same(kArrowRight)) return Shape::kArrowRight;
+  return Shape::kOther;
+}
+
 namespace {
 
 // The levels of one character on the wire, a bit a slot, as the PC's UART sends it.

@@ -66,6 +66,12 @@ class LcdDisplay : public pc::SerialDevice {
   const Glyph& glyph(int code) const { return glyphs_[code & 7]; }
   // The glyph a character code shows, or -1 for a code of the character ROM.
   static int GlyphOf(uint8_t code) { return code < 16 ? code & 7 : -1; }
+  // Shapes that a viewer can show as one sign: the arrowheads menus load as their
+  // marks. Only a row's five low bits are pixels.
+  enum class Shape { kOther, kArrowLeft, kArrowRight };
+  static Shape ShapeOf(const Glyph& glyph);
+  static const Glyph kArrowLeft;
+  static const Glyph kArrowRight;
   bool backlight() const { return backlight_; }
   uint8_t backlight_minutes() const { return backlight_minutes_; }
   uint8_t contrast() const { return contrast_; }

@@ -9,6 +9,9 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <vector>
+
+#include "base/quote.h"
 
 namespace devices {
 
@@ -68,6 +71,90 @@ int HexDigit(char c) {
   return -1;
 }
 
+// The line (from 1) where tables, keys, arrays and inline tables first nest more than
+// `max` levels, each part of a dotted key or table header a level; 0 if they never do.
+// It reads only as much TOML as that takes: strings and comments are skipped, the rest
+// is left to the parser.
+size_t DeeperThan(std::string_view text, size_t max) {
+  struct Open {
+    char kind;  // '[' an array, '{' an inline table
+    size_t level;
+  };
+  std::vector<Open> open;
+  size_t line = 1, header = 0, level = 0;
+  bool in_key = true, key_part = false;
+  const auto deeper = [&] { return ++level > max; };
+  for (size_t i = 0; i < text.size(); i++) {
+    const char c = text[i];
+    if (c == '\n') {
+      line++;
+      if (open.empty()) {
+        in_key = true;
+        key_part = false;
+        level = header;
+      }
+    } else if (c == '#') {
+      while (i + 1 < text.size() && text[i + 1] != '\n') i++;
+    } else if (c == '"' || c == '\'') {
+      if (in_key && !key_part) {
+        key_part = true;
+        if (deeper()) return line;
+      }
+      const bool triple = text.substr(i, 3) == std::string_view(std::string(3, c));
+      i += triple ? 3 : 1;
+      for (; i < text.size(); i++) {
+        if (text[i] == '\n' && !triple) {
+          i--;  // a string cut short by the line's end: the parser stops there
+          break;
+        }
+        if (text[i] == '\n') line++;
+        if (c == '"' && text[i] == '\\') {
+          if (i + 1 < text.size() && text[i + 1] == '\n') line++;
+          i++;
+        } else if (text[i] == c && (!triple || text.substr(i, 3) == std::string_view(std::string(3, c)))) {
+          if (triple) i += 2;
+          break;
+        }
+      }
+    } else if (in_key && open.empty() && !key_part && level == header && c == '[') {
+      // A table header: its parts are the level of the keys below it.
+      size_t parts = 1;
+      for (i++; i < text.size() && text[i] != '\n' && text[i] != ']'; i++) {
+        if (text[i] == '.' && ++parts > max) return line;
+      }
+      if (parts > max) return line;
+      header = level = parts;
+      key_part = true;  // until the end of the line
+    } else if (in_key) {
+      if (c == '=') {
+        in_key = false;
+      } else if (c == '.') {
+        key_part = false;
+      } else if (c == '}' && !open.empty()) {
+        level = open.back().level;
+        open.pop_back();
+        in_key = false;
+      } else if (!key_part && c != ' ' && c != '\t' && c != '\r' && c != ',') {
+        key_part = true;
+        if (deeper()) return line;
+      }
+    } else if (c == '[' || c == '{') {
+      open.push_back({c, level});
+      if (deeper()) return line;
+      in_key = c == '{';
+      key_part = false;
+    } else if ((c == ']' || c == '}') && !open.empty()) {
+      level = open.back().level;
+      open.pop_back();
+    } else if (c == ',' && !open.empty()) {
+      level = open.back().level + 1;
+      in_key = open.back().kind == '{';
+      key_part = false;
+    }
+  }
+  return 0;
+}
+
 // Reads one scenario file into a Scenario, stopping at the first mistake.
 class Reader {
  public:
@@ -96,7 +183,7 @@ class Reader {
     for (const auto& [key, node] : table) {
       auto it = readers.find(std::string(key.str()));
       if (it == readers.end())
-        return FailAt(key.source().begin.line, "unknown key '" + std::string(key.str()) + "' in " + where);
+        return FailAt(key.source().begin.line, "unknown key " + Quoted(key.str()) + " in " + where);
       if (!it->second(node)) return false;
     }
     return true;
@@ -184,7 +271,7 @@ class Reader {
         return true;
       }
     }
-    return Fail(n, "unknown protocol '" + s + "'");
+    return Fail(n, "unknown protocol " + Quoted(s));
   }
 
   bool Chip(const toml::node& n) {
@@ -224,8 +311,8 @@ class Reader {
     for (const toml::node& e : *a) {
       uint16_t code = 0;
       if (!e.is_string() || !ParseTroubleCode(e.as_string()->get(), &code)) {
-        return Fail(e, "not a trouble code: " +
-                           (e.is_string() ? "'" + e.as_string()->get() + "'" : std::string("not a string")));
+        return Fail(
+            e, "not a trouble code: " + (e.is_string() ? Quoted(e.as_string()->get()) : std::string("not a string")));
       }
       if (code == 0) return Fail(e, "P0000 is the filler of service 03, not a code");
       out->push_back(code);
@@ -265,7 +352,8 @@ class Reader {
     for (const auto& [key, value] : *t) {
       std::string k(key.str());
       int hi = k.size() == 2 ? HexDigit(k[0]) : -1, lo = k.size() == 2 ? HexDigit(k[1]) : -1;
-      if (hi < 0 || lo < 0) return FailAt(key.source().begin.line, "PID '" + k + "' must be two hexadecimal digits");
+      if (hi < 0 || lo < 0)
+        return FailAt(key.source().begin.line, "PID " + Quoted(k) + " must be two hexadecimal digits");
       uint8_t pid = static_cast<uint8_t>(hi * 16 + lo);
       // PID 01 comes from the codes and the lamp; the "supported" PIDs from the table itself.
       if (pid == 0x01 || pid % 0x20 == 0) {
@@ -345,7 +433,7 @@ class Reader {
                              return true;
                            }
                          }
-                         return Fail(v, "unknown fault '" + s + "'");
+                         return Fail(v, "unknown fault " + Quoted(s));
                        }},
                       {"nth", [&](const toml::node& v) { return IntAs(v, "nth", 1, 1000000, &f.nth); }},
                       {"delay", [&](const toml::node& v) { return Seconds(v, "delay", &f.delay); }},
@@ -420,16 +508,26 @@ bool ParseTroubleCode(std::string_view text, uint16_t* code) {
 }
 
 bool ParseScenario(std::string_view text, const std::string& file_name, Scenario* out, std::string* error) {
+  const std::string file = QuotedIfNeeded(file_name);
+  const auto refuse = [&](size_t line, const std::string& reason) {
+    *error = file + ":" + std::to_string(line) + ": " + reason;
+    return false;
+  };
+  if (text.size() > kMaxScenarioBytes) {
+    *error = file + ": larger than " + std::to_string(kMaxScenarioBytes) + " bytes, more than a scenario needs";
+    return false;
+  }
   // The TOML parser of this Debian release reaches undefined behaviour on some non-ASCII
   // characters (Latin letters among them); a scenario needs none, so they are refused
   // before it sees them.
   int line = 1;
   for (char c : text) {
     if (c == '\n') line++;
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      *error = file_name + ":" + std::to_string(line) + ": only ASCII characters are allowed";
-      return false;
-    }
+    if (static_cast<unsigned char>(c) >= 0x80) return refuse(line, "only ASCII characters are allowed");
+  }
+  // It recurses once per level of nesting, so a deep enough file overflows the stack.
+  if (size_t deep = DeeperThan(text, kMaxScenarioNesting)) {
+    return refuse(deep, "nested more than " + std::to_string(kMaxScenarioNesting) + " levels deep");
   }
   // Nor does it cope with a table header without a name ("[[[", "[[]"), which it
   // asserts can never be.
@@ -444,18 +542,16 @@ bool ParseScenario(std::string_view text, const std::string& file_name, Scenario
     i = l.find_first_not_of(" \t", i + (l.substr(i, 2) == "[[" ? 2 : 1));
     char c = i == std::string_view::npos ? '\0' : l[i];
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '"' || c == '\'')) {
-      *error = file_name + ":" + std::to_string(line) + ": a table header needs a name";
-      return false;
+      return refuse(line, "a table header needs a name");
     }
   }
   toml::parse_result parsed = toml::parse(text, file_name);
   if (!parsed) {
     const toml::parse_error& e = parsed.error();
-    *error = file_name + ":" + std::to_string(e.source().begin.line) + ": " + std::string(e.description());
-    return false;
+    return refuse(e.source().begin.line, Escaped(e.description()));
   }
   Scenario s = DemoScenario();
-  Reader reader(file_name, &s);
+  Reader reader(file, &s);
   if (!reader.Read(parsed.table())) {
     *error = reader.error;
     return false;

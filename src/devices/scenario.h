@@ -112,6 +112,11 @@ std::string NormalizeCommand(std::string_view command);
 // Turns "P0301" (or four hexadecimal digits) into the two bytes service 03 sends.
 bool ParseTroubleCode(std::string_view text, uint16_t* code);
 
+// Far beyond any real scenario (a few kilobytes, three or four levels of tables and
+// keys), and far below what would exhaust memory or the parser's stack.
+constexpr size_t kMaxScenarioBytes = 1 << 20;
+constexpr size_t kMaxScenarioNesting = 8;
+
 // Reads a scenario. On failure `error` says "file:line: reason" and false is returned.
 bool ParseScenario(std::string_view text, const std::string& file_name, Scenario* out, std::string* error);
 

@@ -12,6 +12,9 @@
 #include "devices/controller_verbs.h"
 #include "devices/lcd_display.h"
 #include "host/controllers/controllers.h"
+#include "host/lines/builtin_devices.h"
+#include "host/lines/trace_recorder.h"
+#include "host/linux_options.h"
 #include "host/screen_env.h"
 #include "host/terminal/lcd_terminal_panel.h"
 #include "host/terminal/terminal.h"
@@ -74,6 +77,8 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
   config.args = args;
   if (!VideoFromEnvironment(env, config, &error)) return Refuse(error);
   pc::Machine machine(&host, config);
+  RunTrace trace;
+  if (!trace.Open(wiring, &error)) return Refuse(error);
 
   // Devices on the COM lines, then the game-port controller.
   SerialLines lines;
@@ -83,6 +88,7 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
   }
   // On standard error, so that the console's lines on standard output stay the program's.
   for (const std::string& found : lines.found()) std::fprintf(stderr, "quivelan: %s\n", found.c_str());
+  trace.Start(wiring, machine);
   Controllers controllers;
   error = ConnectControllers(machine, controllers, env);
   if (!error.empty()) return Refuse(error);
@@ -90,11 +96,15 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
   if (controllers.input) host.Watch(&controller_input);
   devices::RegisterControllerScriptVerbs();
 
+  const bool on_terminal = Terminal::Available();
+  ScreenEnvironment screen(machine, env, /*headless=*/!on_terminal);
+  if (!screen.ok()) return Refuse(screen.error());
+
   // The terminal, when the run has one: the screen, the built-in display beside it, and
   // the keyboard. Without one, only the console's lines go to standard output.
   std::vector<std::unique_ptr<LcdTerminalPanel>> panels;
   std::unique_ptr<Terminal> terminal;
-  if (Terminal::Available()) {
+  if (on_terminal) {
     terminal = std::make_unique<Terminal>(machine);
     for (int com = 0; com < 2; com++) {
       if (auto* lcd = dynamic_cast<devices::LcdDisplay*>(lines.device(com))) {
@@ -104,23 +114,28 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
     }
     terminal->Attach(host);
   }
-  ScreenEnvironment screen(machine, env, /*headless=*/!terminal);
-  if (!screen.ok()) return Refuse(screen.error());
-
   machine.MakeCurrent();
   ResetSystemGlobals();
   int code = RunToEnd(machine, program);
   machine.SetInterruptFlag(false);  // the program's handlers have had their turn
   machine.DrainOutput(kDrainLimit);
   screen.AtExit();
+  std::string replay_report;
+  for (int com = 0; com < 2; com++) replay_report += ReplayReport(lines.device(com), wiring.car);
   // Devices go before the terminal is given back, in the reverse order of plugging.
   lines.Unplug();
+  trace.Finish();
   if (terminal) terminal->Restore();
+  std::fputs(replay_report.c_str(), stderr);
   return code;
 }
 
 int RunQuivelan(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (TakeLinuxOptions(&args) == LinuxOption::kVersion) {
+    std::printf("%s\n", kVersionLine);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  }
   return RunProgram(args, ProcessEnvironment(), QuivelanMain);
 }
 

@@ -1,10 +1,16 @@
 #include "host/screen_env.h"
 
-#include <cctype>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "base/quote.h"
+#include "host/posix_host.h"
 #include "pc/screen_dump.h"
 
 namespace host {
@@ -22,15 +28,63 @@ bool VideoFromEnvironment(const Environment& env, pc::MachineConfig& config, std
   } else if (name == "mda") {
     config.adapter = pc::Adapter::kMda;
   } else {
-    *error = "QUIVELAN_VIDEO=" + name + ": the adapter is vga, ega, cga or mda";
+    *error = "QUIVELAN_VIDEO=" + QuotedIfNeeded(name) + ": the adapter is vga, ega, cga or mda";
     return false;
   }
   return true;
 }
 
+namespace {
+
+// The whole of a script file; false and why when it is not a file that can be read.
+bool ReadScript(const char* file, std::string* text, std::string* reason) {
+  int fd = ::open(file, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *reason = "cannot read the file";
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    *reason = "a directory, not a file";
+    return false;
+  }
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      text->append(buf, static_cast<size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      if (n < 0) *reason = std::string("cannot read the file: ") + std::strerror(errno);
+      ::close(fd);
+      return n == 0;
+    }
+  }
+}
+
+}  // namespace
+
 ScreenEnvironment::ScreenEnvironment(pc::Machine& machine, const Environment& env, bool headless) : m_(machine) {
   if (const char* dump = env("QUIVELAN_SCREEN_DUMP")) dump_file_ = dump;
   const char* file = env("QUIVELAN_SCRIPT");
+  std::string text;
+  if (file && *file) {
+    std::string reason;
+    if (!ReadScript(file, &text, &reason)) {
+      error_ = "QUIVELAN_SCRIPT=" + QuotedIfNeeded(file) + ": " + reason;
+      return;
+    }
+  }
+  if (!dump_file_.empty()) {
+    // Opened now, so that a place that cannot take the dump is said before the run and
+    // not after it; written at the end.
+    dump_fd_ = ::open(dump_file_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (dump_fd_ < 0) {
+      error_ =
+          "QUIVELAN_SCREEN_DUMP=" + QuotedIfNeeded(dump_file_) + ": cannot write the file: " + std::strerror(errno);
+      return;
+    }
+  }
   if (!file || !*file) {
     // Nobody can press a key in a run without a terminal or a script: rather than wait
     // for ever, such a run ends as an empty script would.
@@ -40,25 +94,31 @@ ScreenEnvironment::ScreenEnvironment(pc::Machine& machine, const Environment& en
     }
     return;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error_ = std::string("QUIVELAN_SCRIPT=") + file + ": cannot read the file";
-    return;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
-  script_ = std::make_unique<devices::InputScript>(machine, text.str(), file);
+  script_ = std::make_unique<devices::InputScript>(machine, text, QuotedIfNeeded(file));
   if (headless) script_->EndRunWhenDone(pc::Seconds(5));
+}
+
+ScreenEnvironment::~ScreenEnvironment() {
+  if (dump_fd_ >= 0) ::close(dump_fd_);
 }
 
 bool ScreenEnvironment::AtExit() {
   if (dump_file_.empty()) return true;
-  const char* file = dump_file_.c_str();
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << pc::ScreenDump(m_);
-  out.close();
-  if (!out) {
-    std::fprintf(stderr, "quivelan: QUIVELAN_SCREEN_DUMP=%s: cannot write the file\n", file);
+  bool written = false;
+  if (dump_fd_ >= 0) {
+    // A regular file loses what it held; a device or pipe just takes the dump.
+    struct stat st {};
+    if (::fstat(dump_fd_, &st) == 0 && S_ISREG(st.st_mode))
+      written = ::ftruncate(dump_fd_, 0) == 0;
+    else
+      written = true;
+    written = written && WriteAll(dump_fd_, pc::ScreenDump(m_)) == pc::kDosOk;
+    written = ::close(dump_fd_) == 0 && written;
+    dump_fd_ = -1;
+  }
+  if (!written) {
+    std::fprintf(stderr, "quivelan: QUIVELAN_SCREEN_DUMP=%s: cannot write the file\n",
+                 QuotedIfNeeded(dump_file_).c_str());
     return false;
   }
   return true;

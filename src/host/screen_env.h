@@ -21,7 +21,11 @@ class ScreenEnvironment {
   // Starts QUIVELAN_SCRIPT's script. `headless`: nothing else can type, so the run
   // ends when the program is still running five seconds after the script's end.
   ScreenEnvironment(pc::Machine& machine, const Environment& env, bool headless);
-  // False, with error(), when the script file cannot be read.
+  ~ScreenEnvironment();
+  ScreenEnvironment(const ScreenEnvironment&) = delete;
+  ScreenEnvironment& operator=(const ScreenEnvironment&) = delete;
+  // False, with error(), when the script file cannot be read or the dump's place
+  // cannot be written.
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
   const devices::InputScript* script() const { return script_.get(); }
@@ -32,6 +36,7 @@ class ScreenEnvironment {
   pc::Machine& m_;
   std::unique_ptr<devices::InputScript> script_;
   std::string dump_file_;
+  int dump_fd_ = -1;
   std::string error_;
 };
 

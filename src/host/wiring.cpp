@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "base/quote.h"
 #include "host/lines/adapter_search.h"
 #include "host/lines/builtin_devices.h"
 #include "host/lines/tcp_line.h"
@@ -59,7 +60,7 @@ bool ParseDevice(std::string_view value, LineWiring* line, std::string* reason) 
     if (speed == "auto") {
       line->find_speed = true;
     } else if (!ParseNumber(speed, UINT32_MAX, &baud) || !IsTermiosSpeed(static_cast<uint32_t>(baud))) {
-      *reason = "'" + std::string(speed) + "' is not a serial line speed (such as 9600, 38400 or 115200) or auto";
+      *reason = Quoted(speed) + " is not a serial line speed (such as 9600, 38400 or 115200)";
       return false;
     }
   }
@@ -82,7 +83,9 @@ bool SameDevice(const LineWiring& a, const LineWiring& b) {
   return a.path == b.path;
 }
 
-std::string Named(int com, const LineWiring& line) { return std::string(kComVariables[com]) + "=" + line.value; }
+std::string Named(int com, const LineWiring& line) {
+  return std::string(kComVariables[com]) + "=" + QuotedIfNeeded(line.value);
+}
 
 }  // namespace
 
@@ -106,7 +109,7 @@ bool ParseLine(std::string_view value, LineWiring* line, std::string* reason) {
   }
   if (value.starts_with("tcp:")) return ParseTcp(value.substr(4), line, reason);
   if (value.find('/') != std::string_view::npos && value.front() != '@') return ParseDevice(value, line, reason);
-  *reason = "expected none, elm, lcd, auto, a device path or tcp:HOST:PORT";
+  *reason = "expected none, elm, lcd, a device path or tcp:HOST:PORT";
   return false;
 }
 
@@ -126,6 +129,7 @@ bool ReadWiring(const Environment& env, bool on_terminal, Wiring* wiring, std::s
     return false;
   }
   if (const char* car = env("QUIVELAN_CAR")) wiring->car = car;
+  if (const char* trace = env("QUIVELAN_TRACE")) wiring->trace = trace;
   bool on_host = wiring->com[0].on_host() || wiring->com[1].on_host();
   const char* clock = env("QUIVELAN_CLOCK");
   std::string_view c = clock ? clock : "";
@@ -145,7 +149,7 @@ bool ReadWiring(const Environment& env, bool on_terminal, Wiring* wiring, std::s
   } else if (c.empty()) {
     wiring->clock = on_terminal || on_host ? PosixHost::Clock::kReal : PosixHost::Clock::kVirtual;
   } else {
-    *error = "QUIVELAN_CLOCK=" + std::string(c) + ": expected virtual or real";
+    *error = "QUIVELAN_CLOCK=" + QuotedIfNeeded(c) + ": expected virtual or real";
     return false;
   }
   return true;
@@ -203,7 +207,8 @@ std::unique_ptr<TtyLine> SerialLines::OpenDevice(const Wiring& wiring, int com, 
     }
     tty = FindAdapter(candidates, &path, &baud, reason, &interrupted);
     if (tty)
-      found_.push_back(Named(com, line) + ": the adapter on " + path + " answers at " + std::to_string(baud) + " baud");
+      found_.push_back(Named(com, line) + ": the adapter on " + QuotedIfNeeded(path) + " answers at " +
+                       std::to_string(baud) + " baud");
   } else {
     tty = OpenAtAdapterSpeed(line.path, &baud, reason, &interrupted);
     if (tty) found_.push_back(Named(com, line) + ": the adapter answers at " + std::to_string(baud) + " baud");

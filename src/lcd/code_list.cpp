@@ -1,8 +1,8 @@
 #include "lcd/code_list.h"
 
+#include "base/globals.h"
 #include "base/settings.h"
 #include "dtc/dtc.h"
-#include "elm/link.h"
 #include "input/events.h"
 #include "lcd/lcd.h"
 
@@ -10,20 +10,23 @@ namespace {
 
 void MarkAt(int row, uint8_t mark) { LcdPutChar(1, static_cast<uint8_t>(row), mark); }
 
-Str255 CodeText(int k) { return FormatTroubleCode(Copy(ElmReply, 4 * k - 3, 4)); }
+QV_GLOBAL Str255 Codes;
+
+Str255 CodeText(int k) { return FormatTroubleCode(Copy(Codes, 4 * k - 3, 4)); }
 
 }  // namespace
 
-void LcdCodeList() {
+void LcdCodeList(const Str255& codes, void (*describe)(const Str255& code)) {
+  Codes = codes;
   LcdClear();
-  int n = ElmReply.Length() / 4;
+  int n = Codes.Length() / 4;
   int s = 1, r = 1, b = n < 4 ? n : 4;
   bool running = true, redraw = true;
   while (running) {
     PollInput();
     if (SelectGiven()) {
       if (s >= 1 && s <= n) {
-        ShowCodeDescription(CodeText(s));
+        describe(CodeText(s));
         LcdClear();
         redraw = true;
       } else if (s == n + 1) {

@@ -3,7 +3,6 @@
 #include "base/settings.h"
 #include "input/events.h"
 #include "lcd/lcd.h"
-#include "ops/obd.h"
 
 namespace {
 
@@ -11,7 +10,7 @@ void MarkAt(int row, uint8_t mark) { LcdPutChar(1, static_cast<uint8_t>(row), ma
 
 }  // namespace
 
-void LcdMainMenu() {
+void LcdMainMenu(void (*read_codes)(), void (*clear_codes)()) {
   bool ended = false;
   while (!ended) {
     LcdClear();
@@ -45,8 +44,8 @@ void LcdMainMenu() {
       }
       if (SelectGiven()) {
         acted = true;
-        if (row == 2) ReadTroubleCodes();
-        if (row == 3) ClearTroubleCodes();
+        if (row == 2) read_codes();
+        if (row == 3) clear_codes();
         if (row == 4) ended = true;
       }
     }

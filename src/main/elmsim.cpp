@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "app/app.h"
 #include "devices/elm_chip.h"
 #include "devices/scenario.h"
 #include "host/scenario_file.h"
@@ -37,7 +38,8 @@ const char kUsage[] =
     "  --bind ADDRESS listen on ADDRESS instead of 127.0.0.1\n"
     "  --car FILE     scenario of the chip and car (default: the built-in demo car)\n"
     "  --baud N       the chip's line speed (default: the scenario's, 9600)\n"
-    "  --verbose      print each command line received on standard error\n";
+    "  --verbose      print each command line received on standard error\n"
+    "  --help         print this and exit; --version the version\n";
 
 // The chip's surroundings: the real clock, timers, and a line paced at its speed.
 class SimBoard : public devices::ElmBoard {
@@ -238,6 +240,16 @@ std::string Printable(const std::string& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; i++) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("quivelan-elmsim (%s)\n", kVersionLine);
+      return 0;
+    }
+  }
   Options opt;
   if (!ParseOptions(argc, argv, &opt)) {
     std::fputs(kUsage, stderr);

@@ -1,13 +1,7 @@
-#include "base/settings.h"
 #include "dtc/dtc.h"
-#include "lcd/message_box.h"
-#include "screen/window.h"
+#include "ops/obd.h"
+#include "ops/ui.h"
 
 void ShowCodeDescription(const Str255& code) {
-  Str255 text = CodeDescriptionText(code);
-  if (UseLcd) {
-    LcdMessageBox(text, false, " Continue ", "", 0);
-  } else {
-    ScreenMessageBox(25, 8, 55, 0, 11, code, text, false, " Continue ", " ", 0);
-  }
+  Ui->MessageBox(8, code, CodeDescriptionText(code), false, " Continue ", " ", 0);
 }

@@ -1,12 +1,10 @@
 #include "ops/obd.h"
 
 #include "base/settings.h"
+#include "dtc/dtc.h"
 #include "elm/link.h"
-#include "lcd/code_list.h"
-#include "lcd/message_box.h"
+#include "ops/ui.h"
 #include "pc/api.h"
-#include "screen/code_list.h"
-#include "screen/window.h"
 
 namespace {
 
@@ -27,19 +25,16 @@ void Record(const Str255& line) {
 Str255 UnknownReplyText() { return Str255("Unknown error received from the ELM32x device: \"") + ElmReply + "\""; }
 
 void ShowBox(uint8_t y1, const Str255& title, const Str255& text) {
-  if (UseLcd) {
-    LcdMessageBox(text, false, " Continue ", "", 0);
-  } else {
-    ScreenMessageBox(25, y1, 55, 0, 11, title, text, false, " Continue ", "", 0);
-  }
+  Ui->MessageBox(y1, title, text, false, " Continue ", "", 0);
 }
 
-void StripBusInit() {
+// The notices a chip puts before its answer.
+void StripNotices() {
+  StripSearchNotice();
   if (Copy(ElmReply, 1, 13) == Str255("BUSINIT:...OK")) Delete(ElmReply, 1, 13);
 }
 
 bool IsHexDigit(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-int DigitValue(uint8_t c) { return c < ':' ? (c & 15) : c - 55; }
 
 }  // namespace
 
@@ -54,7 +49,7 @@ void ReadTroubleCodes() {
     message = "Timeout while waiting for a response from the ELM32x device.";
   } else {
     if (DebugMode) Record(Str255("Response to \"01 01\" request is, \"") + ElmReply + "\"");
-    StripBusInit();
+    StripNotices();
     if (ElmReply.Empty()) {
       message = kNoResponseElm32x;
     } else if (Copy(ElmReply, 1, 4) == Str255("4101")) {
@@ -65,7 +60,7 @@ void ReadTroubleCodes() {
         // Two characters that are not hexadecimal digits carry no status byte.
         if (IsHexDigit(ElmReply[5]) && IsHexDigit(ElmReply[6])) {
           error = false;
-          uint8_t status = static_cast<uint8_t>(16 * DigitValue(ElmReply[5]) + DigitValue(ElmReply[6]));
+          uint8_t status = static_cast<uint8_t>(16 * HexDigitValue(ElmReply[5]) + HexDigitValue(ElmReply[6]));
           lamp = (status & 0x80) != 0;
           count = status & 0x7F;
         }
@@ -100,17 +95,26 @@ void ReadTroubleCodes() {
       message = "Timeout while waiting for a response from the Elm32x device.";
     } else {
       if (DebugMode) Record(Str255("Response to \"03\" request is, \"") + ElmReply + "\"");
+      StripSearchNotice();
+      Str255 can_codes;
+      CanCodeReply can = ReadCanCodeReply(ElmReplyLines, can_codes);
+      bool frames = Copy(ElmReply, 1, 2) == Str255("43");
       if (ElmReply.Empty()) {
         message = kNoResponseElm32xCodes;
-      } else if (Copy(ElmReply, 1, 2) == Str255("43")) {
-        if (TidyCodeReply()) {
+      } else if (frames || can != CanCodeReply::kNotCan) {
+        bool tidied = false;
+        if (can == CanCodeReply::kCodes) {
+          ElmReply = can_codes;
+          tidied = true;
+        } else if (frames) {
+          // A broken CAN answer that begins like frames is tidied as frames all the
+          // same, for the records, but its codes are not shown.
+          tidied = TidyCodeReply() && can != CanCodeReply::kMalformed;
+        }
+        if (tidied) {
           error = false;
           if (DebugMode) Record(Str255("Troublecodes found: \"") + ElmReply + "\"");
-          if (UseLcd) {
-            LcdCodeList();
-          } else {
-            ScreenCodeList();
-          }
+          Ui->CodeList(ElmReply, ShowCodeDescription);
         } else {
           message =
               "\"43\" response received, but the data has errors. Wrong number of bytes was received from the Elm "
@@ -130,12 +134,7 @@ void ReadTroubleCodes() {
 }
 
 void ClearTroubleCodes() {
-  int16_t choice;
-  if (UseLcd) {
-    choice = LcdMessageBox("Are you sure?", true, " Yes ", " No ", 2);
-  } else {
-    choice = ScreenMessageBox(25, 8, 55, 0, 11, "Clear Codes", "Are you sure?", true, " Yes ", " No ", 2);
-  }
+  int16_t choice = Ui->MessageBox(8, "Clear Codes", "Are you sure?", true, " Yes ", " No ", 2);
 
   Str255 message;
   if (choice == 1) {
@@ -145,7 +144,7 @@ void ClearTroubleCodes() {
       if (DebugMode) Record(Str255("Response to \"04\" request is, \"") + ElmReply + "\"");
       // On the slow buses the first answer after a reset comes behind the bus-init
       // notice; the clear has worked all the same.
-      StripBusInit();
+      StripNotices();
       if (ElmReply.Empty()) {
         message = kNoResponseElm32x;
       } else if (ExplainErrorReply(message)) {

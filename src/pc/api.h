@@ -12,10 +12,16 @@
 #include "pc/registers.h"
 #include "pc/scan_codes.h"
 #include "pc/uart_registers.h"
+#include "pc/video_ports.h"
 
 namespace pc {
 
-struct FarPtr;
+// A real-mode address: what an interrupt vector holds.
+struct FarPtr {
+  uint16_t offset = 0;
+  uint16_t segment = 0;
+  bool operator==(const FarPtr&) const = default;
+};
 using InterruptHandler = void (*)();
 using ExitProc = void (*)();
 

@@ -139,8 +139,10 @@ void Machine::Step() {
   } else if ((calls_ & 255) == 0) {
     host_->Service();
   }
-  int stop = host_->PendingStop();
-  if (stop == 0) stop = stop_request_;
+  // The exit procedures run to their end: a stop that is already being obeyed would
+  // cut them short at their first call (a log record half written).
+  int stop = halting_ ? 0 : host_->PendingStop();
+  if (stop == 0 && !halting_) stop = stop_request_;
   if (stop) {
     in_step_ = false;
     Halt(stop);
@@ -317,6 +319,7 @@ void Machine::Halt(int code) {
   // procedures not yet run still run, each once.
   if (!ended_) {
     exit_code_ = code;
+    halting_ = true;
     while (!exit_procs_.empty()) {
       ExitProc p = exit_procs_.back();
       exit_procs_.pop_back();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/api.h"
 #include "pc/host.h"
 #include "pc/pic_8259.h"
 #include "pc/port_bus.h"
@@ -21,15 +22,6 @@ namespace pc {
 class Video;
 class GamePort;
 class Console;
-
-struct FarPtr {
-  uint16_t offset = 0;
-  uint16_t segment = 0;
-  bool operator==(const FarPtr&) const = default;
-};
-
-using InterruptHandler = void (*)();
-using ExitProc = void (*)();
 
 // How the program ended: thrown by Halt to unwind to whoever runs the program.
 struct ProgramEnd {
@@ -172,6 +164,7 @@ class Machine {
   size_t heap_used_ = 0;
   std::vector<size_t> heap_sizes_;  // of the blocks in heap_, in the same order
   int stop_request_ = 0;
+  bool halting_ = false;  // the exit procedures are running
   bool ended_ = false;
   int exit_code_ = 0;
 };

@@ -2,7 +2,6 @@
 
 #include "base/globals.h"
 #include "dtc/dtc.h"
-#include "elm/link.h"
 #include "input/events.h"
 #include "pc/api.h"
 #include "screen/save_stack.h"
@@ -15,14 +14,15 @@ constexpr uint8_t kHighlightAttr = 0x8F;
 // Rows of entries the 25-row screen has room for: 21 codes and "Done".
 constexpr int kMaxShown = 22;
 
+QV_GLOBAL Str255 Codes;
 QV_GLOBAL int CodeCount;
 QV_GLOBAL int FirstShown;  // entry shown on the list's first row, 0-based
 
 // Entry k (0-based): code k + 1, or "Done" after the last code; each formed afresh
-// from the reply every time it is written.
+// from the codes every time it is written.
 Str255 EntryText(int k) {
   if (k == CodeCount) return "Done";
-  return FormatTroubleCode(Copy(ElmReply, 4 * k + 1, 4));
+  return FormatTroubleCode(Copy(Codes, 4 * k + 1, 4));
 }
 
 void WriteEntry(int k, uint8_t attr) {
@@ -44,8 +44,9 @@ void RedrawShown(int selected) {
 
 }  // namespace
 
-void ScreenCodeList() {
-  CodeCount = ElmReply.Length() / 4;
+void ScreenCodeList(const Str255& codes, void (*describe)(const Str255& code)) {
+  Codes = codes;
+  CodeCount = Codes.Length() / 4;
   FirstShown = 0;
   int shown = CodeCount + 1 < kMaxShown ? CodeCount + 1 : kMaxShown;
   int y1 = 11 - (shown - 1) / 2;
@@ -93,7 +94,7 @@ void ScreenCodeList() {
       if (SelectGiven()) {
         chosen = true;
         if (selected < CodeCount) {
-          ShowCodeDescription(EntryText(selected));
+          describe(EntryText(selected));
         } else {
           done = true;
         }

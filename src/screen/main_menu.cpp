@@ -1,7 +1,6 @@
 #include "screen/main_menu.h"
 
 #include "input/events.h"
-#include "ops/obd.h"
 #include "pc/api.h"
 #include "screen/save_stack.h"
 #include "screen/window.h"
@@ -26,7 +25,7 @@ void WriteEntry(int row, uint8_t attr) {
 
 }  // namespace
 
-void ScreenMainMenu() {
+void ScreenMainMenu(void (*read_codes)(), void (*clear_codes)()) {
   pc::SetTextAttr(kBackgroundAttr);
   pc::ClrScr();
   pc::GotoXY(1, 1);
@@ -60,8 +59,8 @@ void ScreenMainMenu() {
       }
       if (SelectGiven()) {
         chosen = true;
-        if (selected == 2) ReadTroubleCodes();
-        if (selected == 3) ClearTroubleCodes();
+        if (selected == 2) read_codes();
+        if (selected == 3) clear_codes();
         if (selected == 4) quit = true;
       }
     }

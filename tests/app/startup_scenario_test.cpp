@@ -36,4 +36,20 @@ TEST(StartUpScenario, DetectsTheBuiltInChipWithDebugRecords) {
   EXPECT_EQ(run.elm->chip().commands(), (std::vector<std::string>{"ATZ", "ATE0"}));
 }
 
+// A device that ends the run (a headless script that ran out) while the code list is
+// open: the exit procedures still close the log, every record whole and on disk.
+TEST(StartUpScenario, AStopRequestWithTheListOpenLeavesTheLogWhole) {
+  CarRun run({"/DEBUG"});
+  pc::Machine& m = *run.machine;
+  m.TakeKey();  // not the Esc: the menu stays
+  run.KeyAt(pc::Seconds(1), testing_support::key::kEnter);
+  m.scheduler().At(pc::Seconds(30), [&m] { m.RequestStop(255); });
+  EXPECT_EQ(run.Run(), 255);
+  const std::string& log = run.host.files["obd.log"];
+  EXPECT_TRUE(log.starts_with("DEBUG: Response to ATZ command received.\r\n")) << log;
+  EXPECT_NE(log.find("Response to \"03\" request is, "), std::string::npos) << log;
+  EXPECT_TRUE(log.ends_with("\"\r\n")) << log;
+  EXPECT_EQ(m.uart(0).ier(), 0) << "the ELM32x port closed too";
+}
+
 }  // namespace

@@ -82,7 +82,68 @@ INSTANTIATE_TEST_SUITE_P(
         BadScenario{"[[fault]]\nrequest = \"03\"\nkind = \"cut\"\nnth = 0\n",
                     "car.toml:4: 'nth' must be from 1 to 1000000"},
         BadScenario{"[[fault]]\nrequest = \"03\"\nkind = \"delay\"\nwhen = 2\n",
-                    "car.toml:4: unknown key 'when' in [[fault]]"}));
+                    "car.toml:4: unknown key 'when' in [[fault]]"},
+        // What the file says is shown, never acted on by the terminal.
+        BadScenario{"[car]\nprotocol = \"\\u001b]0;X\\u0007\"\n", "car.toml:2: unknown protocol '\\x1B]0;X\\x07'"},
+        BadScenario{"[car]\n\"\\u001b[2J\" = 1\n", "car.toml:2: unknown key '\\x1B[2J' in [car]"},
+        BadScenario{"[chip]\nidentity = \"\\q\"\n",
+                    "car.toml:2: Error while parsing string: unknown escape sequence '\\q'"},
+        BadScenario{"x = 1\x1b\n", "car.toml:1: Error while parsing decimal integer: expected digit, saw '\\u001B'"},
+        // Nesting, refused before the parser recurses into it: the deepest a key may sit
+        // is eight levels, counting each part of a dotted key or a table header.
+        BadScenario{"a.b.c.d.e.f.g.h.i = 1\n", "car.toml:1: nested more than 8 levels deep"},
+        BadScenario{"a.b.c.d.e.f.g.h = 1\n", "car.toml:1: unknown key 'a' in the file"},
+        BadScenario{"\n[a.b.c.d.e.f.g.h.i]\n", "car.toml:2: nested more than 8 levels deep"},
+        BadScenario{"[a.b.c.d.e.f.g]\nh.i = 1\n", "car.toml:2: nested more than 8 levels deep"},
+        BadScenario{"[[a.b.c.d]]\ne = [[[1]]]\n", "car.toml:1: unknown key 'a' in the file"},
+        BadScenario{"[[a.b.c.d]]\ne = [[[[1]]]]\n", "car.toml:2: nested more than 8 levels deep"},
+        BadScenario{"x = [1,\n [[[[[[[2]]]]]]]]\n", "car.toml:2: nested more than 8 levels deep"},
+        BadScenario{"x = {a={a={a={a=1}}}}\n", "car.toml:1: nested more than 8 levels deep"},
+        BadScenario{"x = {a={a={a=1}}, b=[[[[[1]]]]]}\n", "car.toml:1: unknown key 'x' in the file"},
+        BadScenario{"x = {a={a={a=1}}, b=[[[[[[1]]]]]]}\n", "car.toml:1: nested more than 8 levels deep"},
+        // Brackets in strings and comments are no nesting.
+        BadScenario{"# [[[[[[[[[[\n[chip]\nidentity = \"[[[[{{{{{{\"\nrv = '''\n1 [[[[[[[[[\n'''\nx = 1 # ]]]\n",
+                    "car.toml:4: unknown key 'rv' in [chip]"}));
+
+// Files that would exhaust the parser's stack or the memory: refused at once, with the
+// line where they go too deep.
+TEST(ScenarioTest, HugeOrDeepFilesAreRefusedBeforeTheParser) {
+  const auto repeated = [](std::string_view part, int n) {
+    std::string t;
+    for (int i = 0; i < n; i++) t += part;
+    return t;
+  };
+  struct Case {
+    const char* what;
+    std::string text, error;
+  } cases[] = {
+      {"a key 400,000 parts deep", repeated("a.", 400000) + "a = 1\n", "car.toml:1: nested more than 8 levels deep"},
+      {"a table header 400,000 parts deep", "[chip]\n[" + repeated("a.", 400000) + "a]\n",
+       "car.toml:2: nested more than 8 levels deep"},
+      {"arrays 400,000 deep", "x = " + repeated("[", 400000), "car.toml:1: nested more than 8 levels deep"},
+      {"inline tables 400,000 deep", "\n\nx = " + repeated("{a=", 300000),
+       "car.toml:3: nested more than 8 levels deep"},
+      {"one byte more than 1 MiB", "#" + std::string(devices::kMaxScenarioBytes - 1, 'x') + "\n",
+       "car.toml: larger than 1048576 bytes, more than a scenario needs"},
+  };
+  for (const Case& c : cases) {
+    Scenario s;
+    std::string error;
+    EXPECT_FALSE(ParseScenario(c.text, "car.toml", &s, &error)) << c.what;
+    EXPECT_EQ(error, c.error) << c.what;
+  }
+  Scenario s;
+  std::string error;
+  EXPECT_TRUE(ParseScenario("#" + std::string(devices::kMaxScenarioBytes - 2, 'x') + "\n", "car.toml", &s, &error))
+      << "1 MiB exactly: " << error;
+}
+
+TEST(ScenarioTest, AFileNameIsQuotedInTheError) {
+  Scenario s;
+  std::string error;
+  EXPECT_FALSE(ParseScenario("engine = 1\n", "my \x1b]0;X\a.toml", &s, &error));
+  EXPECT_EQ(error, "'my \\x1B]0;X\\x07.toml':1: unknown key 'engine' in the file");
+}
 
 TEST(ScenarioTest, EmptyFileIsTheDemoCar) {
   Scenario s;

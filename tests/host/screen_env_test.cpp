@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,6 +13,7 @@
 #include "pc/api.h"
 #include "pc/screen_dump.h"
 #include "support/machine_fixture.h"
+#include "support/subprocess.h"
 
 namespace {
 
@@ -95,6 +98,39 @@ TEST_F(ScreenEnvironmentTest, HeadlessWithoutAScriptDoesNotWaitForEver) {
   EXPECT_EQ(host_.errors, "");
   machine_.RunUntil(pc::Seconds(6));
   EXPECT_EQ(host_.errors, "quivelan: headless run: nothing can answer the program (no terminal, no QUIVELAN_SCRIPT)\n");
+}
+
+// Values that cannot work are refused before the program starts, as a bad COM line is;
+// a dump that can be written is, even when the run is a headless one that times out.
+TEST_F(ScreenEnvironmentTest, TheRealProgramRefusesWhatCannotBeReadOrWritten) {
+  const std::string script = dir_ + "/keys.txt", dump = dir_ + "/screen.txt";
+  std::ofstream(script) << "key Esc\n";
+  struct Case {
+    std::string variable, value, reason;
+  } cases[] = {
+      {"QUIVELAN_SCRIPT", dir_, "a directory, not a file"},
+      {"QUIVELAN_SCRIPT", dir_ + "/none.txt", "cannot read the file"},
+      // Opens, but every read fails, whoever runs the test.
+      {"QUIVELAN_SCRIPT", "/proc/self/mem", "cannot read the file: " + std::string(std::strerror(EIO))},
+      {"QUIVELAN_SCREEN_DUMP", dir_, "cannot write the file: " + std::string(std::strerror(EISDIR))},
+      {"QUIVELAN_SCREEN_DUMP", dir_ + "/no/such/dir", "cannot write the file: " + std::string(std::strerror(ENOENT))},
+      {"QUIVELAN_SCREEN_DUMP", script + "/x", "cannot write the file: " + std::string(std::strerror(ENOTDIR))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variable + "=" + c.value);
+    std::vector<std::string> env = {c.variable + "=" + c.value};
+    if (c.variable != "QUIVELAN_SCRIPT") env.push_back("QUIVELAN_SCRIPT=" + script);
+    testing_support::ProcessResult r = testing_support::RunProcess(QUIVELAN_BINARY, {}, env);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.out, "") << "the program started";
+    EXPECT_EQ(r.err, "quivelan: " + c.variable + "=" + c.value + ": " + c.reason + "\n");
+  }
+  testing_support::ProcessResult r =
+      testing_support::RunProcess(QUIVELAN_BINARY, {}, {"QUIVELAN_SCRIPT=" + script, "QUIVELAN_SCREEN_DUMP=" + dump});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::stringstream written;
+  written << std::ifstream(dump).rdbuf();
+  EXPECT_NE(written.str().find("Elm32x device detected."), std::string::npos) << written.str();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "host/wiring.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -227,6 +229,32 @@ TEST(QuivelanBinary, BadWiringIsOneLineOnStandardErrorAndExitCodeTwo) {
   }
 }
 
+// A value echoed in an error can neither act on the terminal nor bury the reason.
+TEST(QuivelanBinary, ValuesInErrorsAreQuoted) {
+  const std::string title = "\x1b]0;X\a", shown = "'\\x1B]0;X\\x07'";
+  const std::string very_long(100000, 'x');
+  struct Case {
+    std::string variable, value, err;
+  } cases[] = {
+      {"QUIVELAN_COM1", title, "QUIVELAN_COM1=" + shown + ": expected none, elm, lcd, a device path or tcp:HOST:PORT"},
+      {"QUIVELAN_COM2", "/dev/" + title, "QUIVELAN_COM2='/dev/\\x1B]0;X\\x07': No such file or directory"},
+      {"QUIVELAN_COM1", "/dev/x@\x1b",
+       "QUIVELAN_COM1='/dev/x@\\x1B': '\\x1B' is not a serial line speed (such as 9600, "
+       "38400 or 115200)"},
+      {"QUIVELAN_VIDEO", title, "QUIVELAN_VIDEO='\\x1B]0;x\\x07': the adapter is vga, ega, cga or mda"},
+      {"QUIVELAN_JOYSTICK", title, "QUIVELAN_JOYSTICK=" + shown + ": not none, sim or a device path"},
+      {"QUIVELAN_SCRIPT", "/nonexistent/" + title,
+       "QUIVELAN_SCRIPT='/nonexistent/\\x1B]0;X\\x07': cannot read the file"},
+      {"QUIVELAN_CLOCK", very_long, "QUIVELAN_CLOCK='" + std::string(200, 'x') + "'...: expected virtual or real"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variable);
+    testing_support::ProcessResult r = RunQuivelan({c.variable + "=" + c.value});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.err, "quivelan: " + c.err + "\n");
+  }
+}
+
 TEST(QuivelanBinary, GoodWiringStartsTheProgramAndPutsTheDeviceBack) {
   testing_support::PtyPeer pty;
   ASSERT_TRUE(pty.ok());
@@ -253,12 +281,24 @@ TEST(QuivelanBinary, ABadCarIsRefusedWithItsFileLineAndReason) {
   ASSERT_NE(f, nullptr);
   std::fputs("[car]\nignition = true\n\n[[fault]]\nkind = \"bogus\"\n", f);
   std::fclose(f);
+  // Neither a FIFO nor a huge file is read: each is refused at once.
+  const std::string fifo = std::string(dir) + "/fifo.toml", huge = std::string(dir) + "/huge.toml";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  int fd = ::open(huge.c_str(), O_CREAT | O_WRONLY, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, off_t{1} << 30), 0);  // sparse: no disk
+  ::close(fd);
+  const std::string titled = std::string(dir) + "/\x1b]0;X\a.toml";
+  const std::string prefix = "quivelan: QUIVELAN_COM1=elm: QUIVELAN_CAR: ";
   struct Case {
     std::string car, err;
   } cases[] = {
-      {bad, "quivelan: QUIVELAN_COM1=elm: QUIVELAN_CAR: " + bad + ":5: unknown fault 'bogus'\n"},
-      {std::string(dir) + "/none.toml",
-       "quivelan: QUIVELAN_COM1=elm: QUIVELAN_CAR: " + std::string(dir) + "/none.toml: No such file or directory\n"},
+      {bad, prefix + bad + ":5: unknown fault 'bogus'\n"},
+      {std::string(dir) + "/none.toml", prefix + std::string(dir) + "/none.toml: No such file or directory\n"},
+      {fifo, prefix + fifo + ": not a file\n"},
+      {"/dev/zero", prefix + "/dev/zero: not a file\n"},
+      {huge, prefix + huge + ": larger than 1048576 bytes, more than a scenario needs\n"},
+      {titled, prefix + "'" + dir + "/\\x1B]0;X\\x07.toml': No such file or directory\n"},
   };
   for (const Case& c : cases) {
     testing_support::ProcessResult r = RunQuivelan({"QUIVELAN_CAR=" + c.car});
@@ -266,7 +306,7 @@ TEST(QuivelanBinary, ABadCarIsRefusedWithItsFileLineAndReason) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, "");
   }
-  ::unlink(bad.c_str());
+  for (const std::string& file : {bad, fifo, huge}) ::unlink(file.c_str());
   ::rmdir(dir);
 }
 

@@ -6,6 +6,7 @@
 #include "devices/lcd_display.h"
 #include "elm/link.h"
 #include "lcd/code_list.h"
+#include "ops/obd.h"
 #include "serial/serial.h"
 #include "support/car_run.h"
 
@@ -141,7 +142,7 @@ TEST(LcdCodeList, SixtyThreeCodesAreAllReachable) {
   testing_support::ProgramRun run({});
   auto lcd = devices::MakeLcdDevice();
   run.machine->uart(1).Plug(lcd.get());
-  SerialOpen(1, 8, 0, 3, 0, 0);
+  SerialOpen(1, kBaud19200, kParityNone, kDataBits8, kStopBits1, kFlowNone);
   LcdPort = 1;
   ElmReply = Str255();
   for (int i = 0; i < 63; i++) ElmReply += Str255(i < 10 ? "030" + std::to_string(i) : "03" + std::to_string(i));
@@ -153,7 +154,7 @@ TEST(LcdCodeList, SixtyThreeCodesAreAllReachable) {
   t = run.KeysEverySecond(t + pc::Milliseconds(100), {key::kDown, key::kDown});
   run.machine->scheduler().At(t, [&] { done = lcd->Rows(); });
   run.KeyAt(t + pc::Milliseconds(100), key::kEnter);
-  LcdCodeList();
+  LcdCodeList(ElmReply, ShowCodeDescription);
   EXPECT_EQ(last_code[3].substr(0, 6), kMark + "P0362");
   EXPECT_EQ(done[3].substr(0, 6), kMark + "Done ");
   EXPECT_EQ(done[2].substr(0, 6), " P0362");

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -154,13 +155,31 @@ TEST_F(ElmSimTest, ServesTcpClientsOneAfterAnother) {
 }
 
 TEST_F(ElmSimTest, RefusesABadScenario) {
-  std::string car = WriteCar("[car]\ncolour = \"red\"\n");
-  Start({"--car", car});
-  EXPECT_EQ(ReadUntil(err_, "\n", 5000), car + ":2: unknown key 'colour' in [car]\n");
-  int status = 0;
-  ASSERT_EQ(waitpid(pid_, &status, 0), pid_);
-  pid_ = -1;
-  EXPECT_EQ(WEXITSTATUS(status), 2);
+  const std::string fifo = ::testing::TempDir() + "elmsim_fifo_" + std::to_string(getpid()) + ".toml";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string deep = "a";
+  for (int i = 0; i < 400000; i++) deep += ".a";
+  struct Case {
+    std::string car, err;
+  } cases[] = {
+      {"[car]\ncolour = \"red\"\n", ":2: unknown key 'colour' in [car]\n"},
+      {"[car]\nprotocol = \"\\u001b]0;X\\u0007\"\n", ":2: unknown protocol '\\x1B]0;X\\x07'\n"},
+      {deep + " = 1\n", ":1: nested more than 8 levels deep\n"},
+      {"", ": not a file\n"},  // the FIFO, which nobody writes
+  };
+  for (const Case& c : cases) {
+    std::string car = c.car.empty() ? fifo : WriteCar(c.car);
+    Start({"--car", car});
+    EXPECT_EQ(ReadUntil(err_, "\n", 5000), car + c.err);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid_, &status, 0), pid_);
+    pid_ = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    close(out_);
+    close(err_);
+    out_ = err_ = -1;
+  }
+  unlink(fifo.c_str());
 }
 
 TEST_F(ElmSimTest, RefusesUnknownOptions) {

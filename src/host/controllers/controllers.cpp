@@ -12,6 +12,8 @@
 #include <cstring>
 #include <utility>
 
+#include "base/quote.h"
+#include "host/device_access.h"
 #include "pc/game_port.h"
 #include "pc/machine.h"
 
@@ -213,7 +215,7 @@ bool AskDriver(int fd, InputApi* api, InputMap* map, std::string* error) {
 }
 
 std::string Refusal(const char* name, const std::string& value, const std::string& reason) {
-  return std::string(name) + "=" + value + ": " + reason;
+  return std::string(name) + "=" + QuotedIfNeeded(value) + ": " + reason;
 }
 
 }  // namespace
@@ -231,8 +233,8 @@ std::string ConnectControllers(pc::Machine& machine, Controllers& out, const Env
     if (v != "none" && v != "sim" && v[0] != '/') return Refusal(name, v, "not none, sim or a device path");
   }
   if (joystick != "none" && gamepad != "none") {
-    return std::string(kJoystick) + "=" + joystick + " and " + kGamepad + "=" + gamepad +
-           ": the game port takes one controller";
+    return std::string(kJoystick) + "=" + QuotedIfNeeded(joystick) + " and " + kGamepad + "=" +
+           QuotedIfNeeded(gamepad) + ": the game port takes one controller";
   }
   bool is_pad = gamepad != "none";
   const char* name = is_pad ? kGamepad : kJoystick;
@@ -250,7 +252,7 @@ std::string ConnectControllers(pc::Machine& machine, Controllers& out, const Env
   }
   if (value != "sim") {
     int fd = open(value.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return Refusal(name, value, std::strerror(errno));
+    if (fd < 0) return Refusal(name, value, errno == EACCES ? AccessAdvice(value, false) : std::strerror(errno));
     InputApi api;
     InputMap map;
     std::string error;

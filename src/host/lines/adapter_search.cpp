@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "base/quote.h"
+
 namespace host {
 
 namespace {
@@ -199,7 +201,8 @@ std::unique_ptr<TtyLine> FindAdapter(const std::vector<std::string>& candidates,
       return nullptr;
     }
     // Whether it was silent is said once for all; other reasons with the device.
-    tried.push_back(why.starts_with("no adapter answers") ? candidate : candidate + " (" + why + ")");
+    std::string name = QuotedIfNeeded(candidate);
+    tried.push_back(why.starts_with("no adapter answers") ? name : name + " (" + why + ")");
   }
   std::string list;
   for (const std::string& t : tried) list += (list.empty() ? "" : ", ") + t;

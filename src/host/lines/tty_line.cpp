@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/device_access.h"
 #include "pc/uart_8250.h"
 
 namespace host {
@@ -93,7 +94,8 @@ termios LineTermios(const termios& base, const pc::LineSettings& line, uint32_t 
 std::unique_ptr<TtyLine> TtyLine::Open(const std::string& path, uint32_t fixed_baud, std::string* error) {
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    *error = errno == EBUSY ? kInUse : std::strerror(errno);
+    int e = errno;
+    *error = e == EBUSY ? kInUse : e == EACCES ? AccessAdvice(path, true) : std::strerror(e);
     return nullptr;
   }
   // TIOCEXCL keeps out other programs, but not the superuser; the lock keeps out every

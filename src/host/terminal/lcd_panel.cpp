@@ -7,7 +7,6 @@
 
 #include <array>
 
-#include "lcd/lcd.h"
 #include "pc/cp437.h"
 
 namespace host {
@@ -15,13 +14,6 @@ namespace host {
 namespace {
 
 using devices::LcdDisplay;
-
-bool SameRows(const LcdDisplay::Glyph& glyph, const uint8_t rows[8]) {
-  for (int i = 0; i < 8; i++) {
-    if ((glyph[i] & 0x1F) != rows[i]) return false;
-  }
-  return true;
-}
 
 // Quarter blocks by the quarters they fill: 1 top left, 2 top right, 4 bottom left,
 // 8 bottom right.
@@ -44,8 +36,8 @@ void PutCell(WINDOW* win, int y, int x, char32_t c, attr_t attr) {
 }  // namespace
 
 char32_t GlyphCodePoint(const LcdDisplay::Glyph& glyph) {
-  if (SameRows(glyph, GlyphLeftRows)) return U'◀';
-  if (SameRows(glyph, GlyphRightRows)) return U'▶';
+  if (LcdDisplay::ShapeOf(glyph) == LcdDisplay::Shape::kArrowLeft) return U'◀';
+  if (LcdDisplay::ShapeOf(glyph) == LcdDisplay::Shape::kArrowRight) return U'▶';
   // Pixels lit in each quarter: columns 0-2 and 2-4 (the middle one counts for
   // both), rows 0-3 and 4-7; twelve pixels a quarter.
   std::array<int, 4> lit{};

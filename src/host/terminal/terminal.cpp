@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/quote.h"
 #include "host/posix_host.h"
 #include "host/terminal/curses_screen.h"
 #include "host/terminal/key_decode.h"
@@ -86,7 +87,7 @@ void Terminal::Service() {
       curses_.reset();
       failed_ = true;
       const char* type = term_ ? term_ : std::getenv("TERM");
-      WriteAll(STDERR_FILENO, std::string("quivelan: the terminal type ") + (type ? type : "?") +
+      WriteAll(STDERR_FILENO, "quivelan: the terminal type " + (type ? QuotedIfNeeded(type) : "?") +
                                   " is unknown here; the screen cannot be shown\n");
       return;
     }

@@ -1,0 +1,39 @@
+# Installing and packaging: the two programs, their manual pages, the README and the
+# example cars, in the places a Linux system keeps them; `cpack -G DEB` (or `make
+# package` / `ninja package`) makes a Debian package of the same tree.
+include(GNUInstallDirs)
+
+install(TARGETS quivelan quivelan-elmsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/man/quivelan.1 ${CMAKE_SOURCE_DIR}/man/quivelan-elmsim.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+        FILES_MATCHING PATTERN "*.toml")
+
+set(CPACK_PACKAGE_NAME quivelan)
+set(CPACK_PACKAGE_VERSION 0.96)
+set(CPACK_PACKAGE_CONTACT "Quivelan developers <quivelan@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reads and clears a car's trouble codes through an ELM32x OBD-II interface")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Quivelan asks a car for its check-engine lamp and stored emission-related trouble\n"
+    "codes through an ELM32x OBD-II adapter (USB, Bluetooth, WiFi), shows them with a\n"
+    "description on an 80x25 text screen or a 4x20 serial LCD, and clears them.\n"
+    "quivelan-elmsim serves a simulated interface and car to other OBD software.")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The runtime libraries (ncurses, the C++ library) from what the binaries link.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_GENERATOR DEB)
+# The build keeps its debug information; the package does not need it.
+set(CPACK_STRIP_FILES ON)
+# Only the programs and their documents: the tests, benchmarks and fuzz targets are
+# built in the same tree but installed by nobody.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/")
+include(CPack)
+
+# The manual pages render without a warning.
+add_test(NAME man.pages COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-man ${CMAKE_SOURCE_DIR}/man/quivelan.1
+                                ${CMAKE_SOURCE_DIR}/man/quivelan-elmsim.1)
