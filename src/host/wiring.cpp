@@ -50,23 +50,32 @@ bool ParseTcp(std::string_view rest, LineWiring* line, std::string* reason) {
   return true;
 }
 
+bool ParseSpeed(std::string_view speed, uint32_t* baud, std::string* reason) {
+  uint64_t v = 0;
+  if (!ParseNumber(speed, UINT32_MAX, &v) || !IsTermiosSpeed(static_cast<uint32_t>(v))) {
+    *reason = Quoted(speed) + " is not a serial line speed (such as 9600, 38400 or 115200)";
+    return false;
+  }
+  *baud = static_cast<uint32_t>(v);
+  return true;
+}
+
 bool ParseDevice(std::string_view value, LineWiring* line, std::string* reason) {
   std::string_view path = value;
-  uint64_t baud = 0;
+  uint32_t baud = 0;
   size_t at = value.rfind('@');
   if (at != std::string_view::npos && value.find('/', at) == std::string_view::npos) {
     path = value.substr(0, at);
     std::string_view speed = value.substr(at + 1);
     if (speed == "auto") {
       line->find_speed = true;
-    } else if (!ParseNumber(speed, UINT32_MAX, &baud) || !IsTermiosSpeed(static_cast<uint32_t>(baud))) {
-      *reason = Quoted(speed) + " is not a serial line speed (such as 9600, 38400 or 115200)";
+    } else if (!ParseSpeed(speed, &baud, reason)) {
       return false;
     }
   }
   line->kind = LineKind::kDevice;
   line->path = path;
-  line->baud = static_cast<uint32_t>(baud);
+  line->baud = baud;
   return true;
 }
 
@@ -106,6 +115,12 @@ bool ParseLine(std::string_view value, LineWiring* line, std::string* reason) {
     line->kind = LineKind::kDevice;
     line->find_device = line->find_speed = true;
     return true;
+  }
+  // The built-in display listens at the speed its module was set to, as a real one does.
+  if (value.starts_with("lcd@")) {
+    line->kind = LineKind::kBuiltin;
+    line->builtin = "lcd";
+    return ParseSpeed(value.substr(4), &line->baud, reason);
   }
   if (value.starts_with("tcp:")) return ParseTcp(value.substr(4), line, reason);
   if (value.find('/') != std::string_view::npos && value.front() != '@') return ParseDevice(value, line, reason);
@@ -164,7 +179,9 @@ bool SerialLines::Plug(const Wiring& wiring, PosixHost& host, pc::Machine& machi
     HostInput* input = nullptr;
     switch (line.kind) {
       case LineKind::kNone: continue;
-      case LineKind::kBuiltin: device = MakeBuiltinSerialDevice(line.builtin, wiring.car, machine, &reason); break;
+      case LineKind::kBuiltin:
+        device = MakeBuiltinSerialDevice(line.builtin, line.baud, wiring.car, machine, &reason);
+        break;
       case LineKind::kDevice: {
         std::unique_ptr<TtyLine> tty = OpenDevice(wiring, com, &reason);
         input = tty.get();

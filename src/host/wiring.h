@@ -1,6 +1,6 @@
 // What is plugged into the machine, as the environment says, the way a PC's
 // configuration would:
-//   QUIVELAN_COM1, QUIVELAN_COM2  none | elm | lcd | /dev/PATH[@BAUD|@auto] | auto |
+//   QUIVELAN_COM1, QUIVELAN_COM2  none | elm | lcd[@BAUD] | /dev/PATH[@BAUD|@auto] | auto |
 //                                 tcp:HOST:PORT
 //   QUIVELAN_CAR                  scenario file of the simulated chip and car (default:
 //                                 the built-in demo car)
@@ -41,7 +41,7 @@ struct LineWiring {
   std::string value;         // as given, for messages
   std::string builtin;       // kBuiltin: "elm" or "lcd"
   std::string path;          // kDevice
-  uint32_t baud = 0;         // kDevice: the host's line speed; 0 follows the program's
+  uint32_t baud = 0;         // kDevice: the host's line speed, 0 follows the program's; lcd: its receiver's
   bool find_speed = false;   // kDevice: the speed its adapter answers at (@auto)
   bool find_device = false;  // kDevice: the first serial device where an adapter answers
   std::string host;          // kTcp

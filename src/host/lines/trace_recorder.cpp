@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <ctime>
 
+#include "app/app.h"
 #include "base/quote.h"
 #include "devices/serial_trace.h"
 
 namespace host {
 
 namespace {
-constexpr char kProgramVersion[] = "Quivelan 0.96";
 // What of the line control register says the character format; the modem outputs.
 constexpr uint8_t kLcrFormat = pc::Lcr::WordLengthMask | pc::Lcr::TwoStop | pc::Lcr::ParitySpace;
 constexpr uint8_t kMcrLines = pc::Mcr::Dtr | pc::Mcr::Rts | pc::Mcr::Out1 | pc::Mcr::Out2 | pc::Mcr::Loop;
@@ -31,8 +31,11 @@ class TraceRecorder::Line : public pc::SerialTap {
   void Plugged(pc::Time at, bool plugged) override { recorder_.Event(at, com_, plugged ? "open" : "close"); }
 
   void FromPc(pc::Time at, uint8_t byte) override {
-    // Back to back on the wire: the holding register kept the shift register busy.
-    bool continues = at == last_from_pc_ + pc::CharTime(line_);
+    // Back to back on the wire, or nearly: a program on the real clock that waits a
+    // moment for the holding register leaves the line idle for a fraction of a
+    // character now and then, which is no new burst to a reader.
+    pc::Time char_time = pc::CharTime(line_);
+    bool continues = last_from_pc_ != pc::kNever && at - last_from_pc_ <= char_time + pc::Time{char_time.ns / 2};
     last_from_pc_ = at;
     recorder_.Bytes(*this, Direction::kFromPc, at, byte, continues);
   }
@@ -125,7 +128,7 @@ std::vector<std::string> TraceHeader(const Wiring& wiring, long long unix_time) 
   std::tm utc{};
   if (gmtime_r(&t, &utc)) std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S UTC", &utc);
   std::vector<std::string> lines = {
-      std::string("version: ") + kProgramVersion,
+      std::string("version: ") + kVersionLine,
       std::string("date: ") + date,
       std::string("clock: ") + (wiring.clock == PosixHost::Clock::kReal ? "real" : "virtual"),
   };
