@@ -73,7 +73,7 @@ struct Rig {
     machine.uart(0).Plug(line.get());
     machine.MakeCurrent();
     ResetSystemGlobals();
-    SerialOpen(0, baud, 0, 3, 0, 0);
+    SerialOpen(0, baud, kParityNone, kDataBits8, kStopBits1, kFlowNone);
   }
   ~Rig() {
     SerialClose(0);

@@ -88,8 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LcdPort = 1;
     DebugMode = true;
     pc::Rewrite(DebugLog, "obd.log");
-    SerialOpen(0, 7, 0, 3, 0, 0);
-    if (UseLcd) SerialOpen(1, 8, 0, 3, 0, 0);
+    SerialOpen(0, kBaud9600, kParityNone, kDataBits8, kStopBits1, kFlowNone);
+    if (UseLcd) SerialOpen(1, kBaud19200, kParityNone, kDataBits8, kStopBits1, kFlowNone);
     ReadTroubleCodes();
     ClearTroubleCodes();
     pc::Close(DebugLog);

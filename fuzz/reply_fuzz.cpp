@@ -14,6 +14,8 @@ extern const char* const kFuzzSeeds[] = {"410183076504",
                                          "?",
                                          "7F0312",
                                          "43013300000000\n",
+                                         "00A\r0:430401330201\r1:01710420\r43010741\r",
+                                         "SEARCHING...\r430201330201\r",
                                          "",
                                          nullptr};
 
@@ -32,6 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(known == !message.Empty());
     Check(ElmReply == reply);
   }
+
+  Str255 codes;
+  CanCodeReply can = ReadCanCodeReply(reply, codes);
+  Check(codes.Length() % 4 == 0);
+  Check(can == CanCodeReply::kCodes || codes.Empty());
+  for (int i = 1; i <= codes.Length(); i++)
+    Check((codes[i] >= '0' && codes[i] <= '9') || (codes[i] >= 'A' && codes[i] <= 'F'));
 
   ElmReply = reply;
   bool whole = TidyCodeReply();

@@ -81,9 +81,9 @@ bool ReadOptions() {
     if (upper == Str255("/LCD")) UseLcd = true;
     if (Copy(upper, 1, 9) == Str255("/LCDBAUD=")) {
       Str255 value = Copy(arg, 10, Str255::kMax);
-      if (value == Str255("9600")) LcdBaud = 7;
-      if (value == Str255("2400")) LcdBaud = 5;
-      if (value == Str255("1200")) LcdBaud = 4;
+      if (value == Str255("9600")) LcdBaud = kBaud9600;
+      if (value == Str255("2400")) LcdBaud = kBaud2400;
+      if (value == Str255("1200")) LcdBaud = kBaud1200;
     }
     if (upper == Str255("/GPP")) UseGamepad = true;
     if (upper == Str255("/DEBUG")) DebugMode = true;
@@ -94,7 +94,7 @@ bool ReadOptions() {
 
 void RunOnLcd() {
   Ui = &LcdInterface;
-  SerialOpen(LcdPort, LcdBaud, 0, 3, 0, 0);
+  SerialOpen(LcdPort, LcdBaud, kParityNone, kDataBits8, kStopBits1, kFlowNone);
   LcdPortOpen = true;
   LcdBlockCursor(false);
   LcdUnderlineCursor(false);
@@ -126,7 +126,7 @@ void QuivelanMain() {
   UseLcd = false;
   ElmPort = 0;
   LcdPort = 1;
-  LcdBaud = 8;
+  LcdBaud = kBaud19200;
   DebugMode = false;
 
   if (!ReadOptions()) {
@@ -145,7 +145,7 @@ void QuivelanMain() {
     DebugLogOpen = true;
   }
 
-  SerialOpen(ElmPort, 7, 0, 3, 0, 0);
+  SerialOpen(ElmPort, kBaud9600, kParityNone, kDataBits8, kStopBits1, kFlowNone);
   ElmPortOpen = true;
   if (!DetectInterface()) {
     pc::ConsoleWriteLn("  Warning: Elm32x device not detected!");

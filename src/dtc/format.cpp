@@ -1,9 +1,11 @@
 #include "dtc/dtc.h"
 
+int HexDigitValue(uint8_t c) { return c < ':' ? (c & 15) : c - 55; }
+
 Str255 FormatTroubleCode(const Str255& raw) {
   uint8_t c = raw[1];
   if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
-  int v = c < ':' ? (c & 15) : c - 55;
+  int v = HexDigitValue(c);
   static constexpr char kLetters[4] = {'P', 'C', 'B', 'U'};
   int group = v >> 2;
   Str255 code = Str255::Char(group >= 0 && group < 4 ? kLetters[group] : ' ');

@@ -7,7 +7,16 @@
 
 QV_GLOBAL uint8_t LastChar;
 QV_GLOBAL Str255 ElmReply;
+QV_GLOBAL Str255 ElmReplyLines;
 QV_GLOBAL pc::TextFile DebugLog;
+
+namespace {
+const Str255 kSearchNotice = "SEARCHING...";
+// A chip that searches through the protocols answers within some seconds more than a
+// request is given; once it says so, the whole wait is this long.
+constexpr int kSearchSeconds = 20;
+constexpr int kRequestSeconds = 5;
+}  // namespace
 
 int8_t DeadlineSecond(int16_t n) {
   uint16_t hour, minute, second, hundredths;
@@ -111,8 +120,16 @@ bool DetectInterface() {
   return found;
 }
 
+static void KeepInLines(uint8_t c) {
+  if (c == ' ' || c == 10 || c == '>') return;
+  int n = ElmReplyLines.Length();
+  if (c == 13 && (n == 0 || ElmReplyLines[n] == 13)) return;
+  ElmReplyLines += c;
+}
+
 bool SendCommand(Str255 command) {
   ElmReply = Str255();
+  ElmReplyLines = Str255();
   bool timed_out = false;
   // What is still in the ring (a late answer, the rest of the answer to ATE0 after a
   // slow reset) would otherwise be taken as the answer to this command.
@@ -121,12 +138,18 @@ bool SendCommand(Str255 command) {
 
   int kept = 0;
   LastChar = 0;
-  int8_t deadline = DeadlineSecond(5);
+  int8_t deadline = DeadlineSecond(kRequestSeconds);
+  bool searching = false;
   while (LastChar != '>' && !timed_out) {
     if (WaitReplyChar(deadline)) {
       if (kept < Str255::kMax && LastChar != ' ' && LastChar != 13) {
         ElmReply += LastChar;
         kept++;
+      }
+      KeepInLines(LastChar);
+      if (!searching && kept == kSearchNotice.Length() && ElmReply == kSearchNotice) {
+        searching = true;
+        deadline = static_cast<int8_t>((deadline + kSearchSeconds - kRequestSeconds) % 60);
       }
     } else {
       timed_out = true;
@@ -134,6 +157,18 @@ bool SendCommand(Str255 command) {
   }
   if (!ElmReply.Empty() && ElmReply[ElmReply.Length()] == '>') Delete(ElmReply, ElmReply.Length(), 1);
   return !timed_out;
+}
+
+bool NextReplyLine(const Str255& lines, int& pos, Str255& line) {
+  line = Str255();
+  if (pos < 1 || pos > lines.Length()) return false;
+  while (pos <= lines.Length() && lines[pos] != 13) line += lines[pos++];
+  pos++;
+  return true;
+}
+
+void StripSearchNotice() {
+  if (Copy(ElmReply, 1, kSearchNotice.Length()) == kSearchNotice) Delete(ElmReply, 1, kSearchNotice.Length());
 }
 
 namespace {
@@ -159,6 +194,31 @@ constexpr ErrorWord kErrorWords[] = {
     {"<DATAERROR",
      "\"<DATA ERROR\". The CRC byte received from the vehicle was not as expected. There may have been a noise burst "
      "which interfered or a circuit problem."},
+    // The words of the later chips, tried only once the ones above did not match.
+    {"UNABLETOCONNECT",
+     "\"UNABLE TO CONNECT\". The ELM32x device searched for an OBD-II bus on your vehicle and found none. Check that "
+     "the car's switch is in the on position and that the OBD-II cable is seated, and try again."},
+    {"CANERROR",
+     "\"CAN ERROR\". The ELM32x device could not send or receive on the vehicle's CAN bus. Check that the OBD-II "
+     "cable is seated and that the car's switch is on, and try again."},
+    {"BUFFERFULL",
+     "\"BUFFER FULL\". The vehicle sent data faster than the ELM32x device could pass it on over the serial line, "
+     "and its buffer filled up. Please try again."},
+    {"STOPPED",
+     "\"STOPPED\". The ELM32x device stopped its work because a character arrived on the serial line while it was "
+     "busy. Make sure that no other program uses the port, and try again."},
+    {"ERROR",
+     "\"ERROR\". The ELM32x device could not carry out the command on the vehicle's bus. Check all of your "
+     "connections, turn the car's switch off and on again, and try again."},
+    {"FBERROR",
+     "\"FB ERROR\". The ELM32x device sent a message on the bus but did not see it come back as sent. Check the "
+     "OBD-II cable and its connections for a short or a break, and try again."},
+    {"LVRESET",
+     "\"LV RESET\". The supply voltage of the ELM32x device dropped too low and the device reset itself. Check the "
+     "OBD-II cable and the car's battery, and try again."},
+    {"ACTALERT",
+     "\"ACT ALERT\". The ELM32x device saw no activity for a while and is about to go into its low power mode. "
+     "Check that the car's switch is on, and try again."},
 };
 
 }  // namespace

@@ -26,3 +26,96 @@ bool TidyCodeReply() {
   }
   return ElmReply.Length() % 4 == 0;
 }
+
+namespace {
+
+bool IsUpperHex(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+int HexDigitValue(uint8_t c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
+
+bool HexFrom(const Str255& s, int from) {
+  for (int i = from; i <= s.Length(); i++) {
+    if (!IsUpperHex(s[i])) return false;
+  }
+  return true;
+}
+
+// Seven bytes behind 43: a frame of the slow buses, never a CAN message (whose codes
+// come in pairs of bytes behind the count).
+bool IsSlowFrame(const Str255& line) {
+  return line.Length() == 14 && Copy(line, 1, 2) == Str255("43") && HexFrom(line, 1);
+}
+
+bool IsSingleFrame(const Str255& line) {
+  return line.Length() >= 4 && line.Length() % 2 == 0 && !IsSlowFrame(line) && Copy(line, 1, 2) == Str255("43") &&
+         HexFrom(line, 1);
+}
+
+// The byte count in front of a message of several frames.
+bool IsCountLine(const Str255& line) { return line.Length() == 3 && HexFrom(line, 1); }
+
+// The numbered lines of a message of several frames, joined in order without the
+// padding of the last: the message's hexadecimal digits in `message`.
+bool JoinSegments(const Str255& lines, int& pos, int total, Str255& message) {
+  if (2 * total > Str255::kMax) return false;  // more than the answer could have kept
+  message = Str255();
+  Str255 line;
+  for (int index = 0; message.Length() < 2 * total; index++) {
+    if (!NextReplyLine(lines, pos, line)) return false;
+    static const char kDigits[] = "0123456789ABCDEF";
+    if (line.Length() < 4 || line.Length() % 2 != 0 || line[1] != kDigits[index & 15] || line[2] != ':' ||
+        !HexFrom(line, 3)) {
+      return false;
+    }
+    // The first frame carries six bytes, each one after it seven.
+    int bytes = (line.Length() - 2) / 2;
+    int full = index == 0 ? 6 : 7;
+    int left = total - message.Length() / 2;
+    if (bytes > full || (bytes < full && bytes < left)) return false;
+    message += Copy(line, 3, 2 * (bytes < left ? bytes : left));
+  }
+  return true;
+}
+
+// One unit's message: 43, the count, that many codes; filler codes are dropped, as the
+// raw code list never holds them.
+bool AddCodes(const Str255& message, Str255& codes) {
+  if (message.Length() < 4 || Copy(message, 1, 2) != Str255("43")) return false;
+  int count = 16 * HexDigitValue(message[3]) + HexDigitValue(message[4]);
+  if (message.Length() != 4 + 4 * count) return false;
+  for (int k = 0; k < count; k++) {
+    Str255 code = Copy(message, 5 + 4 * k, 4);
+    if (code != Str255("0000") && codes.Length() + 4 <= Str255::kMax) codes += code;
+  }
+  return true;
+}
+
+}  // namespace
+
+static CanCodeReply Malformed(Str255& codes) {
+  codes = Str255();
+  return CanCodeReply::kMalformed;
+}
+
+CanCodeReply ReadCanCodeReply(const Str255& lines, Str255& codes) {
+  codes = Str255();
+  Str255 line;
+  int start = 1;
+  if (NextReplyLine(lines, start, line) && line != Str255("SEARCHING...")) start = 1;
+  int pos = start;
+  if (!NextReplyLine(lines, pos, line) || !(IsSingleFrame(line) || IsCountLine(line))) return CanCodeReply::kNotCan;
+  for (pos = start; NextReplyLine(lines, pos, line);) {
+    if (IsSlowFrame(line)) return CanCodeReply::kNotCan;
+  }
+
+  for (pos = start; NextReplyLine(lines, pos, line);) {
+    Str255 message = line;
+    if (IsCountLine(line)) {
+      int total = 256 * HexDigitValue(line[1]) + 16 * HexDigitValue(line[2]) + HexDigitValue(line[3]);
+      if (!JoinSegments(lines, pos, total, message)) return Malformed(codes);
+    } else if (!IsSingleFrame(line)) {
+      return Malformed(codes);
+    }
+    if (!AddCodes(message, codes)) return Malformed(codes);
+  }
+  return CanCodeReply::kCodes;
+}

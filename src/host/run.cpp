@@ -13,6 +13,8 @@
 #include "devices/lcd_display.h"
 #include "host/controllers/controllers.h"
 #include "host/crash_guard.h"
+#include "host/lines/builtin_devices.h"
+#include "host/lines/trace_recorder.h"
 #include "host/linux_options.h"
 #include "host/screen_env.h"
 #include "host/terminal/lcd_terminal_panel.h"
@@ -77,6 +79,8 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
   config.args = args;
   if (!VideoFromEnvironment(env, config, &error)) return Refuse(error);
   pc::Machine machine(&host, config);
+  RunTrace trace;
+  if (!trace.Open(wiring, &error)) return Refuse(error);
 
   // Devices on the COM lines, then the game-port controller.
   SerialLines lines;
@@ -84,6 +88,7 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
     if (int stop = host.PendingStop()) return stop;  // Ctrl-C while connecting
     return Refuse(error);
   }
+  trace.Start(wiring, machine);
   Controllers controllers;
   error = ConnectControllers(machine, controllers, env);
   if (!error.empty()) return Refuse(error);
@@ -115,9 +120,13 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
   machine.SetInterruptFlag(false);  // the program's handlers have had their turn
   machine.DrainOutput(kDrainLimit);
   screen.AtExit();
+  std::string replay_report;
+  for (int com = 0; com < 2; com++) replay_report += ReplayReport(lines.device(com), wiring.car);
   // Devices go before the terminal is given back, in the reverse order of plugging.
   lines.Unplug();
+  trace.Finish();
   if (terminal) terminal->Restore();
+  std::fputs(replay_report.c_str(), stderr);
   return code;
 }
 

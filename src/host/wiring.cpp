@@ -121,6 +121,7 @@ bool ReadWiring(const Environment& env, bool on_terminal, Wiring* wiring, std::s
     return false;
   }
   if (const char* car = env("QUIVELAN_CAR")) wiring->car = car;
+  if (const char* trace = env("QUIVELAN_TRACE")) wiring->trace = trace;
   bool on_host = wiring->com[0].on_host() || wiring->com[1].on_host();
   const char* clock = env("QUIVELAN_CLOCK");
   std::string_view c = clock ? clock : "";

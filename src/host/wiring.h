@@ -5,6 +5,7 @@
 //                                 the built-in demo car)
 //   QUIVELAN_CLOCK                virtual | real (default: real on a terminal or with a
 //                                 host device wired, virtual otherwise)
+//   QUIVELAN_TRACE                a file that records both COM lines (host/trace_recorder.h)
 // A bad value is refused before the program starts.
 #pragma once
 
@@ -47,7 +48,8 @@ bool ParseLine(std::string_view value, LineWiring* line, std::string* reason);
 
 struct Wiring {
   LineWiring com[2];
-  std::string car;  // QUIVELAN_CAR; empty: the demo car
+  std::string car;    // QUIVELAN_CAR; empty: the demo car
+  std::string trace;  // QUIVELAN_TRACE; empty: no trace
   PosixHost::Clock clock = PosixHost::Clock::kVirtual;
 };
 

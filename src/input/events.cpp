@@ -10,12 +10,13 @@ QV_GLOBAL uint8_t InputUp, InputDown, InputCancel, InputSelect;
 QV_GLOBAL uint8_t UpHeld, DownHeld, CancelHeld, SelectHeld;
 QV_GLOBAL bool JoystickPresent;
 
-bool UpGiven() { return InputUp == 1 || KeyScan == 71 || KeyScan == 72; }
-bool DownGiven() { return InputDown == 1 || KeyScan == 79 || KeyScan == 80; }
-bool SelectGiven() { return KeyChar == 13 || InputSelect == 1; }
-bool CancelGiven() { return KeyChar == 27 || InputCancel == 1; }
-bool LeftGiven() { return KeyScan == 75 || ControllerState.Left == 1; }
-bool RightGiven() { return KeyScan == 77 || ControllerState.Right == 1; }
+using namespace pc;
+bool UpGiven() { return InputUp == 1 || KeyScan == scan::kHome || KeyScan == scan::kUp; }
+bool DownGiven() { return InputDown == 1 || KeyScan == scan::kEnd || KeyScan == scan::kDown; }
+bool SelectGiven() { return KeyChar == key_char::kEnter || InputSelect == 1; }
+bool CancelGiven() { return KeyChar == key_char::kEsc || InputCancel == 1; }
+bool LeftGiven() { return KeyScan == scan::kLeft || ControllerState.Left == 1; }
+bool RightGiven() { return KeyScan == scan::kRight || ControllerState.Right == 1; }
 
 void PollInput() {
   PollKeyboard();

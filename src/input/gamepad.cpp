@@ -3,6 +3,7 @@
 #include "base/globals.h"
 #include "input/events.h"
 #include "input/joystick.h"
+#include "input/timer_tick.h"
 #include "pc/api.h"
 
 QV_GLOBAL uint8_t PadClock;
@@ -15,16 +16,14 @@ QV_GLOBAL uint8_t PadBits[27];
 
 namespace {
 
-constexpr uint8_t kClockBit = 0x10;
-constexpr uint8_t kDataBit = 0x20;
+constexpr uint8_t kClockBit = pc::game_port::kButton1;
+constexpr uint8_t kDataBit = pc::game_port::kButton2;
 constexpr int kAttempts = 3;
-
-uint32_t TickCount() { return pc::PeekL(0x40, 0x6C); }
 
 // A window opened at tick `start` is over once the count is past start + 1. The count
 // goes back to 0 at midnight; the window then starts again from there.
 bool WindowOver(uint32_t& start) {
-  uint32_t now = TickCount();
+  uint32_t now = TimerTickCount();
   if (now < start) start = now;
   return now > start + 1;
 }
@@ -64,7 +63,7 @@ uint8_t DataLineLow() { return (pc::PortIn(GamePort) & kDataBit) ? 0 : 1; }
 
 bool DetectGamepad() {
   for (int attempt = 0; attempt < kAttempts; attempt++) {
-    uint32_t window = TickCount();
+    uint32_t window = TimerTickCount();
     while (!WindowOver(window)) {
       ReadFrame(window);
       if (NextSyncRunReceived() && SeparatorsClear()) return true;
@@ -74,7 +73,7 @@ bool DetectGamepad() {
 }
 
 void ReadGamepad() {
-  uint32_t window = TickCount();
+  uint32_t window = TimerTickCount();
   ReadFrame(window);
   if (!NextSyncRunReceived()) return;
   ControllerStateFields& s = ControllerState;

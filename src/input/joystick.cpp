@@ -18,6 +18,7 @@ void InitJoystickLimits() {
 }
 
 void ReadJoystick() {
+  using namespace pc::game_port;
   uint16_t x = 0;
   uint16_t y = 0;
   bool timed_out = false;
@@ -27,23 +28,23 @@ void ReadJoystick() {
   pc::PortOut(GamePort, 0);
   do {
     bits = pc::PortIn(GamePort);
-    if ((bits & 1) && ++x == 0) {
+    if ((bits & kAxisX) && ++x == 0) {
       timed_out = true;
       break;
     }
-    if ((bits & 2) && ++y == 0) {
+    if ((bits & kAxisY) && ++y == 0) {
       timed_out = true;
       break;
     }
-  } while (bits & 3);
+  } while (bits & (kAxisX | kAxisY));
   if (timed_out) {
     JoystickX = JoystickTimedOut;
     JoystickY = JoystickTimedOut;
     JoystickButton1 = 0;
     JoystickButton2 = 0;
   } else {
-    JoystickButton1 = (bits & 0x10) ? 0 : 16;
-    JoystickButton2 = (bits & 0x20) ? 0 : 32;
+    JoystickButton1 = (bits & kButton1) ? 0 : 16;
+    JoystickButton2 = (bits & kButton2) ? 0 : 32;
     JoystickX = x;
     JoystickY = y;
   }

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-constexpr uint16_t GamePort = 0x201;
+#include "pc/api.h"
+
+constexpr uint16_t GamePort = pc::game_port::kPort;
 constexpr uint16_t JoystickTimedOut = 65535;
 
 extern uint16_t JoystickX;       // port reads during which bit 0 was 1; 65535 after a time-out

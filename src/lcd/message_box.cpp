@@ -3,6 +3,7 @@
 #include "base/settings.h"
 #include "base/wrap_text.h"
 #include "input/events.h"
+#include "input/timer_tick.h"
 #include "lcd/lcd.h"
 #include "pc/api.h"
 #include "serial/serial.h"
@@ -13,11 +14,11 @@ constexpr int kLineLength = 18;  // columns 2 to 19; column 1 is the mark's
 constexpr uint8_t kButtonRow = 4;
 
 // The box scrolls while the stick is held, so it reads the held directions.
-bool UpHeldOrKey() { return ControllerState.Up == 1 || KeyScan == 71 || KeyScan == 72; }
-bool DownHeldOrKey() { return ControllerState.Down == 1 || KeyScan == 79 || KeyScan == 80; }
+bool UpHeldOrKey() { return ControllerState.Up == 1 || KeyScan == pc::scan::kHome || KeyScan == pc::scan::kUp; }
+bool DownHeldOrKey() { return ControllerState.Down == 1 || KeyScan == pc::scan::kEnd || KeyScan == pc::scan::kDown; }
 
 struct Button {
-  uint8_t column;  // of the left mark
+  uint8_t column = 0;  // of the left mark
   Str255 caption;
 };
 
@@ -53,141 +54,181 @@ void DrawChosen(const Button& b) {
   SerialWriteChar(LcdPort, ' ');
 }
 
-void WaitForTick() {
-  uint32_t tick = pc::PeekL(0x40, 0x6C);
-  while (pc::PeekL(0x40, 0x6C) == tick) {
+// One box's working state. Lines are of the wrapped text, numbered from 1; rows of the
+// display show lines bottom - 3 to bottom, and the mark is at `line` on `row`.
+struct Box {
+  Str255 text;
+  bool two_buttons;
+  int16_t default_button;
+  Button first, second;
+  int lines;
+  int line = 1;
+  int row = 1;
+  int bottom;
+  bool running = true;
+  bool redraw;
+  bool at_end;  // the last page with the buttons is up
+  int16_t highlighted;
+  int16_t result = 0;
+};
+
+Box SetUpBox(Str255 text, bool two_buttons, const Str255& caption1, const Str255& caption2, int16_t default_button) {
+  Box box;
+  WrapText(text, 20);
+  box.text = text;
+  box.two_buttons = two_buttons;
+  box.default_button = default_button;
+  box.lines = text.Length() / kLineLength;
+  box.bottom = box.lines < 4 ? box.lines : 4;
+  box.highlighted = default_button;
+  // A text that fits goes straight to its last page.
+  box.redraw = box.lines >= 4;
+  box.at_end = box.lines < 4;
+  if (two_buttons) {
+    box.first = PlaceButton(8 - caption1.Length(), caption1);
+    box.second = PlaceButton(caption2.Length() + 9, caption2);
+  } else {
+    box.first = PlaceButton(9 - caption1.Length() / 2, caption1);
   }
+  return box;
+}
+
+// Select or Cancel while scrolling closes the box at the end of the turn.
+void TakeCloseWhileScrolling(Box& box) {
+  if (SelectGiven()) {
+    box.running = false;
+    box.result = box.two_buttons ? box.highlighted : 0;
+  }
+  if (CancelGiven()) {
+    box.running = false;
+    box.result = box.two_buttons ? box.default_button : 0;
+  }
+}
+
+void MoveMark(int from_row, int to_row) {
+  LcdPutChar(1, static_cast<uint8_t>(from_row), ' ');
+  LcdPutChar(1, static_cast<uint8_t>(to_row), GlyphRight);
+}
+
+// On row 1 the window scrolls back a line; below it the mark moves up.
+void MarkUp(Box& box) {
+  if (box.row == 1) {
+    if (box.line > 1) {
+      box.bottom--;
+      box.line--;
+      box.redraw = true;
+    }
+  } else {
+    box.line--;
+    MoveMark(box.row, box.row - 1);
+    box.row--;
+  }
+}
+
+// On row 4 the window scrolls on a line, and at the last line the last page comes;
+// above it the mark moves down.
+void MarkDown(Box& box) {
+  if (box.row == 4) {
+    if (box.line < box.lines && box.lines > 4) {
+      box.bottom++;
+      box.line++;
+      box.redraw = true;
+    } else if (box.line == box.lines) {
+      box.at_end = true;
+    }
+  } else if (box.lines >= 4) {
+    box.line++;
+    MoveMark(box.row, box.row + 1);
+    box.row++;
+  }
+}
+
+// Over what is there: the display is not cleared first.
+void DrawWindow(const Box& box) {
+  for (int row = 1; row <= 4; row++) {
+    LcdPutChar(1, static_cast<uint8_t>(row), row == box.row ? GlyphRight : ' ');
+    LcdWrite(LcdPort, Copy(box.text, (box.bottom - 4 + row - 1) * kLineLength + 1, kLineLength));
+  }
+}
+
+// The last three lines, or the whole of a short text, above the buttons; the default
+// button highlighted each time.
+void DrawLastPage(Box& box) {
+  const int start = box.lines < 4 ? 1 : (box.bottom - 3) * kLineLength + 1;
+  LcdClear();
+  for (int row = 1; row <= 3; row++) {
+    LcdPutChar(1, static_cast<uint8_t>(row), ' ');
+    LcdWrite(LcdPort, Copy(box.text, start + (row - 1) * kLineLength, kLineLength));
+  }
+  if (box.two_buttons) {
+    DrawButton(box.first, box.default_button == 1);
+    DrawButton(box.second, box.default_button == 2);
+    box.running = true;
+    box.highlighted = box.default_button;
+  } else {
+    DrawButton(box.first, true);
+  }
+}
+
+void Highlight(Box& box, int16_t button) {
+  box.highlighted = button;
+  DrawMarks(box.first, button == 1);
+  DrawMarks(box.second, button == 2);
+}
+
+// One poll of the last page. Up goes back to scrolling, when there is anything to
+// scroll; Select, Cancel, Left and Right act in that order.
+void TakeButtonInput(Box& box) {
+  if (UpHeldOrKey()) {
+    if (box.lines >= 4) box.at_end = false;
+    box.redraw = true;
+  }
+  if (!box.two_buttons) {
+    if (SelectGiven() || CancelGiven()) {
+      box.at_end = false;
+      box.running = false;
+      DrawChosen(box.first);
+    }
+    return;
+  }
+  if (SelectGiven()) {
+    box.at_end = false;
+    box.running = false;
+    DrawChosen(box.highlighted == 1 ? box.first : box.second);
+    box.result = box.highlighted;
+  }
+  if (CancelGiven()) {
+    box.at_end = false;
+    box.running = false;
+    box.result = box.default_button;
+  }
+  if (LeftGiven()) Highlight(box, 1);
+  if (RightGiven()) Highlight(box, 2);
 }
 
 }  // namespace
 
 int16_t LcdMessageBox(Str255 Text, bool TwoButtons, const Str255& Caption1, const Str255& Caption2,
                       int16_t DefaultButton) {
-  WrapText(Text, 20);
-  const int lines = Text.Length() / kLineLength;
-  int line = 1;                        // the line at the mark
-  int row = 1;                         // the mark's row
-  int bottom = lines < 4 ? lines : 4;  // the line on row 4
-  bool running = true;
-  int16_t highlighted = DefaultButton;
-  int16_t result = 0;
-  bool redraw = lines >= 4;
-  bool at_end = lines < 4;
-
-  Button first, second;
-  if (TwoButtons) {
-    first = PlaceButton(8 - Caption1.Length(), Caption1);
-    second = PlaceButton(Caption2.Length() + 9, Caption2);
-  } else {
-    first = PlaceButton(9 - Caption1.Length() / 2, Caption1);
-  }
-
-  while (running) {
+  Box box = SetUpBox(Text, TwoButtons, Caption1, Caption2, DefaultButton);
+  // A turn a timer tick while scrolling; the buttons are polled as fast as may be.
+  while (box.running) {
     PollInput();
-    if (SelectGiven()) {
-      running = false;
-      result = TwoButtons ? highlighted : 0;
+    TakeCloseWhileScrolling(box);
+    if (UpHeldOrKey()) MarkUp(box);
+    if (DownHeldOrKey()) MarkDown(box);
+    if (box.redraw) {
+      DrawWindow(box);
+      box.redraw = false;
     }
-    if (CancelGiven()) {
-      running = false;
-      result = TwoButtons ? DefaultButton : 0;
-    }
-    if (UpHeldOrKey()) {
-      if (row == 1) {
-        if (line > 1) {
-          bottom--;
-          line--;
-          redraw = true;
-        }
-      } else {
-        line--;
-        LcdPutChar(1, static_cast<uint8_t>(row), ' ');
-        row--;
-        LcdPutChar(1, static_cast<uint8_t>(row), GlyphRight);
-      }
-    }
-    if (DownHeldOrKey()) {
-      if (row == 4) {
-        if (line < lines && lines > 4) {
-          bottom++;
-          line++;
-          redraw = true;
-        } else if (line == lines) {
-          at_end = true;
-        }
-      } else if (lines >= 4) {
-        line++;
-        LcdPutChar(1, static_cast<uint8_t>(row), ' ');
-        row++;
-        LcdPutChar(1, static_cast<uint8_t>(row), GlyphRight);
-      }
-    }
-
-    if (redraw) {
-      for (int r = 1; r <= 4; r++) {
-        LcdPutChar(1, static_cast<uint8_t>(r), r == row ? GlyphRight : ' ');
-        LcdWrite(LcdPort, Copy(Text, (bottom - 4 + r - 1) * kLineLength + 1, kLineLength));
-      }
-      redraw = false;
-    }
-
-    if (at_end) {
-      // The last page: the last three lines, or the whole of a short text, above
-      // the buttons.
-      const int start = lines < 4 ? 1 : (bottom - 3) * kLineLength + 1;
-      LcdClear();
-      for (int r = 1; r <= 3; r++) {
-        LcdPutChar(1, static_cast<uint8_t>(r), ' ');
-        LcdWrite(LcdPort, Copy(Text, start + (r - 1) * kLineLength, kLineLength));
-      }
-      if (TwoButtons) {
-        DrawButton(first, DefaultButton == 1);
-        DrawButton(second, DefaultButton == 2);
-        running = true;
-        highlighted = DefaultButton;
-      } else {
-        DrawButton(first, true);
-      }
-
-      while (at_end) {
+    if (box.at_end) {
+      DrawLastPage(box);
+      while (box.at_end) {
         PollInput();
-        if (UpHeldOrKey()) {
-          if (lines >= 4) at_end = false;
-          redraw = true;
-        }
-        if (!TwoButtons) {
-          if (SelectGiven() || CancelGiven()) {
-            at_end = false;
-            running = false;
-            DrawChosen(first);
-          }
-          continue;
-        }
-        if (SelectGiven()) {
-          at_end = false;
-          running = false;
-          DrawChosen(highlighted == 1 ? first : second);
-          result = highlighted;
-        }
-        if (CancelGiven()) {
-          at_end = false;
-          running = false;
-          result = DefaultButton;
-        }
-        if (LeftGiven()) {
-          highlighted = 1;
-          DrawMarks(first, true);
-          DrawMarks(second, false);
-        }
-        if (RightGiven()) {
-          highlighted = 2;
-          DrawMarks(first, false);
-          DrawMarks(second, true);
-        }
+        TakeButtonInput(box);
       }
     }
-
-    WaitForTick();
+    WaitForNextTick();
   }
-  return result;
+  return box.result;
 }

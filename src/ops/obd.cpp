@@ -1,6 +1,7 @@
 #include "ops/obd.h"
 
 #include "base/settings.h"
+#include "dtc/dtc.h"
 #include "elm/link.h"
 #include "ops/ui.h"
 #include "pc/api.h"
@@ -27,12 +28,13 @@ void ShowBox(uint8_t y1, const Str255& title, const Str255& text) {
   Ui->MessageBox(y1, title, text, false, " Continue ", "", 0);
 }
 
-void StripBusInit() {
+// The notices a chip puts before its answer.
+void StripNotices() {
+  StripSearchNotice();
   if (Copy(ElmReply, 1, 13) == Str255("BUSINIT:...OK")) Delete(ElmReply, 1, 13);
 }
 
 bool IsHexDigit(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-int DigitValue(uint8_t c) { return c < ':' ? (c & 15) : c - 55; }
 
 }  // namespace
 
@@ -47,7 +49,7 @@ void ReadTroubleCodes() {
     message = "Timeout while waiting for a response from the ELM32x device.";
   } else {
     if (DebugMode) Record(Str255("Response to \"01 01\" request is, \"") + ElmReply + "\"");
-    StripBusInit();
+    StripNotices();
     if (ElmReply.Empty()) {
       message = kNoResponseElm32x;
     } else if (Copy(ElmReply, 1, 4) == Str255("4101")) {
@@ -58,7 +60,7 @@ void ReadTroubleCodes() {
         // Two characters that are not hexadecimal digits carry no status byte.
         if (IsHexDigit(ElmReply[5]) && IsHexDigit(ElmReply[6])) {
           error = false;
-          uint8_t status = static_cast<uint8_t>(16 * DigitValue(ElmReply[5]) + DigitValue(ElmReply[6]));
+          uint8_t status = static_cast<uint8_t>(16 * HexDigitValue(ElmReply[5]) + HexDigitValue(ElmReply[6]));
           lamp = (status & 0x80) != 0;
           count = status & 0x7F;
         }
@@ -93,10 +95,23 @@ void ReadTroubleCodes() {
       message = "Timeout while waiting for a response from the Elm32x device.";
     } else {
       if (DebugMode) Record(Str255("Response to \"03\" request is, \"") + ElmReply + "\"");
+      StripSearchNotice();
+      Str255 can_codes;
+      CanCodeReply can = ReadCanCodeReply(ElmReplyLines, can_codes);
+      bool frames = Copy(ElmReply, 1, 2) == Str255("43");
       if (ElmReply.Empty()) {
         message = kNoResponseElm32xCodes;
-      } else if (Copy(ElmReply, 1, 2) == Str255("43")) {
-        if (TidyCodeReply()) {
+      } else if (frames || can != CanCodeReply::kNotCan) {
+        bool tidied = false;
+        if (can == CanCodeReply::kCodes) {
+          ElmReply = can_codes;
+          tidied = true;
+        } else if (frames) {
+          // A broken CAN answer that begins like frames is tidied as frames all the
+          // same, for the records, but its codes are not shown.
+          tidied = TidyCodeReply() && can != CanCodeReply::kMalformed;
+        }
+        if (tidied) {
           error = false;
           if (DebugMode) Record(Str255("Troublecodes found: \"") + ElmReply + "\"");
           Ui->CodeList(ElmReply, ShowCodeDescription);
@@ -129,7 +144,7 @@ void ClearTroubleCodes() {
       if (DebugMode) Record(Str255("Response to \"04\" request is, \"") + ElmReply + "\"");
       // On the slow buses the first answer after a reset comes behind the bus-init
       // notice; the clear has worked all the same.
-      StripBusInit();
+      StripNotices();
       if (ElmReply.Empty()) {
         message = kNoResponseElm32x;
       } else if (ExplainErrorReply(message)) {

@@ -12,6 +12,7 @@
 #include "pc/registers.h"
 #include "pc/scan_codes.h"
 #include "pc/uart_registers.h"
+#include "pc/video_ports.h"
 
 namespace pc {
 

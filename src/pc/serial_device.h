@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pc/time.h"
+#include "pc/uart_registers.h"
+
 namespace pc {
 
 struct LineSettings {
@@ -13,6 +16,14 @@ struct LineSettings {
   uint8_t mcr = 0;
   bool operator==(const LineSettings&) const = default;
 };
+
+// One character on the line with these settings: start bit, 5 to 8 data bits, parity,
+// 1 or 2 stop bits (1.5 counts as 2).
+constexpr Time CharTime(const LineSettings& line) {
+  int bits = 1 + 5 + (line.lcr & Lcr::WordLengthMask) + ((line.lcr & Lcr::Parity) ? 1 : 0) +
+             ((line.lcr & Lcr::TwoStop) ? 2 : 1);
+  return CharacterTime(line.baud, bits);
+}
 
 class SerialLink;
 

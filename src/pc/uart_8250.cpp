@@ -9,15 +9,13 @@ using namespace uart;
 Uart8250::Uart8250(Machine& machine, uint16_t base, int irq) : m_(machine), base_(base), irq_(irq) {}
 
 void Uart8250::Plug(SerialDevice* device) {
+  bool was_plugged = device_ != nullptr;
   device_ = device;
   if (device_) device_->Attach(this);
+  if (tap_ && (was_plugged || device_)) tap_->Plugged(m_.EventTime(), device_ != nullptr);
 }
 
-Time Uart8250::CharTime() const {
-  // Start bit, 5 to 8 data bits, parity, 1 or 2 stop bits.
-  int bits = 1 + 5 + (lcr_ & Lcr::WordLengthMask) + ((lcr_ & Lcr::Parity) ? 1 : 0) + ((lcr_ & Lcr::TwoStop) ? 2 : 1);
-  return CharacterTime(line_.baud, bits);
-}
+Time Uart8250::CharTime() const { return pc::CharTime({line_.baud, lcr_, mcr_}); }
 
 uint8_t Uart8250::In(uint16_t port) {
   switch (port - base_) {
@@ -100,6 +98,7 @@ void Uart8250::LineSettingsChanged() {
   LineSettings next{divisor_ ? kClock / divisor_ : 0, lcr_, mcr_};
   if (next == line_) return;
   line_ = next;
+  if (tap_) tap_->LineChanged(m_.EventTime(), line_);
   if (device_ && !(mcr_ & Mcr::Loop)) device_->LineChanged(line_);
 }
 
@@ -133,8 +132,9 @@ void Uart8250::ShiftDone() {
   shifting_ = false;
   if (mcr_ & Mcr::Loop) {
     ReceiveChar(sent);
-  } else if (device_) {
-    device_->ReceiveFromPc(sent, line_);
+  } else {
+    if (tap_) tap_->FromPc(m_.EventTime(), sent);
+    if (device_) device_->ReceiveFromPc(sent, line_);
   }
   if (thr_full_) {
     StartShift();
@@ -145,6 +145,7 @@ void Uart8250::ShiftDone() {
 }
 
 void Uart8250::SendToPc(uint8_t byte) {
+  if (tap_) tap_->ToPc(m_.EventTime(), byte);
   incoming_.push_back(byte);
   ScheduleArrival();
 }

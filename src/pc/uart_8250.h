@@ -8,6 +8,7 @@
 
 #include "pc/port_bus.h"
 #include "pc/serial_device.h"
+#include "pc/serial_tap.h"
 #include "pc/time.h"
 #include "pc/uart_registers.h"
 
@@ -24,6 +25,9 @@ class Uart8250 : public IoDevice, public SerialLink {
 
   void Plug(SerialDevice* device);
   SerialDevice* device() const { return device_; }
+  // Null: nothing watches the line.
+  void Tap(SerialTap* tap) { tap_ = tap; }
+  SerialTap* tap() const { return tap_; }
 
   // SerialLink
   void SendToPc(uint8_t byte) override;
@@ -55,6 +59,7 @@ class Uart8250 : public IoDevice, public SerialLink {
   uint16_t base_;
   int irq_;
   SerialDevice* device_ = nullptr;
+  SerialTap* tap_ = nullptr;
 
   uint8_t rbr_ = 0, thr_ = 0, tsr_ = 0;
   uint8_t ier_ = 0, lcr_ = 0, mcr_ = 0, lsr_ = Lsr::ThrEmpty | Lsr::TxEmpty, scr_ = 0;

@@ -14,9 +14,9 @@ constexpr uint16_t kBda = kSegment;
 
 Video::Video(Machine& machine, Adapter adapter) : m_(machine), adapter_(adapter) {
   if (mono()) {
-    m_.ports().Map(0x3B4, 0x3BA, this);
+    m_.ports().Map(video::kMonoCrtc, video::kMonoStatus, this);
   } else {
-    m_.ports().Map(0x3D4, 0x3DA, this);
+    m_.ports().Map(video::kColourCrtc, video::kColourStatus, this);
   }
 }
 
@@ -37,7 +37,7 @@ void Video::Reset() {
   m_.PokeW(kBda, kPageSize, 4096);
   m_.PokeW(kBda, kPageStart, 0);
   m_.PokeB(kBda, kActivePage, 0);
-  m_.PokeW(kBda, kCrtcPort, mono() ? 0x3B4 : 0x3D4);
+  m_.PokeW(kBda, kCrtcPort, mono() ? video::kMonoCrtc : video::kColourCrtc);
   mode_control_ = 0x29;  // 80x25 text, video on, blinking: what both BIOSes set
   m_.PokeB(kBda, kModeControl, mode_control_);
   m_.PokeB(kBda, kScreenRowsMinusOne, 24);
@@ -55,7 +55,7 @@ uint8_t* Video::text() { return m_.Linear(segment(), 0); }
 
 bool Video::blink() const {
   if (adapter_ == Adapter::kEga || adapter_ == Adapter::kVga) return ega_blink_;
-  return (mode_control_ & 0x20) != 0;
+  return (mode_control_ & video::kModeControlBlink) != 0;
 }
 
 uint16_t Video::cursor_shape() const { return m_.PeekW(kBda, kCursorShape); }
@@ -83,18 +83,18 @@ void Video::MemoryWritten(uint16_t segment, uint16_t offset, uint32_t count) {
 }
 
 uint8_t Video::In(uint16_t port) {
-  if (port == 0x3DA || port == 0x3BA) return 0x09;  // retrace bits, always in retrace
+  if (port == video::kColourStatus || port == video::kMonoStatus) return 0x09;  // retrace bits, always in retrace
   return 0xFF;
 }
 
 void Video::Out(uint16_t port, uint8_t value) {
   port_writes_++;
-  if (port == 0x3D8 || port == 0x3B8) {
+  if (port == video::kColourModeControl || port == video::kMonoModeControl) {
     // EGA and VGA ignore the old mode-control port; only CGA and MDA have it.
     if (adapter_ == Adapter::kCga || adapter_ == Adapter::kMda) mode_control_ = value;
     return;
   }
-  if (port == 0x3D4 || port == 0x3B4) crtc_index_ = value;
+  if (port == video::kColourCrtc || port == video::kMonoCrtc) crtc_index_ = value;
 }
 
 void Video::Int10(Registers& r) {

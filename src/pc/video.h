@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "pc/port_bus.h"
+#include "pc/video_ports.h"
 
 namespace pc {
 
@@ -26,7 +27,7 @@ class Video : public IoDevice {
 
   Adapter adapter() const { return adapter_; }
   bool mono() const;
-  uint16_t segment() const { return mono() ? 0xB000 : 0xB800; }
+  uint16_t segment() const { return mono() ? video::kMonoSegment : video::kColourSegment; }
   uint8_t* text();                // 80x25 cells: character, attribute
   bool blink() const;             // attribute bit 7 blinks (true) or brightens the background
   uint16_t cursor_shape() const;  // start line << 8 | end line, as int 10h AH=01h takes it

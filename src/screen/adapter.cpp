@@ -8,16 +8,12 @@ const uint8_t ModeControlValues[5] = {0x0C, 0x08, 0x0D, 0x09, 0x09};
 QV_GLOBAL uint16_t CursorShapes[4];
 
 namespace {
-constexpr uint16_t kBiosData = 0x40;
-constexpr uint8_t kBlinkEnable = 0x20;
-constexpr uint16_t kCgaModeControl = 0x3D8;
-constexpr uint16_t kMdaModeControl = 0x3B8;
+using namespace pc::bda;
 
-// Equipment bits 4-5 both set: the initial video mode is 80x25 monochrome.
-bool MonochromeEquipment(uint16_t equipment) { return (equipment & 0x30) == 0x30; }
+bool MonochromeEquipment(uint16_t equipment) { return (equipment & kEquipmentVideoMask) == kEquipmentVideoMono; }
 }  // namespace
 
-bool IsColourAdapter() { return !MonochromeEquipment(pc::PeekB(kBiosData, 0x10)); }
+bool IsColourAdapter() { return !MonochromeEquipment(pc::PeekB(kSegment, kEquipmentWord)); }
 
 bool IsEgaOrBetter() {
   // Only an EGA or VGA BIOS knows the EGA information call and fills in CX.
@@ -40,15 +36,15 @@ void SetBlink(bool on) {
   uint8_t value;
   uint16_t port;
   if (IsColourAdapter()) {
-    uint8_t mode = pc::PeekB(kBiosData, 0x49);
+    uint8_t mode = pc::PeekB(kSegment, kVideoMode);
     if (mode > 3) return;  // a graphics mode: its register value is not ours to know
     value = ModeControlValues[mode];
-    port = kCgaModeControl;
+    port = pc::video::kColourModeControl;
   } else {
     value = ModeControlValues[4];
-    port = kMdaModeControl;
+    port = pc::video::kMonoModeControl;
   }
-  if (on) value |= kBlinkEnable;
+  if (on) value |= pc::video::kModeControlBlink;
   pc::PortOut(port, value);
 }
 

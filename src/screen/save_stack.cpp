@@ -11,7 +11,9 @@ QV_GLOBAL ScreenImage StagingImage;
 
 void InitScreenStack() {
   SavedScreenTop = nullptr;
-  VideoSegment = pc::PeekB(0x40, 0x49) == 7 ? 0xB000 : 0xB800;
+  VideoSegment = pc::PeekB(pc::bda::kSegment, pc::bda::kVideoMode) == pc::bda::kModeMonoText
+                     ? pc::video::kMonoSegment
+                     : pc::video::kColourSegment;
 }
 
 void PushScreen() {

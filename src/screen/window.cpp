@@ -2,6 +2,7 @@
 
 #include "base/wrap_text.h"
 #include "input/events.h"
+#include "input/timer_tick.h"
 #include "pc/api.h"
 #include "screen/save_stack.h"
 
@@ -48,13 +49,6 @@ void DrawPressed(int x, int y, const Str255& caption, uint8_t attr, uint8_t shad
   pc::WriteText(caption);
 }
 
-// Long enough for the pressed button to be seen: until the next timer tick.
-void WaitForTick() {
-  uint32_t start = pc::PeekL(0x40, 0x6C);
-  while (pc::PeekL(0x40, 0x6C) == start) {
-  }
-}
-
 }  // namespace
 
 void DrawFramedWindow(const FrameChars& Frame, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, const Str255& Title,
@@ -92,7 +86,7 @@ void DrawFramedWindow(const FrameChars& Frame, int16_t X1, int16_t Y1, int16_t X
 
 int16_t ScreenMessageBox(uint8_t X1, uint8_t Y1, uint8_t X2, uint8_t Foreground, uint8_t Background, Str255 Title,
                          Str255 Text, bool TwoButtons, Str255 Caption1, Str255 Caption2, int16_t DefaultButton) {
-  const bool colour = VideoSegment == 0xB800;
+  const bool colour = VideoSegment == pc::video::kColourSegment;
   const uint8_t selected_attr = colour ? 0xF1 : 0x78;
   const uint8_t other_attr = colour ? 0x78 : 0xF1;
   const auto shadow = static_cast<uint8_t>(Background * 16);
@@ -155,7 +149,7 @@ int16_t ScreenMessageBox(uint8_t X1, uint8_t Y1, uint8_t X2, uint8_t Foreground,
   }
 
   DrawPressed(pressed_x, h - 2, pressed, selected_attr, shadow);
-  WaitForTick();
+  WaitForNextTick();  // long enough for the pressed button to be seen
   RestoreWindow();
   return result;
 }

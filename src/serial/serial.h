@@ -35,3 +35,18 @@ void SerialWriteChar(PortIndex port, uint8_t byte);
 
 // How long SerialWriteChar waits for the transmitter before it gives the byte up.
 constexpr int kTransmitWaitMs = 500;
+
+// The codes SerialOpen takes: a BaudCode indexes BaudDivisors, the line-format codes
+// index the three tables of line-control bits.
+constexpr BaudCode kBaud110 = 0;
+constexpr BaudCode kBaud1200 = 4;
+constexpr BaudCode kBaud2400 = 5;
+constexpr BaudCode kBaud9600 = 7;
+constexpr BaudCode kBaud19200 = 8;
+constexpr BaudCode kBaud38400 = 9;
+constexpr BaudCode kBaud57600 = 10;
+constexpr BaudCode kBaud115200 = 11;
+constexpr uint8_t kParityNone = 0, kParityOdd = 1, kParityEven = 2, kParityMark = 3, kParitySpace = 4;
+constexpr uint8_t kDataBits5 = 0, kDataBits6 = 1, kDataBits7 = 2, kDataBits8 = 3;
+constexpr uint8_t kStopBits1 = 0, kStopBits2 = 1;
+constexpr uint8_t kFlowNone = 0, kFlowHardware = 1, kFlowSoftware = 2;

@@ -66,11 +66,11 @@ TEST(BitLineTest, WaitsForTheWholeCharacter) {
 }
 
 TEST(BitLineTest, FormatFromTheLineControlRegister) {
-  pc::LineSettings line{2400, 0x1A, 0};  // 7 bits, even parity, 1 stop bit
+  pc::LineSettings line{2400, pc::Lcr::Data7 | pc::Lcr::ParityEven, 0};
   FrameFormat f = FrameFormat::FromLine(line);
   EXPECT_EQ(f, Format(2400, 7, FrameFormat::Parity::kEven));
   EXPECT_EQ(f.Bits(), 10);
-  line.lcr = 0x2F;  // 8 bits, stick parity with EPS clear: mark, 2 stop bits
+  line.lcr = pc::Lcr::Data8 | pc::Lcr::ParityMark | pc::Lcr::TwoStop;
   f = FrameFormat::FromLine(line);
   EXPECT_EQ(f.parity, FrameFormat::Parity::kMark);
   EXPECT_EQ(f.stop_bits, 2);
@@ -117,12 +117,14 @@ TEST_P(ElmLineTest, MismatchedLineGivesGarbageBothWays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ElmLineTest,
-    ::testing::Values(MismatchCase{"both at 9600, 8N1", 9600, 7, 3, 0, true},
-                      MismatchCase{"a chip at 38400, the PC at 9600", 38400, 7, 3, 0, false},
-                      MismatchCase{"the PC at 19200", 9600, 8, 3, 0, false},
-                      MismatchCase{"the PC at 2400", 9600, 5, 3, 0, false},
+    ::testing::Values(MismatchCase{"both at 9600, 8N1", 9600, kBaud9600, kDataBits8, kParityNone, true},
+                      MismatchCase{"a chip at 38400, the PC at 9600", 38400, kBaud9600, kDataBits8, kParityNone, false},
+                      MismatchCase{"the PC at 19200", 9600, kBaud19200, kDataBits8, kParityNone, false},
+                      MismatchCase{"the PC at 2400", 9600, kBaud2400, kDataBits8, kParityNone, false},
                       // The parity bit lands in bit 7: 'T', 'I' and CR have an odd number of ones.
-                      MismatchCase{"the PC sends 7 bits, even parity", 9600, 7, 2, 2, false, "A\xD4\xC9\x8D"},
-                      MismatchCase{"the PC sends 7 bits, mark parity", 9600, 7, 2, 3, false, "\xC1\xD4\xC9\x8D"}));
+                      MismatchCase{"the PC sends 7 bits, even parity", 9600, kBaud9600, kDataBits7, kParityEven, false,
+                                   "A\xD4\xC9\x8D"},
+                      MismatchCase{"the PC sends 7 bits, mark parity", 9600, kBaud9600, kDataBits7, kParityMark, false,
+                                   "\xC1\xD4\xC9\x8D"}));
 
 }  // namespace

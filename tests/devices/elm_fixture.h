@@ -32,12 +32,12 @@ inline std::string Visible(const std::string& s) {
 
 class ElmTest : public MachineTest {
  protected:
-  // Plugs the chip in and opens COM1 (BaudCode 7: 9600 baud, LCR 3: 8N1).
-  void Plug(const devices::Scenario& scenario = devices::DemoScenario(), BaudCode baud = 7, uint8_t data_bits = 3,
-            uint8_t parity = 0) {
+  // Plugs the chip in and opens COM1, by default at 9600 baud, 8N1.
+  void Plug(const devices::Scenario& scenario = devices::DemoScenario(), BaudCode baud = kBaud9600,
+            uint8_t data_bits = kDataBits8, uint8_t parity = kParityNone) {
     elm_ = devices::MakeElmDevice(machine_, scenario);
     machine_.uart(0).Plug(elm_.get());
-    SerialOpen(0, baud, parity, data_bits, 0, 0);
+    SerialOpen(0, baud, parity, data_bits, kStopBits1, kFlowNone);
   }
   devices::ElmChip& chip() { return elm_->chip(); }
 

@@ -57,7 +57,7 @@ struct Step {
 struct ExampleCase {
   const char* file;
   std::vector<Step> exchanges;  // after ATZ and ATE0, unless the first is ATZ
-  BaudCode baud = 7;
+  BaudCode baud = kBaud9600;
 };
 
 std::ostream& operator<<(std::ostream& os, const ExampleCase& c) { return os << c.file; }
@@ -145,8 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
         ExampleCase{"codes-63.toml", {{"01 01", kInit + "4101BF076504"}, {"03", Frames(63).substr(0, 255)}}},
         ExampleCase{"no-interface.toml", {{"ATZ", "ATZ", false}}},
         ExampleCase{"other-device.toml", {{"ATZ", "ATZOBD-LINKINTERFACEv1.0"}}},
-        ExampleCase{
-            "elm327-can.toml", {{"01 01", "SEARCHING..." + kStatus}, {"03", "00A0:4304030101711:0420013343010741"}}, 9},
+        ExampleCase{"elm327-can.toml",
+                    {{"01 01", "SEARCHING..." + kStatus}, {"03", "00A0:4304030101711:0420013343010741"}},
+                    kBaud38400},
         ExampleCase{"can-two-codes.toml",
                     {{"01 01", "SEARCHING...410182076504"},
                      {"03", "430201330201"},

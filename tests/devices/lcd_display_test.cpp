@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "pc/uart_registers.h"
+
 namespace {
+
+constexpr uint8_t k8N1 = pc::Lcr::Data8, k7E1 = pc::Lcr::Data7 | pc::Lcr::ParityEven;
+constexpr uint8_t kDtrRtsOut2 = pc::Mcr::Dtr | pc::Mcr::Rts | pc::Mcr::Out2;
 
 using devices::LcdDisplay;
 
@@ -210,7 +215,7 @@ std::ostream& operator<<(std::ostream& os, const WireCase& c) { return os << c.n
 
 TEST(LcdReceiver, AgreeingLinesPassEveryByte) {
   for (uint32_t baud : {1200u, 9600u, 19200u}) {
-    for (uint8_t lcr : {uint8_t{0x03}, uint8_t{0x07}}) {
+    for (uint8_t lcr : {k8N1, uint8_t{k8N1 | pc::Lcr::TwoStop}}) {
       for (int b = 0; b < 256; b++) {
         EXPECT_EQ(devices::ReceiveCharacter(static_cast<uint8_t>(b), {baud, lcr, 0}, baud),
                   std::vector<uint8_t>{static_cast<uint8_t>(b)})
@@ -225,21 +230,21 @@ TEST(LcdReceiver, AgreeingLinesPassEveryByte) {
 TEST(LcdReceiver, AMisclockedReceiverSamplesTheWrongBits) {
   const WireCase cases[] = {
       // Twice as fast: each sent bit is read twice, the frame ends halfway.
-      {"0xFF at half the speed", 0xFF, 9600, 0x03, 19200, {0xFE}},
+      {"0xFF at half the speed", 0xFF, 9600, k8N1, 19200, {0xFE}},
       // ... and the second half of the frame starts another one.
-      {"0x0F at half the speed", 0x0F, 9600, 0x03, 19200, {0xFE, 0x80}},
+      {"0x0F at half the speed", 0x0F, 9600, k8N1, 19200, {0xFE, 0x80}},
       // Half as fast: every other sent bit, then the idle line.
-      {"0x00 at twice the speed", 0x00, 19200, 0x03, 9600, {0xF8}},
+      {"0x00 at twice the speed", 0x00, 19200, k8N1, 9600, {0xF8}},
       // Sixteen times as fast: the line is low where the stop bits of fifteen frames
       // should be; the sixteenth starts half a bit before it goes high.
-      {"0x00 at a sixteenth", 0x00, 1200, 0x03, 19200, {0xFF}},
+      {"0x00 at a sixteenth", 0x00, 1200, k8N1, 19200, {0xFF}},
       // Sixteen times as slow: the start bit is over before its middle is sampled.
-      {"0xFE at sixteen times the speed", 0xFE, 19200, 0x03, 1200, {}},
+      {"0xFE at sixteen times the speed", 0xFE, 19200, k8N1, 1200, {}},
       // Seven data bits and even parity: the parity bit is read as bit 7.
-      {"7E1 with odd ones", 'C', 19200, 0x1A, 19200, {'C' | 0x80}},
-      {"7E1 with even ones", 'A', 19200, 0x1A, 19200, {'A'}},
-      {"a break", 'A', 19200, 0x43, 19200, {}},
-      {"a line never programmed", 'A', 0, 0x03, 19200, {}},
+      {"7E1 with odd ones", 'C', 19200, k7E1, 19200, {'C' | 0x80}},
+      {"7E1 with even ones", 'A', 19200, k7E1, 19200, {'A'}},
+      {"a break", 'A', 19200, k8N1 | pc::Lcr::Break, 19200, {}},
+      {"a line never programmed", 'A', 0, k8N1, 19200, {}},
   };
   for (const WireCase& c : cases) {
     EXPECT_EQ(devices::ReceiveCharacter(c.byte, {c.sender_baud, c.lcr, 0}, c.receiver_baud), c.expected) << c;
@@ -249,14 +254,14 @@ TEST(LcdReceiver, AMisclockedReceiverSamplesTheWrongBits) {
 TEST(LcdDisplay, AtAnotherSpeedTheTextComesOutGarbled) {
   LcdDisplay lcd;  // at 19200
   const std::string text = "Read Trouble Codes";
-  for (unsigned char c : text) lcd.ReceiveFromPc(c, {9600, 0x03, 0x0B});
+  for (unsigned char c : text) lcd.ReceiveFromPc(c, {9600, k8N1, kDtrRtsOut2});
   EXPECT_EQ(lcd.line_characters(), text.size());
   EXPECT_NE(lcd.log(), text);
   EXPECT_EQ(lcd.Row(1).find("Read"), std::string::npos);
   for (int r = 1; r <= 4; r++) EXPECT_EQ(lcd.Row(r).find("Codes"), std::string::npos);
 
   LcdDisplay slow(9600);
-  for (unsigned char c : text) slow.ReceiveFromPc(c, {9600, 0x03, 0x0B});
+  for (unsigned char c : text) slow.ReceiveFromPc(c, {9600, k8N1, kDtrRtsOut2});
   EXPECT_EQ(slow.Row(1), Padded(text));
   EXPECT_EQ(slow.log(), text);
 }

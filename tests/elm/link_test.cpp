@@ -25,7 +25,7 @@ class LinkTest : public MachineTest {
  protected:
   explicit LinkTest(pc::MachineConfig config = At(12, 0, 10)) : MachineTest(std::move(config)), elm_(machine_) {
     machine_.uart(0).Plug(&elm_);
-    SerialOpen(0, 7, 0, 3, 0, 0);
+    SerialOpen(0, kBaud9600, kParityNone, kDataBits8, kStopBits1, kFlowNone);
   }
   void DebugOn() {
     DebugMode = true;
@@ -101,7 +101,7 @@ TEST_F(LinkTest, DetectionOutcomes) {
     ResetSystemGlobals();
     ScriptedElm elm(m);
     m.uart(0).Plug(&elm);
-    SerialOpen(0, 7, 0, 3, 0, 0);
+    SerialOpen(0, kBaud9600, kParityNone, kDataBits8, kStopBits1, kFlowNone);
     if (!c.atz.empty()) elm.On("ATZ", c.atz);
     if (!c.ate0.empty()) elm.On("ATE0", c.ate0);
     EXPECT_EQ(DetectInterface(), c.found) << c.what;
@@ -269,6 +269,128 @@ TEST_F(LinkTest, ExplainErrorReply) {
   ElmReply = "BUSERROR";
   ExplainErrorReply(m);
   EXPECT_NE(m.ToStd().find("respond respond  as expected"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LinkTest, TheLinesOfAnAnswerAreKept) {
+  struct Case {
+    const char* what;
+    std::string answer, lines;
+  } cases[] = {
+      {"two units", "41 01 83 07 65 04\r41 01 00 07 65 04\r\r>", "410183076504\r410100076504\r"},
+      {"line feeds and empty lines go", "\r\n00A\r\n0: 43 04 01 33 02 01\r\n1: 01 71 04 20 00 00 00\r\n\r\n>",
+       "00A\r0:430401330201\r1:01710420000000\r"},
+      {"the search notice is a line of its own", "SEARCHING...\r43 00\r\r>", "SEARCHING...\r4300\r"},
+      {"only the prompt", ">", ""},
+  };
+  for (const Case& c : cases) {
+    elm_.On("03", c.answer);
+    EXPECT_TRUE(SendCommand("03")) << c.what;
+    EXPECT_EQ(ElmReplyLines.ToStd(), c.lines) << c.what;
+    machine_.RunUntil(machine_.Now() + pc::Milliseconds(300));
+  }
+}
+
+TEST_F(LinkTest, ASearchingChipIsGivenTwentySecondsInAll) {
+  struct Case {
+    const char* what;
+    std::string first;  // at once
+    int late_at;        // seconds after the request; 0: nothing more comes
+    std::string late;
+    bool complete;
+    std::string reply;
+    int min_seconds, max_seconds;
+  } cases[] = {
+      {"a car found late", "SEARCHING...\r", 12, "41 01 83 07 65 04\r\r>", true, "SEARCHING...410183076504", 12, 13},
+      {"no bus after a long search", "SEARCHING...\r", 15, "UNABLE TO CONNECT\r\r>", true,
+       "SEARCHING...UNABLETOCONNECT", 15, 16},
+      {"a search that never ends", "SEARCHING...\r", 0, "", false, "SEARCHING...", 19, 20},
+      {"an answer after the twenty seconds", "SEARCHING...\r", 21, "41 01 83 07 65 04\r\r>", false, "SEARCHING...", 19,
+       20},
+      {"the notice inside an answer gives no more time", "41 01\rSEARCHING...\r", 8, ">", false, "4101SEARCHING...", 4,
+       5},
+  };
+  for (const Case& c : cases) {
+    elm_.On("01 01", c.first);
+    pc::Time start = machine_.Now();
+    if (c.late_at) elm_.SendAt(start + pc::Seconds(c.late_at), c.late);
+    EXPECT_EQ(SendCommand("01 01"), c.complete) << c.what;
+    pc::Time took = machine_.Now() - start;
+    EXPECT_GE(took, pc::Seconds(c.min_seconds)) << c.what;
+    // The deadline is taken once the command is on the wire, a few milliseconds on.
+    EXPECT_LE(took, pc::Seconds(c.max_seconds) + pc::Milliseconds(20)) << c.what;
+    EXPECT_EQ(ElmReply.ToStd(), c.reply) << c.what;
+    machine_.RunUntil(machine_.Now() + pc::Seconds(3));  // what comes late lands before the next case
+  }
+}
+
+class WrapSearchTest : public LinkTest {
+ protected:
+  WrapSearchTest() : LinkTest(At(12, 0, 50)) {}
+};
+
+TEST_F(WrapSearchTest, TheLongerDeadlineWrapsPastTheMinute) {
+  elm_.On("01 01", "SEARCHING...\r");
+  EXPECT_FALSE(SendCommand("01 01"));
+  EXPECT_EQ(SecondNow(), 10);
+}
+
+TEST_F(LinkTest, TheSearchNoticeIsStrippedFromTheStartOnly) {
+  struct Case {
+    const char* reply;
+    const char* want;
+  } cases[] = {
+      {"SEARCHING...410183076504", "410183076504"},
+      {"SEARCHING...", ""},
+      {"SEARCHING..", "SEARCHING.."},
+      {"4101SEARCHING...", "4101SEARCHING..."},
+      {"searching...4101", "searching...4101"},
+  };
+  for (const Case& c : cases) {
+    ElmReply = c.reply;
+    StripSearchNotice();
+    EXPECT_EQ(ElmReply.ToStd(), c.want) << c.reply;
+  }
+}
+
+TEST_F(LinkTest, TheWordsOfLaterChipsAfterTheFirstFive) {
+  struct Case {
+    std::string reply;
+    std::string starts;  // empty: not known
+    const char* mentions;
+  } cases[] = {
+      {"UNABLETOCONNECT", "\"UNABLE TO CONNECT\". The ELM32x device",
+       "Check that the car's switch is in the on position"},
+      {"CANERROR", "\"CAN ERROR\". The ELM32x device", "try again"},
+      {"BUFFERFULL", "\"BUFFER FULL\".", "ELM32x device"},
+      {"STOPPED", "\"STOPPED\". The ELM32x device", "try again"},
+      {"ERROR", "\"ERROR\". The ELM32x device", "try again"},
+      {"FBERROR", "\"FB ERROR\". The ELM32x device", "try again"},
+      {"LVRESET", "\"LV RESET\".", "ELM32x device"},
+      {"ACTALERT", "\"ACT ALERT\". The ELM32x device", "try again"},
+      {"UNABLETOCONNECT41", "\"UNABLE TO CONNECT\".", "ELM32x"},
+      // The first five keep their own texts; shorter or other words match nothing.
+      {"BUSERROR", "\"BUS ERROR\".", "Check all of your connections"},
+      {"DATAERROR", "\"DATA ERROR\".", "missing bytes"},
+      {"UNABLE", "", ""},
+      {"CAN", "", ""},
+      {"ERR94", "", ""},
+      {"BUSINIT:...ERROR", "", ""},
+      {"stopped", "", ""},
+  };
+  for (const Case& c : cases) {
+    ElmReply = Str255(c.reply);
+    Str255 message;
+    EXPECT_EQ(ExplainErrorReply(message), !c.starts.empty()) << c.reply;
+    std::string m = message.ToStd();
+    EXPECT_EQ(m.rfind(c.starts, 0), 0u) << c.reply << ": " << m;
+    EXPECT_NE(m.find(c.mentions), std::string::npos) << c.reply << ": " << m;
+    EXPECT_LT(message.Length(), Str255::kMax) << c.reply;  // never cut
+    EXPECT_EQ(ElmReply.ToStd(), c.reply);
+  }
 }
 
 }  // namespace

@@ -188,7 +188,7 @@ void WaitInDelays() {
   for (;;) pc::Delay(10);
 }
 void WaitForASerialByte() {
-  SerialOpen(0, 7, 0, 3, 0, 0);
+  SerialOpen(0, kBaud9600, kParityNone, kDataBits8, kStopBits1, kFlowNone);
   SerialReadChar(0);
 }
 void WaitForTheTick() {

@@ -20,7 +20,7 @@ Way way;
 void CloseCom1() { SerialClose(0); }
 
 void Program() {
-  SerialOpen(0, 11, 0, 3, 1, 0);
+  SerialOpen(0, kBaud115200, kParityNone, kDataBits8, kStopBits2, kFlowNone);
   if (way != Way::kReturnWithPortOpen) pc::AddExitProc(CloseCom1);
   for (char c : std::string("BYE\r")) SerialWriteChar(0, static_cast<uint8_t>(c));
   switch (way) {

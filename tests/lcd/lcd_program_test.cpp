@@ -142,7 +142,7 @@ TEST(LcdCodeList, SixtyThreeCodesAreAllReachable) {
   testing_support::ProgramRun run({});
   auto lcd = devices::MakeLcdDevice();
   run.machine->uart(1).Plug(lcd.get());
-  SerialOpen(1, 8, 0, 3, 0, 0);
+  SerialOpen(1, kBaud19200, kParityNone, kDataBits8, kStopBits1, kFlowNone);
   LcdPort = 1;
   ElmReply = Str255();
   for (int i = 0; i < 63; i++) ElmReply += Str255(i < 10 ? "030" + std::to_string(i) : "03" + std::to_string(i));

@@ -23,7 +23,7 @@ class LcdTest : public MachineTest {
     LcdPort = 1;
     machine_.uart(0).Plug(&com1_);
     machine_.uart(1).Plug(&lcd_);
-    SerialOpen(1, 8, 0, 3, 0, 0);
+    SerialOpen(1, kBaud19200, kParityNone, kDataBits8, kStopBits1, kFlowNone);
   }
   ~LcdTest() override { SerialClose(1); }
   void Drain() { machine_.RunUntil(machine_.Now() + pc::Milliseconds(20)); }
@@ -66,7 +66,7 @@ TEST_F(LcdTest, EachOperationSendsItsCommandBytes) {
 }
 
 TEST_F(LcdTest, WriteGoesToThePortItIsGiven) {
-  SerialOpen(0, 7, 0, 3, 0, 0);
+  SerialOpen(0, kBaud9600, kParityNone, kDataBits8, kStopBits1, kFlowNone);
   LcdWrite(0, "ATZ\r");
   Drain();
   SerialClose(0);
@@ -107,7 +107,7 @@ TEST_F(LcdTest, TextWithTheGlyphCodesShowsTheTrianglesThere) {
 
 TEST_F(LcdTest, AtAnotherSpeedTheDisplayShowsGarbage) {
   SerialClose(1);
-  SerialOpen(1, 7, 0, 3, 0, 0);  // 9600, as with /LCDBAUD=9600
+  SerialOpen(1, kBaud9600, kParityNone, kDataBits8, kStopBits1, kFlowNone);  // 9600, as with /LCDBAUD=9600
   LcdClear();
   LcdGotoXY(1, 2);
   LcdWrite(LcdPort, "Read Trouble Codes");

@@ -100,7 +100,7 @@ class LcdBoxTest : public MachineTest {
   LcdBoxTest() {
     LcdPort = 1;
     machine_.uart(1).Plug(&timed_);
-    SerialOpen(1, 8, 0, 3, 0, 0);
+    SerialOpen(1, kBaud19200, kParityNone, kDataBits8, kStopBits1, kFlowNone);
     start_ = machine_.Now();
   }
   ~LcdBoxTest() override { SerialClose(1); }

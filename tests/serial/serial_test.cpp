@@ -28,7 +28,7 @@ class SerialTest : public MachineTest {
 
 TEST_F(SerialTest, OpenProgramsTheLineAndInstallsTheHandler) {
   pc::FarPtr before = machine_.GetVector(pc::uart::kCom1Vector);
-  SerialOpen(0, 7, 0, 3, 0, 0);
+  SerialOpen(0, kBaud9600, kParityNone, kDataBits8, kStopBits1, kFlowNone);
   const pc::Uart8250& u = machine_.uart(0);
   EXPECT_EQ(u.divisor(), 12);
   EXPECT_EQ(u.Line().baud, 9600u);
@@ -43,7 +43,7 @@ TEST_F(SerialTest, OpenProgramsTheLineAndInstallsTheHandler) {
 }
 
 TEST_F(SerialTest, BytesBothWaysAtTheLineSpeed) {
-  SerialOpen(0, 7, 0, 3, 0, 0);
+  SerialOpen(0, kBaud9600, kParityNone, kDataBits8, kStopBits1, kFlowNone);
   peer_[0].Send("41 01 83\r>");
   Settle(5);
   // Five character times have passed: five bytes at most.
@@ -58,7 +58,7 @@ TEST_F(SerialTest, BytesBothWaysAtTheLineSpeed) {
 }
 
 TEST_F(SerialTest, RingWrapsAtTheEndAndKeepsOrder) {
-  SerialOpen(0, 11, 0, 3, 0, 0);
+  SerialOpen(0, kBaud115200, kParityNone, kDataBits8, kStopBits1, kFlowNone);
   std::string all;
   for (int i = 0; i < 4100; i++) all += static_cast<char>('a' + i % 26);
   std::string got;
@@ -72,8 +72,8 @@ TEST_F(SerialTest, RingWrapsAtTheEndAndKeepsOrder) {
 }
 
 TEST_F(SerialTest, TwoPortsKeepApart) {
-  SerialOpen(0, 7, 0, 3, 0, 0);
-  SerialOpen(1, 8, 0, 3, 0, 0);
+  SerialOpen(0, kBaud9600, kParityNone, kDataBits8, kStopBits1, kFlowNone);
+  SerialOpen(1, kBaud19200, kParityNone, kDataBits8, kStopBits1, kFlowNone);
   peer_[0].Send("ELM");
   peer_[1].Send("lcd");
   Settle();
@@ -86,7 +86,7 @@ TEST_F(SerialTest, TwoPortsKeepApart) {
 }
 
 TEST_F(SerialTest, HardwareFlowControlHysteresis) {
-  SerialOpen(0, 11, 0, 3, 0, 1);
+  SerialOpen(0, kBaud115200, kParityNone, kDataBits8, kStopBits1, kFlowHardware);
   peer_[0].Send(std::string(3840, 'x'));
   Settle(400);
   EXPECT_TRUE(machine_.uart(0).mcr() & pc::Mcr::Rts);
@@ -104,7 +104,7 @@ TEST_F(SerialTest, HardwareFlowControlHysteresis) {
 }
 
 TEST_F(SerialTest, SoftwareFlowControlSendsXoffAndXon) {
-  SerialOpen(0, 11, 0, 3, 0, 2);
+  SerialOpen(0, kBaud115200, kParityNone, kDataBits8, kStopBits1, kFlowSoftware);
   peer_[0].Send(std::string(3841, 'x'));
   Settle(400);
   EXPECT_EQ(peer_[0].received, "\x13");
@@ -114,7 +114,7 @@ TEST_F(SerialTest, SoftwareFlowControlSendsXoffAndXon) {
 }
 
 TEST_F(SerialTest, FullRingDropsTheNewestByteAndKeepsTheBacklog) {
-  SerialOpen(0, 11, 0, 3, 0, 0);
+  SerialOpen(0, kBaud115200, kParityNone, kDataBits8, kStopBits1, kFlowNone);
   std::string first(4095, 'a');
   peer_[0].Send(first);
   Settle(400);
@@ -127,7 +127,7 @@ TEST_F(SerialTest, FullRingDropsTheNewestByteAndKeepsTheBacklog) {
 TEST_F(SerialTest, CloseLeavesEverythingQuiet) {
   pc::FarPtr before = machine_.GetVector(pc::uart::kCom2Vector);
   uint8_t mask_before = machine_.pic().imr();
-  SerialOpen(1, 7, 0, 3, 0, 0);
+  SerialOpen(1, kBaud9600, kParityNone, kDataBits8, kStopBits1, kFlowNone);
   peer_[1].Send("junk");
   Settle();
   SerialClose(1);

@@ -1,5 +1,6 @@
 // The simulated peripherals a COM line can be wired to: `elm` (the ELM32x chip and the
-// car of QUIVELAN_CAR, or the built-in demo car) and `lcd` (the 4x20 display).
+// car of QUIVELAN_CAR, or the built-in demo car; or, when QUIVELAN_CAR is a trace, the
+// chip's side of the recorded session) and `lcd` (the 4x20 display).
 #pragma once
 
 #include <memory>
@@ -17,5 +18,10 @@ namespace host {
 // with `error` set when the kind is unknown or the scenario is refused.
 std::unique_ptr<pc::SerialDevice> MakeBuiltinSerialDevice(const std::string& kind, const std::string& car_file,
                                                           pc::Machine& machine, std::string* error);
+
+// What a replaying chip could not answer from its trace, one line each for the error
+// output once the program has ended (it would disturb the screen before); empty for any
+// other device.
+std::string ReplayReport(pc::SerialDevice* device, const std::string& car_file);
 
 }  // namespace host

@@ -23,7 +23,7 @@ class TcpLineTest : public testing_support::RealMachineTest {
     ASSERT_TRUE(line_) << error;
     adapter_.Accept();
     Plug(0, line_.get());
-    SerialOpen(0, 7, 0, 3, 0, 0);
+    SerialOpen(0, kBaud9600, kParityNone, kDataBits8, kStopBits1, kFlowNone);
   }
   void TearDown() override { SerialClose(0); }
 

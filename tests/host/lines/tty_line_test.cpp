@@ -21,16 +21,17 @@ struct FormatCase {
 };
 
 TEST(LineTermios, FormatFollowsTheLineControlRegister) {
+  namespace Lcr = pc::Lcr;
   const FormatCase cases[] = {
-      {0x03, CS8, false, false, false, false},  // 8N1
-      {0x02, CS7, false, false, false, false},  // 7N1
-      {0x1A, CS7, true, false, false, false},   // 7E1
-      {0x0B, CS8, true, true, false, false},    // 8O1
-      {0x2B, CS8, true, true, true, false},     // 8M1: stick parity, always 1
-      {0x3B, CS8, true, false, true, false},    // 8S1: stick parity, always 0
-      {0x07, CS8, false, false, false, true},   // 8N2
-      {0x00, CS5, false, false, false, false},  // 5N1
-      {0x01, CS6, false, false, false, false},  // 6N1
+      {Lcr::Data8, CS8, false, false, false, false},
+      {Lcr::Data7, CS7, false, false, false, false},
+      {Lcr::Data7 | Lcr::ParityEven, CS7, true, false, false, false},
+      {Lcr::Data8 | Lcr::ParityOdd, CS8, true, true, false, false},
+      {Lcr::Data8 | Lcr::ParityMark, CS8, true, true, true, false},    // stick parity, always 1
+      {Lcr::Data8 | Lcr::ParitySpace, CS8, true, false, true, false},  // stick parity, always 0
+      {Lcr::Data8 | Lcr::TwoStop, CS8, false, false, false, true},
+      {Lcr::Data5, CS5, false, false, false, false},
+      {Lcr::Data6, CS6, false, false, false, false},
   };
   termios cooked{};
   cooked.c_iflag = ICRNL | IXON | IXOFF;
@@ -39,7 +40,8 @@ TEST(LineTermios, FormatFollowsTheLineControlRegister) {
   cooked.c_lflag = ICANON | ECHO | ISIG | IEXTEN;
   for (const FormatCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "lcr 0x" << std::hex << int(c.lcr));
-    termios t = host::LineTermios(cooked, pc::LineSettings{9600, c.lcr, 0x0B}, 0);
+    termios t =
+        host::LineTermios(cooked, pc::LineSettings{9600, c.lcr, pc::Mcr::Dtr | pc::Mcr::Rts | pc::Mcr::Out2}, 0);
     EXPECT_EQ(t.c_cflag & CSIZE, c.size);
     EXPECT_EQ((t.c_cflag & PARENB) != 0, c.parity);
     EXPECT_EQ((t.c_cflag & PARODD) != 0, c.odd);
@@ -74,7 +76,7 @@ TEST(LineTermios, SpeedIsTheNearestOneTheDeviceHasOrTheFixedOne) {
   cfsetospeed(&base, B2400);
   for (const SpeedCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.baud << " fixed " << c.fixed);
-    termios t = host::LineTermios(base, pc::LineSettings{c.baud, 0x03, 0}, c.fixed);
+    termios t = host::LineTermios(base, pc::LineSettings{c.baud, pc::Lcr::Data8, 0}, c.fixed);
     EXPECT_EQ(cfgetospeed(&t), c.expected);
     EXPECT_EQ(cfgetispeed(&t), c.expected);
   }
@@ -112,13 +114,13 @@ std::string EveryByte() {
 
 TEST_F(TtyLineTest, PeerBytesReachTheRingInOrderAndDriverBytesReachThePeer) {
   const RelayCase cases[] = {
-      {7, "41 01 83 07 FF 00\r\r>"},
+      {kBaud9600, "41 01 83 07 FF 00\r\r>"},
       // Control bytes (^C, XON, XOFF, CR, LF, DEL, 0xFF) pass untouched: the line is raw.
-      {11, EveryByte() + EveryByte()},
+      {kBaud115200, EveryByte() + EveryByte()},
   };
   for (const RelayCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "baud code " << int(c.baud) << ", " << c.bytes.size() << " bytes");
-    SerialOpen(0, c.baud, 0, 3, 0, 0);
+    SerialOpen(0, c.baud, kParityNone, kDataBits8, kStopBits1, kFlowNone);
     peer_.Write(c.bytes);
     EXPECT_EQ(ReadRing(0, c.bytes.size()), c.bytes);
     Transmit(0, c.bytes);
@@ -136,16 +138,17 @@ struct ProgrammedSpeedCase {
 
 TEST_F(TtyLineTest, DeviceFollowsTheSpeedTheProgramSets) {
   const ProgrammedSpeedCase cases[] = {
-      {4, 0, 0, B1200},    {7, 1, 0, B9600},      {9, 0, 0, B38400},
-      {11, 0, 0, B115200}, {7, 0, 38400, B38400}, {11, 1, 38400, B38400},
+      {kBaud1200, kStopBits1, 0, B1200},      {kBaud9600, kStopBits2, 0, B9600},
+      {kBaud38400, kStopBits1, 0, B38400},    {kBaud115200, kStopBits1, 0, B115200},
+      {kBaud9600, kStopBits1, 38400, B38400}, {kBaud115200, kStopBits2, 38400, B38400},
   };
   for (const ProgrammedSpeedCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "baud code " << int(c.code) << " fixed " << c.fixed);
     Open(c.fixed);
-    SerialOpen(0, c.code, 0, 3, c.stop_bits, 0);
+    SerialOpen(0, c.code, kParityNone, kDataBits8, c.stop_bits, kFlowNone);
     termios t = peer_.Settings();
     EXPECT_EQ(cfgetospeed(&t), c.expected);
-    EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.stop_bits == 1);
+    EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.stop_bits == kStopBits2);
     EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG), 0u);
     SerialClose(0);
   }
@@ -174,7 +177,7 @@ TEST_F(TtyLineTest, SettingsArePutBackOnClose) {
   before = peer_.Settings();
 
   Open(0);
-  SerialOpen(0, 11, 0, 3, 1, 0);
+  SerialOpen(0, kBaud115200, kParityNone, kDataBits8, kStopBits2, kFlowNone);
   Transmit(0, "ATZ\r");
   termios during = peer_.Settings();
   ASSERT_EQ(cfgetospeed(&during), B115200);
@@ -206,7 +209,7 @@ TEST_F(TtyLineTest, OutputThePeerCannotTakeYetWaitsAndKeepsItsOrder) {
 }
 
 TEST_F(TtyLineTest, PeerHangingUpLeavesASilentLine) {
-  SerialOpen(0, 11, 0, 3, 0, 0);
+  SerialOpen(0, kBaud115200, kParityNone, kDataBits8, kStopBits1, kFlowNone);
   peer_.Write("OK\r>");
   EXPECT_EQ(ReadRing(0, 4), "OK\r>");
   peer_.CloseMaster();

@@ -1,0 +1,163 @@
+#include "devices/replay_chip.h"
+
+#include <cctype>
+
+#include "pc/machine.h"
+
+namespace devices {
+
+namespace {
+
+// Longer lines are no command of any chip; what comes beyond is not matched.
+constexpr size_t kMaxLine = 4096;
+// How long the chip takes to say "?".
+constexpr pc::Time kQueryTime = pc::Milliseconds(2);
+
+// A command as a chip reads it: blanks, control characters and case do not count.
+std::string Loose(const std::string& command) {
+  std::string out;
+  for (char c : command) {
+    auto u = static_cast<unsigned char>(c);
+    if (u > ' ' && u != 0x7F) out += static_cast<char>(std::toupper(u));
+  }
+  return out;
+}
+
+int AnsweringLine(const Trace& trace) {
+  bool answered[2] = {false, false};
+  for (const TraceEvent& e : trace.events) {
+    if (e.kind == TraceKind::kToPc) answered[e.com] = true;
+  }
+  return !answered[0] && answered[1] ? 1 : 0;
+}
+
+}  // namespace
+
+ReplayChip::ReplayChip(ElmBoard& board, const Trace& trace) : board_(board), com_(AnsweringLine(trace)) {
+  Load(trace);
+  // Timed even when due at once: the board may not be plugged in yet.
+  for (const Piece& p : preamble_) {
+    board_.At(board_.Now() + p.delay, [this, bytes = p.bytes] { board_.Transmit(bytes); });
+  }
+}
+
+void ReplayChip::Load(const Trace& trace) {
+  pc::LineSettings line;
+  pc::Time last{};  // of the last byte from the PC, or of the opening
+  bool any_from_pc = false;
+  for (const TraceEvent& e : trace.events) {
+    if (e.com != com_) continue;
+    switch (e.kind) {
+      case TraceKind::kOpen:
+        if (!any_from_pc) last = e.at;
+        break;
+      case TraceKind::kLine:
+        line.baud = e.line.baud;
+        line.lcr = e.line.lcr;
+        break;
+      case TraceKind::kFromPc:
+        // A burst is back to back on the wire: byte k went a character time after k-1.
+        for (size_t k = 0; k < e.bytes.size(); k++) {
+          if (exchanges_.empty() || exchanges_.back().complete) exchanges_.emplace_back();
+          Exchange& x = exchanges_.back();
+          x.command += e.bytes[k];
+          x.complete = e.bytes[k] == '\r';
+          last = e.at + pc::Time{pc::CharTime(line).ns * static_cast<int64_t>(k)};
+          any_from_pc = true;
+        }
+        break;
+      case TraceKind::kToPc: {
+        if (e.bytes.find("\r\n") != std::string::npos) eol_ = "\r\n";
+        std::vector<Piece>& into = exchanges_.empty() ? preamble_ : exchanges_.back().pieces;
+        size_t after = exchanges_.empty() ? 0 : exchanges_.back().command.size();
+        into.push_back({after, e.at - last, e.bytes});
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+int ReplayChip::Find(const std::string& line, bool whole) const {
+  auto fits = [&](const Exchange& x) { return whole ? x.complete && x.command == line : x.command.starts_with(line); };
+  // Onwards from where the recording has got to; failing that, the latest before it,
+  // which is what the car last said to that command.
+  for (size_t i = next_; i < exchanges_.size(); i++) {
+    if (fits(exchanges_[i])) return static_cast<int>(i);
+  }
+  for (size_t i = std::min(next_, exchanges_.size()); i-- > 0;) {
+    if (fits(exchanges_[i])) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int ReplayChip::FindLoosely(const std::string& line) const {
+  std::string loose = Loose(line);
+  for (size_t i = next_; i < exchanges_.size(); i++) {
+    if (exchanges_[i].complete && Loose(exchanges_[i].command) == loose) return static_cast<int>(i);
+  }
+  for (size_t i = std::min(next_, exchanges_.size()); i-- > 0;) {
+    if (exchanges_[i].complete && Loose(exchanges_[i].command) == loose) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void ReplayChip::Receive(uint8_t byte) {
+  bool whole = byte == '\r';
+  if (line_.size() >= kMaxLine && !whole) return;  // no command is that long: wait for its end
+  line_ += static_cast<char>(byte);
+  int found = Find(line_, whole);
+  if (found < 0 && whole) found = FindLoosely(line_);
+  if (found >= 0) {
+    const Exchange& x = exchanges_[static_cast<size_t>(found)];
+    Play(x, whole ? x.command.size() : line_.size());
+    if (whole) next_ = static_cast<size_t>(found) + 1;
+  }
+  if (!whole) return;
+  line_.pop_back();
+  commands_.push_back(line_);
+  if (found < 0) {
+    unanswered_.push_back(line_);
+    if (report_) report_(line_);
+    Send(kQueryTime, "?" + eol_ + eol_ + ">");
+  }
+  line_.clear();
+}
+
+void ReplayChip::Play(const Exchange& exchange, size_t after) {
+  for (const Piece& p : exchange.pieces) {
+    if (p.after == after) Send(p.delay, p.bytes);
+  }
+}
+
+void ReplayChip::Send(pc::Time delay, const std::string& bytes) {
+  // At once when the recording had no delay, so that an echo keeps its place.
+  if (delay <= pc::Time{}) {
+    board_.Transmit(bytes);
+    return;
+  }
+  board_.At(board_.Now() + delay, [this, bytes] { board_.Transmit(bytes); });
+}
+
+ReplayDevice::ReplayDevice(pc::Machine& machine, const Trace& trace) : machine_(machine), chip_(*this, trace) {}
+
+ReplayDevice::~ReplayDevice() = default;
+
+void ReplayDevice::ReceiveFromPc(uint8_t byte, const pc::LineSettings&) { chip_.Receive(byte); }
+
+pc::Time ReplayDevice::Now() { return machine_.EventTime(); }
+
+void ReplayDevice::At(pc::Time due, std::function<void()> action) {
+  // Events still queued on the machine find the device gone and do nothing.
+  std::weak_ptr<bool> alive = alive_;
+  machine_.scheduler().At(due, [alive, action = std::move(action)] {
+    if (alive.lock()) action();
+  });
+}
+
+void ReplayDevice::Transmit(std::string_view bytes) {
+  if (!link_) return;
+  for (char c : bytes) link_->SendToPc(static_cast<uint8_t>(c));
+}
+
+}  // namespace devices

@@ -1,0 +1,93 @@
+// The chip's side of a recorded session, played back: each command line the other side
+// sends is answered with what the recording holds for it, with the recorded delays, so
+// that a session recorded on a real car runs again without it. Bytes the chip sent while
+// a command was still coming in (its echo) are played after the same byte as recorded.
+// A command the recording does not hold is answered "?".
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devices/elm_chip.h"
+#include "devices/serial_trace.h"
+#include "pc/serial_device.h"
+#include "pc/time.h"
+
+namespace pc {
+class Machine;
+}
+
+namespace devices {
+
+class ReplayChip {
+ public:
+  // The line played is the one on which the device answered; COM1 when both did.
+  ReplayChip(ElmBoard& board, const Trace& trace);
+
+  void Receive(uint8_t byte);
+
+  int com() const { return com_; }
+  // Every command line received, as it came (without its carriage return).
+  const std::vector<std::string>& commands() const { return commands_; }
+  // The commands answered "?" because the recording holds nothing for them.
+  const std::vector<std::string>& unanswered() const { return unanswered_; }
+  // Called for each of them as it happens.
+  void OnUnanswered(std::function<void(const std::string&)> report) { report_ = std::move(report); }
+
+ private:
+  // Bytes the chip sent once `after` bytes of the command had come, `delay` after the
+  // last of them.
+  struct Piece {
+    size_t after;
+    pc::Time delay;
+    std::string bytes;
+  };
+  struct Exchange {
+    std::string command;  // through its carriage return, when complete
+    bool complete = false;
+    std::vector<Piece> pieces;
+  };
+
+  void Load(const Trace& trace);
+  int Find(const std::string& line, bool whole) const;
+  int FindLoosely(const std::string& line) const;
+  void Play(const Exchange& exchange, size_t after);
+  void Send(pc::Time delay, const std::string& bytes);
+
+  ElmBoard& board_;
+  int com_ = 0;
+  std::vector<Piece> preamble_;  // before the first command, after the line opened
+  std::vector<Exchange> exchanges_;
+  std::string eol_ = "\r";
+  size_t next_ = 0;  // where the recording is expected to go on
+  std::string line_;
+  std::vector<std::string> commands_;
+  std::vector<std::string> unanswered_;
+  std::function<void(const std::string&)> report_;
+};
+
+// The replaying chip plugged into a COM port of the PC model. Bytes pass as they are,
+// whatever the PC's line settings, as they were recorded where the UART met the line.
+class ReplayDevice : public pc::SerialDevice, private ElmBoard {
+ public:
+  ReplayDevice(pc::Machine& machine, const Trace& trace);
+  ~ReplayDevice() override;
+
+  void ReceiveFromPc(uint8_t byte, const pc::LineSettings& line) override;
+  ReplayChip& chip() { return chip_; }
+
+ private:
+  // ElmBoard
+  pc::Time Now() override;
+  void At(pc::Time due, std::function<void()> action) override;
+  void Transmit(std::string_view bytes) override;
+
+  pc::Machine& machine_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // before the chip, which sets timers
+  ReplayChip chip_;
+};
+
+}  // namespace devices

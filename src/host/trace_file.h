@@ -1,0 +1,40 @@
+// Trace files on the host's disk: written as the run goes (QUIVELAN_TRACE), read back
+// for a replay (QUIVELAN_CAR, quivelan-elmsim --replay).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "devices/serial_trace.h"
+
+namespace host {
+
+// A trace is text that a person reads; more than this is not a session.
+constexpr size_t kMaxTraceBytes = 64 * 1024 * 1024;
+
+class TraceFile {
+ public:
+  // Created empty (or emptied); null with "reason" in `error` when it cannot be.
+  static std::unique_ptr<TraceFile> Create(const std::string& path, std::string* error);
+  ~TraceFile();
+  TraceFile(const TraceFile&) = delete;
+  TraceFile& operator=(const TraceFile&) = delete;
+
+  // Straight to the file, unbuffered, so that a killed run leaves it complete. After a
+  // failure (a full disk) nothing more is written and error() says why.
+  void Write(std::string_view text);
+  const std::string& error() const { return error_; }
+
+ private:
+  explicit TraceFile(int fd) : fd_(fd) {}
+  int fd_;
+  std::string error_;
+};
+
+// Whether the file begins as a trace does (and is not a scenario).
+bool IsTraceFile(const std::string& path);
+// False with "file: reason" or "file:line: reason" in `error`.
+bool LoadTraceFile(const std::string& path, devices::Trace* trace, std::string* error);
+
+}  // namespace host

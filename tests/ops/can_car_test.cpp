@@ -1,0 +1,161 @@
+// Reading and clearing on a CAN car behind a chip that searches for the bus, start to
+// end against the simulated car, with the debug records byte for byte.
+#include <gtest/gtest.h>
+
+#include "host/scenario_file.h"
+#include "support/car_run.h"
+#include "support/debug_records.h"
+
+namespace {
+
+using testing_support::Car;
+using testing_support::CarRun;
+namespace key = testing_support::key;
+using namespace testing_support::records;
+
+const std::string kChip = "[chip]\nidentity = \"ELM327 v1.5\"\n[car]\nprotocol = \"CAN 11/500\"\n";
+
+std::string Unit(bool lamp, const std::string& codes) {
+  return "[[car.unit]]\nlamp = " + std::string(lamp ? "true" : "false") + "\ncodes = [" + codes + "]\n";
+}
+std::string Reply(const std::string& request, const std::string& text) {
+  return "[[fault]]\nrequest = \"" + request + "\"\nnth = 1\nkind = \"reply\"\ntext = \"" + text + "\"\n";
+}
+
+const std::string kWrongLength =
+    "\"43\" response received, but the data has errors. Wrong number of bytes was received from the Elm 32x device.";
+const std::string kUnable =
+    "\"UNABLE TO CONNECT\". The ELM32x device searched for an OBD-II bus on your vehicle and found none. Check that "
+    "the car's switch is in the on position and that the OBD-II cable is seated, and try again.";
+const std::string kCanError =
+    "\"CAN ERROR\". The ELM32x device could not send or receive on the vehicle's CAN bus. Check that the OBD-II cable "
+    "is seated and that the car's switch is on, and try again.";
+
+const std::string kTwoCodes = Unit(true, "\"P0133\", \"P0201\"");
+
+TEST(CanCar, ReadRecordsOfEveryAnswer) {
+  struct Case {
+    const char* what;
+    std::string car;
+    std::string log;
+  } cases[] = {
+      {"one unit, two codes", kTwoCodes,
+       R1("SEARCHING...410182000000") + R3(true, 2) + R4("430201330201") + R5("01330201") + R7("01330201")},
+      {"five codes in several frames", Unit(true, "\"P0133\", \"P0201\", \"P0171\", \"P0420\", \"P0300\""),
+       R1("SEARCHING...410185000000") + R3(true, 5) + R4("00C0:4305013302011:017104200300") +
+           R5("01330201017104200300") + R7("01330201017104200300")},
+      {"two units", kTwoCodes + Unit(false, "\"P0741\""),
+       R1("SEARCHING...410182000000410101000000") + R3(true, 2) + R4("43020133020143010741") + R5("013302010741") +
+           R7("013302010741")},
+      {"no unit has codes", Unit(false, "") + Unit(false, ""),
+       R1("SEARCHING...410100000000410100000000") + R3(false, 0) + R6() + R7("410100000000410100000000")},
+      {"no codes in the code answer", kTwoCodes + Reply("03", "43 00"),
+       R1("SEARCHING...410182000000") + R3(true, 2) + R4("4300") + R5("") + R7("")},
+      {"a numbered line missing", kTwoCodes + Reply("03", "00A\\n0: 43 04 01 33 02 01"),
+       R1("SEARCHING...410182000000") + R3(true, 2) + R4("00A0:430401330201") + R2(kWrongLength) +
+           R7("00A0:430401330201")},
+      {"a count that does not match", kTwoCodes + Reply("03", "43 02 01 33"),
+       R1("SEARCHING...410182000000") + R3(true, 2) + R4("43020133") + R2(kWrongLength) + R7("020133")},
+      {"the code answer behind a search", kTwoCodes + Reply("03", "SEARCHING...\\n43 01 01 33"),
+       R1("SEARCHING...410182000000") + R3(true, 2) + R4("SEARCHING...43010133") + R5("0133") + R7("0133")},
+      {"no bus found", kTwoCodes + Reply("01 01", "SEARCHING...\\nUNABLE TO CONNECT"),
+       R1("SEARCHING...UNABLETOCONNECT") + R2(kUnable) + R7("UNABLETOCONNECT")},
+      {"a fault on the CAN bus", kTwoCodes + Reply("03", "CAN ERROR"),
+       R1("SEARCHING...410182000000") + R3(true, 2) + R4("CANERROR") + R2(kCanError) + R7("CANERROR")},
+  };
+  for (const Case& c : cases) {
+    CarRun run({"/DEBUG"}, Car(kChip + c.car));
+    run.Keys({key::kEnter, key::kEsc, key::kEsc});
+    EXPECT_EQ(run.Run(), 0) << c.what;
+    EXPECT_EQ(run.LogAfterDetection(), c.log) << c.what;
+  }
+}
+
+TEST(CanCar, ACarFoundLateIsRead) {
+  // The search takes twelve seconds, well past a request's five.
+  CarRun run({"/DEBUG"},
+             Car(kChip + kTwoCodes + "[[fault]]\nrequest = \"01 01\"\nnth = 1\nkind = \"delay\"\ndelay = 12\n"));
+  run.Keys({key::kEnter, key::kEsc, key::kEsc});
+  EXPECT_EQ(run.Run(), 0);
+  EXPECT_EQ(run.LogAfterDetection(),
+            R1("SEARCHING...410182000000") + R3(true, 2) + R4("430201330201") + R5("01330201") + R7("01330201"));
+}
+
+TEST(CanCar, TheListShowsTheCodesOfEveryUnit) {
+  CarRun run({}, Car(kChip + kTwoCodes + Unit(false, "\"P0741\"")));
+  run.KeyAt(pc::Seconds(5), key::kEnter);
+  std::string rows;
+  run.machine->scheduler().At(pc::Seconds(9), [&] {
+    for (int y = 1; y <= 25; y++) rows += testing_support::ScreenRow(*run.machine, y) + "\n";
+  });
+  run.KeyAt(pc::Seconds(10), key::kEsc);
+  run.KeyAt(pc::Seconds(11), key::kEsc);
+  EXPECT_EQ(run.Run(), 0);
+  SCOPED_TRACE(rows);
+  size_t first = rows.find("P0133"), second = rows.find("P0201"), third = rows.find("P0741");
+  ASSERT_NE(first, std::string::npos);
+  ASSERT_NE(second, std::string::npos);
+  ASSERT_NE(third, std::string::npos);
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, third);
+}
+
+TEST(CanCar, ClearOutcomes) {
+  struct Case {
+    const char* what;
+    std::string car;
+    std::string log;
+    bool error_title;
+  } cases[] = {
+      {"each unit answers 44, behind the search", kTwoCodes + Unit(false, "\"P0741\""),
+       C1("SEARCHING...4444") + C2("Trouble codes cleared successfully."), false},
+      {"no bus found", kTwoCodes + Reply("04", "SEARCHING...\\nUNABLE TO CONNECT"),
+       C1("SEARCHING...UNABLETOCONNECT") + C2(kUnable), true},
+  };
+  for (const Case& c : cases) {
+    CarRun run({"/DEBUG"}, Car(kChip + c.car));
+    run.WatchRow(8);
+    pc::Time t = run.KeysEverySecond(pc::Seconds(5), {key::kDown, key::kEnter, key::kLeft, key::kEnter});
+    run.KeysEverySecond(t + pc::Seconds(5), {key::kEnter, key::kEsc});
+    EXPECT_EQ(run.Run(), 0) << c.what;
+    EXPECT_EQ(run.LogAfterDetection(), c.log) << c.what;
+    bool error_seen = false;
+    for (const std::string& r : run.rows_seen) error_seen |= r.find("═Error═") != std::string::npos;
+    EXPECT_EQ(error_seen, c.error_title) << c.what;
+  }
+}
+
+// The CAN cars of examples/: read, leave the list, clear, read again, quit.
+TEST(CanCar, TheExampleCars) {
+  const std::string kDone = C2("Trouble codes cleared successfully.");
+  struct Case {
+    const char* file;
+    std::string log;
+  } cases[] = {
+      {"can-two-codes.toml", R1("SEARCHING...410182076504") + R3(true, 2) + R4("430201330201") + R5("01330201") +
+                                 R7("01330201") + C1("44") + kDone + R1("410100076504") + R3(false, 0) + R6() +
+                                 R7("410100076504")},
+      {"can-five-codes.toml", R1("SEARCHING...410185076504") + R3(true, 5) + R4("00C0:4305013302011:017104200301") +
+                                  R5("01330201017104200301") + R7("01330201017104200301") + C1("44") + kDone +
+                                  R1("410100076504") + R3(false, 0) + R6() + R7("410100076504")},
+      {"can-two-units.toml", R1("SEARCHING...410182076504410101000000") + R3(true, 2) + R4("43020301042043010741") +
+                                 R5("030104200741") + R7("030104200741") + C1("4444") + kDone +
+                                 R1("410100076504410100000000") + R3(false, 0) + R6() + R7("410100076504410100000000")},
+      {"can-ignition-off.toml", R1("SEARCHING...UNABLETOCONNECT") + R2(kUnable) + R7("UNABLETOCONNECT") +
+                                    C1("SEARCHING...UNABLETOCONNECT") + C2(kUnable) +
+                                    R1("SEARCHING...UNABLETOCONNECT") + R2(kUnable) + R7("UNABLETOCONNECT")},
+  };
+  for (const Case& c : cases) {
+    devices::Scenario car;
+    std::string error;
+    ASSERT_TRUE(host::LoadScenarioFile(std::string(QUIVELAN_SOURCE_DIR) + "/examples/" + c.file, &car, &error))
+        << error;
+    CarRun run({"/DEBUG"}, car);
+    run.Keys({key::kEnter, key::kEsc, key::kDown, key::kEnter, key::kLeft, key::kEnter, key::kEnter, key::kUp,
+              key::kEnter, key::kEnter, key::kEsc});
+    EXPECT_EQ(run.Run(), 0) << c.file;
+    EXPECT_EQ(run.LogAfterDetection(), c.log) << c.file;
+  }
+}
+
+}  // namespace
