@@ -33,6 +33,17 @@ int AnsweringLine(const Trace& trace) {
 
 }  // namespace
 
+uint32_t TraceSpeed(const Trace& trace, uint32_t otherwise) {
+  int com = AnsweringLine(trace);
+  uint32_t speed = otherwise;
+  for (const TraceEvent& e : trace.events) {
+    if (e.com != com) continue;
+    if (e.kind == TraceKind::kFromPc) break;
+    if (e.kind == TraceKind::kLine && e.line.baud) speed = e.line.baud;
+  }
+  return speed;
+}
+
 ReplayChip::ReplayChip(ElmBoard& board, const Trace& trace) : board_(board), com_(AnsweringLine(trace)) {
   Load(trace);
   // Timed even when due at once: the board may not be plugged in yet.

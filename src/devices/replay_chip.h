@@ -22,6 +22,10 @@ class Machine;
 
 namespace devices {
 
+// The speed of the line the replay plays, as the PC last set it before its first
+// command; `otherwise` when the trace does not say.
+uint32_t TraceSpeed(const Trace& trace, uint32_t otherwise);
+
 class ReplayChip {
  public:
   // The line played is the one on which the device answered; COM1 when both did.

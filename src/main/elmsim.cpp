@@ -16,13 +16,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/app.h"
+#include "base/quote.h"
 #include "devices/elm_chip.h"
+#include "devices/replay_chip.h"
 #include "devices/scenario.h"
 #include "host/scenario_file.h"
+#include "host/trace_file.h"
 #include "pc/scheduler.h"
 
 namespace {
@@ -32,12 +36,15 @@ volatile sig_atomic_t stop_signal = 0;
 void OnSignal(int sig) { stop_signal = sig; }
 
 const char kUsage[] =
-    "usage: quivelan-elmsim [--pty | --tcp PORT [--bind ADDRESS]] [--car FILE] [--baud N] [--verbose]\n"
+    "usage: quivelan-elmsim [--pty | --tcp PORT [--bind ADDRESS]] [--car FILE | --replay FILE] [--baud N]\n"
+    "                       [--verbose]\n"
     "  --pty          serve a pseudo-terminal and print its path (the default)\n"
     "  --tcp PORT     listen on 127.0.0.1:PORT (0: any free port; the port is printed)\n"
     "  --bind ADDRESS listen on ADDRESS instead of 127.0.0.1\n"
     "  --car FILE     scenario of the chip and car (default: the built-in demo car)\n"
-    "  --baud N       the chip's line speed (default: the scenario's, 9600)\n"
+    "  --replay FILE  answer as the chip did in a trace recorded with QUIVELAN_TRACE; a\n"
+    "                 command it does not hold is answered \"?\" and said on standard error\n"
+    "  --baud N       the chip's line speed (default: the scenario's or the trace's, 9600)\n"
     "  --verbose      print each command line received on standard error\n"
     "  --help         print this and exit; --version the version\n";
 
@@ -66,7 +73,7 @@ class SimBoard : public devices::ElmBoard {
   }
 
   // Runs what is due and hands the chip its input; returns the bytes due out now.
-  std::string Service(devices::ElmChip& chip) {
+  std::string Service(const std::function<void(uint8_t)>& receive) {
     pc::Time now = Clock();
     for (;;) {
       pc::Time next_event = scheduler_.NextDue();
@@ -77,7 +84,7 @@ class SimBoard : public devices::ElmBoard {
         uint8_t b = static_cast<uint8_t>(in_.front());
         in_.pop_front();
         in_next_ += char_time_;
-        chip.Receive(b);
+        receive(b);
         in_event_ = false;
         continue;
       }
@@ -126,6 +133,7 @@ struct Options {
   int tcp_port = -1;
   std::string bind = "127.0.0.1";
   std::string car;
+  std::string replay;
   uint32_t baud = 0;
   bool verbose = false;
 };
@@ -150,8 +158,10 @@ bool ParseOptions(int argc, char** argv, Options* o) {
       o->pty = false;
     } else if (a == "--bind" && value(&v)) {
       o->bind = v;
-    } else if (a == "--car" && value(&v)) {
+    } else if (a == "--car" && value(&v) && o->replay.empty()) {
       o->car = v;
+    } else if (a == "--replay" && value(&v) && o->car.empty()) {
+      o->replay = v;
     } else if (a == "--baud" && value(&v)) {
       char* end = nullptr;
       long baud = std::strtol(v.c_str(), &end, 10);
@@ -263,6 +273,15 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  devices::Trace trace;
+  if (!opt.replay.empty()) {
+    std::string error;
+    if (!host::LoadTraceFile(opt.replay, &trace, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 2;
+    }
+    scenario.chip.baud = devices::TraceSpeed(trace, scenario.chip.baud);
+  }
   if (opt.baud) scenario.chip.baud = opt.baud;
 
   // The signals that end the run are taken only while the loop sleeps in ppoll.
@@ -303,7 +322,23 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   SimBoard board(scenario.chip.baud);
-  devices::ElmChip chip(board, scenario);
+  std::unique_ptr<devices::ElmChip> chip;
+  std::unique_ptr<devices::ReplayChip> replay;
+  std::function<void(uint8_t)> receive;
+  const std::vector<std::string>* commands = nullptr;
+  if (opt.replay.empty()) {
+    chip = std::make_unique<devices::ElmChip>(board, scenario);
+    receive = [&chip](uint8_t b) { chip->Receive(b); };
+    commands = &chip->commands();
+  } else {
+    replay = std::make_unique<devices::ReplayChip>(board, trace);
+    replay->OnUnanswered([](const std::string& command) {
+      std::fprintf(stderr, "quivelan-elmsim: the trace holds no answer to %s; answered \"?\"\n",
+                   Quoted(command, '"').c_str());
+    });
+    receive = [&replay](uint8_t b) { replay->Receive(b); };
+    commands = &replay->commands();
+  }
   size_t logged = 0;
   int code = 0;
   while (!stop_signal) {
@@ -336,10 +371,10 @@ int main(int argc, char** argv) {
         }
       }
     }
-    std::string out = board.Service(chip);
+    std::string out = board.Service(receive);
     if (opt.verbose) {
-      for (; logged < chip.commands().size(); logged++) {
-        std::fprintf(stderr, "command: %s\n", Printable(chip.commands()[logged]).c_str());
+      for (; logged < commands->size(); logged++) {
+        std::fprintf(stderr, "command: %s\n", Printable((*commands)[logged]).c_str());
       }
     }
     if (!out.empty() && line >= 0 && !WriteAll(line, out) && !opt.pty) {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -254,6 +255,89 @@ TEST_F(ElmSimTest, ASignalAtTheMenuPutsBackTheTerminalAndTheDevice) {
   }
   close(observer);
   EXPECT_EQ(Stop(SIGTERM), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A trace written by hand: the PC's ATZ, then the chip's answer 200 ms after the
+// carriage return; a bare carriage return is answered at once.
+const char kHandTrace[] =
+    "# Quivelan serial trace 1\n"
+    "# COM1: /dev/ttyUSB0\n"
+    "          0.000 COM1 open\n"
+    "         10.000 COM1 line 9600 8N1\n"
+    "       1000.000 COM1 tx \"ATZ\\r\"\n"
+    "     204125.000 COM1 rx \"\\r\\rELM327 v1.5\\r\\r>\"\n"
+    "     400000.000 COM1 tx \"\\r\"\n"
+    "     400000.000 COM1 rx \"\\r>\"\n";
+
+TEST_F(ElmSimTest, ReplaysATraceWithItsDelaysAndSaysWhatItCannotAnswer) {
+  Start({"--replay", WriteCar(kHandTrace)});
+  std::string path = ReadUntil(out_, "\n", 5000);
+  ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
+  path.pop_back();
+  line_ = open(path.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(line_, 0) << path;
+  auto start = Clock::now();
+  EXPECT_EQ(Visible(Exchange("ATZ")), Visible("\r\rELM327 v1.5\r\r>"));
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(200));
+  EXPECT_EQ(Visible(Exchange("")), Visible("\r>"));
+  EXPECT_EQ(Visible(Exchange("AT SP 0")), Visible("?\r\r>"));
+  EXPECT_EQ(ReadUntil(err_, "\n", 5000), "quivelan-elmsim: the trace holds no answer to \"AT SP 0\"; answered \"?\"\n");
+  // Asked again, a command has the answer the car gave it last.
+  EXPECT_EQ(Visible(Exchange("ATZ")), Visible("\r\rELM327 v1.5\r\r>"));
+  EXPECT_EQ(Stop(SIGINT), 0);
+}
+
+TEST_F(ElmSimTest, RefusesABadTrace) {
+  std::string trace = WriteCar("# Quivelan serial trace 1\n   5.000 COM1 tx ATZ\n");
+  Start({"--replay", trace});
+  EXPECT_EQ(ReadUntil(err_, "\n", 5000), trace + ":2: expected the bytes in double quotes\n");
+  int status = 0;
+  ASSERT_EQ(waitpid(pid_, &status, 0), pid_);
+  pid_ = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+}
+
+// What a user does with a trace from a real car: the simulator plays the car's side on
+// a pty, and the program, on the real clock, shows and logs what it did then.
+TEST_F(ElmSimTest, ASessionReplayedOverAPtyShowsAndLogsTheSame) {
+  char dir_template[] = "/tmp/quivelan-replay-XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  const std::string dir = dir_template;
+  std::ofstream(dir + "/quick.toml") << kQuickCar;
+  std::ofstream(dir + "/keys.txt") << "wait-for \"Read Trouble Codes\" 10000\nkey Enter\nwait-for Done 10000\n"
+                                      "dump list.txt\nkey Esc\nwait 200\nkey Esc\n";
+  auto run = [&](const std::string& sub, std::vector<std::string> env) {
+    std::string at = dir + "/" + sub;
+    mkdir(at.c_str(), 0755);
+    env.push_back("QUIVELAN_COM2=none");
+    env.push_back("QUIVELAN_SCRIPT=../keys.txt");
+    env.push_back("QUIVELAN_SCREEN_DUMP=screen.txt");
+    testing_support::ProcessResult r = testing_support::RunProcess(
+        "/bin/sh", {"-c", "cd '" + at + "' && exec '" + QUIVELAN_BINARY + "' /DEBUG </dev/null"}, env);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::string files;
+    for (const char* name : {"/obd.log", "/list.txt", "/screen.txt"}) {
+      std::ifstream in(at + name);
+      files += std::string(name) + ":\n" +
+               std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    return files;
+  };
+  std::string recorded = run("car", {"QUIVELAN_CAR=../quick.toml", "QUIVELAN_TRACE=../car.trace"});
+  Start({"--replay", dir + "/car.trace"});
+  std::string path = ReadUntil(out_, "\n", 5000);
+  ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
+  path.pop_back();
+  std::string replayed = run("replay", {"QUIVELAN_COM1=" + path});
+  EXPECT_NE(recorded.find("P0301"), std::string::npos) << recorded;
+  EXPECT_EQ(replayed, recorded);
+  EXPECT_EQ(Stop(SIGTERM), 0);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

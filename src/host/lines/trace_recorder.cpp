@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <ctime>
 
+#include "app/app.h"
 #include "base/quote.h"
 #include "devices/serial_trace.h"
 
 namespace host {
 
 namespace {
-constexpr char kProgramVersion[] = "Quivelan 0.96";
 // What of the line control register says the character format; the modem outputs.
 constexpr uint8_t kLcrFormat = pc::Lcr::WordLengthMask | pc::Lcr::TwoStop | pc::Lcr::ParitySpace;
 constexpr uint8_t kMcrLines = pc::Mcr::Dtr | pc::Mcr::Rts | pc::Mcr::Out1 | pc::Mcr::Out2 | pc::Mcr::Loop;
@@ -125,7 +125,7 @@ std::vector<std::string> TraceHeader(const Wiring& wiring, long long unix_time) 
   std::tm utc{};
   if (gmtime_r(&t, &utc)) std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S UTC", &utc);
   std::vector<std::string> lines = {
-      std::string("version: ") + kProgramVersion,
+      std::string("version: ") + kVersionLine,
       std::string("date: ") + date,
       std::string("clock: ") + (wiring.clock == PosixHost::Clock::kReal ? "real" : "virtual"),
   };
