@@ -37,3 +37,7 @@ include(CPack)
 # The manual pages render without a warning.
 add_test(NAME man.pages COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-man ${CMAKE_SOURCE_DIR}/man/quivelan.1
                                 ${CMAKE_SOURCE_DIR}/man/quivelan-elmsim.1)
+
+# Turns screen dumps into the README's pictures (scripts/make-pictures); built, not installed.
+add_executable(screen_picture tools/screen_picture.cpp)
+target_link_libraries(screen_picture PRIVATE quivelan_core)

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "devices/lcd_text.h"
 #include "pc/cp437.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
@@ -57,9 +58,17 @@ bool Number(const std::string& s, int64_t* n) {
   return true;
 }
 
+// On the screen, or on a display the program writes to: a run with /LCD shows its
+// menus there.
 bool OnScreen(pc::Machine& m, const std::string& text) {
   for (int row = 1; row <= 25; row++) {
     if (pc::ScreenRowText(m, row).find(text) != std::string::npos) return true;
+  }
+  for (int com = 0; com < 2; com++) {
+    const LcdDisplay* lcd = WrittenDisplay(m, com);
+    for (int row = 1; lcd && row <= LcdDisplay::kRows; row++) {
+      if (LcdRowText(*lcd, row).find(text) != std::string::npos) return true;
+    }
   }
   return false;
 }
@@ -67,7 +76,7 @@ bool OnScreen(pc::Machine& m, const std::string& text) {
 std::string WriteDump(pc::Machine& m, const std::string& file) {
   int handle = 0;
   if (m.host().CreateFile(file, &handle) != pc::kDosOk) return "cannot create " + file;
-  uint16_t write = m.host().WriteFile(handle, pc::ScreenDump(m));
+  uint16_t write = m.host().WriteFile(handle, pc::ScreenDump(m) + DisplayDump(m));
   uint16_t close = m.host().CloseFile(handle);
   if (write != pc::kDosOk || close != pc::kDosOk) return "cannot write " + file;
   return "";

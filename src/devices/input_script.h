@@ -9,9 +9,11 @@
 //                             Ins Del Tab Space Backspace F1-F10, or a single character
 //   type TEXT...              each character of the arguments (joined by one blank) as
 //                             a key; UTF-8, typed as its code-page character
-//   wait-for TEXT [TIMEOUT]   until TEXT stands in one row of the 80x25 screen; fails
+//   wait-for TEXT [TIMEOUT]   until TEXT stands in one row of the 80x25 screen or of
+//                             a built-in display the program writes to (/LCD); fails
 //                             after TIMEOUT ms (5000)
-//   dump FILE                 the screen, as pc/screen_dump.h describes, into FILE
+//   dump FILE                 the screen, as pc/screen_dump.h describes, and such a
+//                             display's rows after it (devices/lcd_text.h), into FILE
 // Keys go into the BIOS keyboard buffer; when it is full the runner waits until the
 // program has taken one. A failed action is reported on the host's error output and
 // ends the run with exit code 255.

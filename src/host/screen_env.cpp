@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/quote.h"
+#include "devices/lcd_text.h"
 #include "host/posix_host.h"
 #include "pc/screen_dump.h"
 
@@ -112,7 +113,7 @@ bool ScreenEnvironment::AtExit() {
       written = ::ftruncate(dump_fd_, 0) == 0;
     else
       written = true;
-    written = written && WriteAll(dump_fd_, pc::ScreenDump(m_)) == pc::kDosOk;
+    written = written && WriteAll(dump_fd_, pc::ScreenDump(m_) + devices::DisplayDump(m_)) == pc::kDosOk;
     written = ::close(dump_fd_) == 0 && written;
     dump_fd_ = -1;
   }

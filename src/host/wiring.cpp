@@ -49,21 +49,27 @@ bool ParseTcp(std::string_view rest, LineWiring* line, std::string* reason) {
   return true;
 }
 
+bool ParseSpeed(std::string_view speed, uint32_t* baud, std::string* reason) {
+  uint64_t v = 0;
+  if (!ParseNumber(speed, UINT32_MAX, &v) || !IsTermiosSpeed(static_cast<uint32_t>(v))) {
+    *reason = Quoted(speed) + " is not a serial line speed (such as 9600, 38400 or 115200)";
+    return false;
+  }
+  *baud = static_cast<uint32_t>(v);
+  return true;
+}
+
 bool ParseDevice(std::string_view value, LineWiring* line, std::string* reason) {
   std::string_view path = value;
-  uint64_t baud = 0;
+  uint32_t baud = 0;
   size_t at = value.rfind('@');
   if (at != std::string_view::npos && value.find('/', at) == std::string_view::npos) {
     path = value.substr(0, at);
-    std::string_view speed = value.substr(at + 1);
-    if (!ParseNumber(speed, UINT32_MAX, &baud) || !IsTermiosSpeed(static_cast<uint32_t>(baud))) {
-      *reason = Quoted(speed) + " is not a serial line speed (such as 9600, 38400 or 115200)";
-      return false;
-    }
+    if (!ParseSpeed(value.substr(at + 1), &baud, reason)) return false;
   }
   line->kind = LineKind::kDevice;
   line->path = path;
-  line->baud = static_cast<uint32_t>(baud);
+  line->baud = baud;
   return true;
 }
 
@@ -98,6 +104,12 @@ bool ParseLine(std::string_view value, LineWiring* line, std::string* reason) {
     line->kind = LineKind::kBuiltin;
     line->builtin = value;
     return true;
+  }
+  // The built-in display listens at the speed its module was set to, as a real one does.
+  if (value.starts_with("lcd@")) {
+    line->kind = LineKind::kBuiltin;
+    line->builtin = "lcd";
+    return ParseSpeed(value.substr(4), &line->baud, reason);
   }
   if (value.starts_with("tcp:")) return ParseTcp(value.substr(4), line, reason);
   if (value.find('/') != std::string_view::npos && value.front() != '@') return ParseDevice(value, line, reason);
@@ -156,7 +168,9 @@ bool SerialLines::Plug(const Wiring& wiring, PosixHost& host, pc::Machine& machi
     HostInput* input = nullptr;
     switch (line.kind) {
       case LineKind::kNone: continue;
-      case LineKind::kBuiltin: device = MakeBuiltinSerialDevice(line.builtin, wiring.car, machine, &reason); break;
+      case LineKind::kBuiltin:
+        device = MakeBuiltinSerialDevice(line.builtin, line.baud, wiring.car, machine, &reason);
+        break;
       case LineKind::kDevice: {
         std::unique_ptr<TtyLine> tty = TtyLine::Open(line.path, line.baud, &reason);
         input = tty.get();

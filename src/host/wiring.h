@@ -1,6 +1,6 @@
 // What is plugged into the machine, as the environment says, the way a PC's
 // configuration would:
-//   QUIVELAN_COM1, QUIVELAN_COM2  none | elm | lcd | /dev/PATH[@BAUD] | tcp:HOST:PORT
+//   QUIVELAN_COM1, QUIVELAN_COM2  none | elm | lcd[@BAUD] | /dev/PATH[@BAUD] | tcp:HOST:PORT
 //   QUIVELAN_CAR                  scenario file of the simulated chip and car (default:
 //                                 the built-in demo car)
 //   QUIVELAN_CLOCK                virtual | real (default: real on a terminal or with a
@@ -37,7 +37,7 @@ struct LineWiring {
   std::string value;    // as given, for messages
   std::string builtin;  // kBuiltin: "elm" or "lcd"
   std::string path;     // kDevice
-  uint32_t baud = 0;    // kDevice: the host's line speed; 0 follows the program's
+  uint32_t baud = 0;    // kDevice: the host's line speed, 0 follows the program's; lcd: its receiver's
   std::string host;     // kTcp
   uint16_t port = 0;    // kTcp
   bool on_host() const { return kind == LineKind::kDevice || kind == LineKind::kTcp; }

@@ -8,6 +8,8 @@
 //   line 52      "cursor X,Y shape SSEE shown|hidden, blink on|off, ADAPTER": the
 //                cursor's column and row (1-based), its shape as int 10h AH=01h
 //                takes it, whether attribute bit 7 blinks, and vga, ega, cga or mda
+// Scripts and QUIVELAN_SCREEN_DUMP add the rows of a display the program has written
+// to after line 52 (devices/lcd_text.h).
 #pragma once
 
 #include <string>

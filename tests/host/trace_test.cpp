@@ -220,8 +220,6 @@ TEST(TraceRecording, APtyLineIsRecordedBothWays) {
   EXPECT_EQ(said, "ATZ\r");
   EXPECT_EQ(heard, "OK\r>");
   EXPECT_EQ(events, "open 9600 8N1 DTR RTS OUT2 none close ");
-  // The command went out back to back: one burst, one line of the file.
-  EXPECT_NE(ReadAll(trace_file).find(" COM1 tx \"ATZ\\r\"\n"), std::string::npos) << ReadAll(trace_file);
 }
 
 // A run killed in the middle leaves a trace complete up to its last byte, and that

@@ -10,8 +10,9 @@
 
 namespace host {
 
-std::unique_ptr<pc::SerialDevice> MakeBuiltinSerialDevice(const std::string& kind, const std::string& car_file,
-                                                          pc::Machine& machine, std::string* error) {
+std::unique_ptr<pc::SerialDevice> MakeBuiltinSerialDevice(const std::string& kind, uint32_t baud,
+                                                          const std::string& car_file, pc::Machine& machine,
+                                                          std::string* error) {
   if (kind == "elm") {
     if (!car_file.empty() && IsTraceFile(car_file)) {
       devices::Trace trace;
@@ -32,7 +33,7 @@ std::unique_ptr<pc::SerialDevice> MakeBuiltinSerialDevice(const std::string& kin
     }
     return devices::MakeElmDevice(machine, car);
   }
-  if (kind == "lcd") return devices::MakeLcdDevice();
+  if (kind == "lcd") return devices::MakeLcdDevice(baud ? baud : devices::LcdDisplay::kDefaultBaud);
   *error = "no built-in device " + Quoted(kind);
   return nullptr;
 }

@@ -3,6 +3,7 @@
 // chip's side of the recorded session) and `lcd` (the 4x20 display).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -14,10 +15,12 @@ class Machine;
 
 namespace host {
 
-// `car_file`: the scenario of the chip and car; empty for the built-in demo car. Null
-// with `error` set when the kind is unknown or the scenario is refused.
-std::unique_ptr<pc::SerialDevice> MakeBuiltinSerialDevice(const std::string& kind, const std::string& car_file,
-                                                          pc::Machine& machine, std::string* error);
+// `kind`: elm or lcd; `baud`: the display's speed (0: as it ships); `car_file`:
+// the scenario of the chip and car, empty for the built-in demo car. Null with `error`
+// set when the kind is unknown or the scenario is refused.
+std::unique_ptr<pc::SerialDevice> MakeBuiltinSerialDevice(const std::string& kind, uint32_t baud,
+                                                          const std::string& car_file, pc::Machine& machine,
+                                                          std::string* error);
 
 // What a replaying chip could not answer from its trace, one line each for the error
 // output once the program has ended (it would disturb the screen before); empty for any

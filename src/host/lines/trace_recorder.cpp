@@ -31,8 +31,11 @@ class TraceRecorder::Line : public pc::SerialTap {
   void Plugged(pc::Time at, bool plugged) override { recorder_.Event(at, com_, plugged ? "open" : "close"); }
 
   void FromPc(pc::Time at, uint8_t byte) override {
-    // Back to back on the wire: the holding register kept the shift register busy.
-    bool continues = at == last_from_pc_ + pc::CharTime(line_);
+    // Back to back on the wire, or nearly: a program on the real clock that waits a
+    // moment for the holding register leaves the line idle for a fraction of a
+    // character now and then, which is no new burst to a reader.
+    pc::Time char_time = pc::CharTime(line_);
+    bool continues = last_from_pc_ != pc::kNever && at - last_from_pc_ <= char_time + pc::Time{char_time.ns / 2};
     last_from_pc_ = at;
     recorder_.Bytes(*this, Direction::kFromPc, at, byte, continues);
   }

@@ -7,16 +7,14 @@
 #include <vector>
 
 #include "devices/lcd_display.h"
+#include "devices/lcd_text.h"
 
 typedef struct _win_st WINDOW;
 
 namespace host {
 
-// What a glyph bitmap looks like: the arrows the program loads as triangles, anything
-// else as the block character nearest to it in quarters.
-char32_t GlyphCodePoint(const devices::LcdDisplay::Glyph& glyph);
-// What a character code shows on the display, as a narrow code point.
-char32_t LcdCodePoint(const devices::LcdDisplay& lcd, uint8_t code);
+using devices::GlyphCodePoint;
+using devices::LcdCodePoint;
 // The panel as text, UTF-8: the frame's top, the four rows, its bottom.
 std::vector<std::string> LcdPanelText(const devices::LcdDisplay& lcd);
 

@@ -1,0 +1,107 @@
+// What the recorder makes of a UART's traffic: one burst a line, the settings the
+// program ends up with rather than each step of programming them, and nothing that
+// never reached the line.
+#include "host/lines/trace_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "devices/serial_trace.h"
+#include "pc/api.h"
+#include "support/machine_fixture.h"
+
+namespace {
+
+using namespace pc::uart;
+
+class TraceRecorderTest : public testing_support::MachineTest {
+ protected:
+  TraceRecorderTest() : recorder_([this](std::string_view t) { text_ += t; }) {
+    machine_.uart(0).Plug(&peer_);
+    recorder_.Header({"test"});
+    recorder_.Watch(machine_.uart(0), 0);
+  }
+  void Out(uint16_t reg, uint8_t v) { pc::PortOut(kCom1Base + reg, v); }
+  void Write(const std::string& bytes) {
+    for (char c : bytes) {
+      while (!(pc::PortIn(kCom1Base + kLsr) & pc::Lsr::ThrEmpty)) {
+      }
+      Out(kThr, static_cast<uint8_t>(c));
+    }
+  }
+  void Run(int ms) { machine_.RunUntil(machine_.Now() + pc::Milliseconds(ms)); }
+
+  // Each event as "kind words", from the text read back as a replay reads it.
+  std::vector<std::string> Events() {
+    devices::Trace trace;
+    std::string error;
+    EXPECT_TRUE(devices::ParseTrace(text_, "t", &trace, &error)) << error << "\n" << text_;
+    std::vector<std::string> events;
+    for (const devices::TraceEvent& e : trace.events) {
+      switch (e.kind) {
+        case devices::TraceKind::kOpen: events.push_back("open"); break;
+        case devices::TraceKind::kClose: events.push_back("close"); break;
+        case devices::TraceKind::kFromPc: events.push_back("tx " + e.bytes); break;
+        case devices::TraceKind::kToPc: events.push_back("rx " + e.bytes); break;
+        case devices::TraceKind::kLine: events.push_back("line " + devices::FormatLineFormat(e.line)); break;
+        case devices::TraceKind::kModem: events.push_back("modem " + devices::FormatModemLines(e.line.mcr)); break;
+        case devices::TraceKind::kBreak: events.push_back(e.line.lcr ? "break on" : "break off"); break;
+      }
+    }
+    return events;
+  }
+
+  testing_support::RecordingPeer peer_;
+  std::string text_;
+  host::TraceRecorder recorder_;
+};
+
+TEST_F(TraceRecorderTest, OneLineABurstAndTheLineAsTheProgramLeftIt) {
+  // 2400, then 9600: what the divisor is while the latch is open never shows.
+  Out(kLcr, pc::Lcr::Dlab);
+  Out(kDll, 48);
+  Out(kDlm, 0);
+  Out(kLcr, pc::Lcr::Data8);
+  Out(kLcr, pc::Lcr::Dlab);
+  Out(kDll, 12);
+  Out(kLcr, pc::Lcr::Data8);
+  Out(kMcr, pc::Mcr::Dtr | pc::Mcr::Rts | pc::Mcr::Out2);
+  Write("AB");
+  Run(10);
+  Write("C");
+  Run(10);
+  peer_.Send("xyz");
+  Run(1);  // still arriving: what comes now waits behind it, in the same burst
+  peer_.Send("w");
+  Run(100);
+  peer_.Send("v");
+  Run(10);
+  Out(kLcr, pc::Lcr::Data8 | pc::Lcr::Break);
+  Out(kLcr, pc::Lcr::Data8);
+  // In loopback the transmitter never reaches the line.
+  Out(kMcr, pc::Mcr::Dtr | pc::Mcr::Rts | pc::Mcr::Out2 | pc::Mcr::Loop);
+  Write("L");
+  Run(10);
+  machine_.uart(0).Plug(nullptr);
+  recorder_.Finish();
+  EXPECT_EQ(peer_.received, "ABC");
+  std::vector<std::string> expected = {
+      "open", "line 2400 8N1", "line 9600 8N1", "modem DTR RTS OUT2",      "tx AB", "tx C", "rx xyzw",
+      "rx v", "break on",      "break off",     "modem DTR RTS OUT2 LOOP", "close"};
+  EXPECT_EQ(Events(), expected) << text_;
+  EXPECT_TRUE(text_.starts_with(std::string(devices::kTraceMagic) + "\n# test\n")) << text_;
+}
+
+TEST_F(TraceRecorderTest, NothingIsRecordedOnceFinished) {
+  recorder_.Finish();
+  size_t before = text_.size();
+  Out(kMcr, pc::Mcr::Dtr);
+  Write("A");
+  Run(10);
+  EXPECT_EQ(text_.size(), before);
+  EXPECT_EQ(machine_.uart(0).tap(), nullptr);
+}
+
+}  // namespace
