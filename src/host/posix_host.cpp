@@ -19,7 +19,7 @@ namespace {
 std::vector<int> StopSignals() {
   std::vector<int> signals = {SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
                               SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,  SIGSTKFLT};
-  for (int s = SIGRTMIN; s <= SIGRTMAX; s++) signals.push_back(s);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; signal_number++) signals.push_back(signal_number);
   return signals;
 }
 constexpr int64_t kNsPerSecond = 1000000000;
