@@ -163,3 +163,5 @@ function(quivelan_layer_tests)
     endif()
   endforeach()
 endfunction()
+# The name the whole had before the layers.
+add_library(quivelan_core ALIAS quivelan_host)
