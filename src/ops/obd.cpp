@@ -36,100 +36,133 @@ void StripNotices() {
 
 bool IsHexDigit(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
+// The status byte behind "4101": the lamp and the count of the unit that answered
+// first. Its two characters are upper-cased where they stand.
+bool DecodeStatus(bool& lamp, uint8_t& count, Str255& message) {
+  if (ElmReply.Length() > 5) {
+    for (int i = 5; i <= 6; i++) {
+      if (ElmReply[i] >= 'a' && ElmReply[i] <= 'z') ElmReply[i] = static_cast<uint8_t>(ElmReply[i] - 32);
+    }
+    // Two characters that are not hexadecimal digits carry no status byte.
+    if (IsHexDigit(ElmReply[5]) && IsHexDigit(ElmReply[6])) {
+      uint8_t status = static_cast<uint8_t>(16 * HexDigitValue(ElmReply[5]) + HexDigitValue(ElmReply[6]));
+      lamp = (status & 0x80) != 0;
+      count = status & 0x7F;
+      return true;
+    }
+  }
+  message = "\"4101\" response received, but the rest of the data is missing.";
+  return false;
+}
+
+// "01 01"; false with the message for the error box.
+bool ReadStatus(bool& lamp, uint8_t& count, Str255& message) {
+  if (!SendCommand("01 01")) {
+    message = "Timeout while waiting for a response from the ELM32x device.";
+    return false;
+  }
+  if (DebugMode) Record(Str255("Response to \"01 01\" request is, \"") + ElmReply + "\"");
+  StripNotices();
+  if (ElmReply.Empty()) {
+    message = kNoResponseElm32x;
+    return false;
+  }
+  if (Copy(ElmReply, 1, 4) == Str255("4101")) return DecodeStatus(lamp, count, message);
+  if (!ExplainErrorReply(message)) message = UnknownReplyText();
+  return false;
+}
+
+void RecordStatus(bool lamp, uint8_t count) {
+  pc::Write(DebugLog, "No known errors. Check engine light is ");
+  pc::Write(DebugLog, lamp ? "on" : "off");
+  pc::Write(DebugLog, ". Number of troublecodes=");
+  pc::Write(DebugLog, IntToStr(count));
+  pc::WriteLn(DebugLog);
+}
+
+// Every unit's status line, not only the first: on CAN the units answer in any order,
+// and the first may have no codes while another holds some.
+bool AnyUnitReportsCodes() {
+  Str255 line;
+  for (int pos = 1; NextReplyLine(ElmReplyLines, pos, line);) {
+    line = UpperCase(line);
+    if (Copy(line, 1, 4) == Str255("4101") && line.Length() >= 6 && IsHexDigit(line[5]) && IsHexDigit(line[6]) &&
+        ((HexDigitValue(line[5]) & 7) != 0 || HexDigitValue(line[6]) != 0)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// "03", then the answer as CAN messages or as frames: the raw code list in ElmReply;
+// false with the message for the error box.
+bool ReadCodes(Str255& message) {
+  if (!SendCommand("03")) {
+    message = "Timeout while waiting for a response from the Elm32x device.";
+    return false;
+  }
+  if (DebugMode) Record(Str255("Response to \"03\" request is, \"") + ElmReply + "\"");
+  StripSearchNotice();
+  Str255 can_codes;
+  CanCodeReply can = ReadCanCodeReply(ElmReplyLines, can_codes);
+  bool frames = Copy(ElmReply, 1, 2) == Str255("43");
+  if (ElmReply.Empty()) {
+    message = kNoResponseElm32xCodes;
+    return false;
+  }
+  if (can == CanCodeReply::kCodes) {
+    ElmReply = can_codes;
+    return true;
+  }
+  if (frames || can == CanCodeReply::kMalformed) {
+    // A broken CAN answer that begins like frames is tidied as frames all the same,
+    // for the records, but its codes are not shown.
+    if (frames && TidyCodeReply() && can != CanCodeReply::kMalformed) return true;
+    message =
+        "\"43\" response received, but the data has errors. Wrong number of bytes was received from the Elm 32x "
+        "device.";
+    return false;
+  }
+  if (!ExplainErrorReply(message)) message = UnknownReplyText();
+  return false;
+}
+
+void ShowNoCodes() {
+  if (DebugMode) Record(Str255("Message displayed: \"") + kNoCodes + "\"");
+  ShowBox(7, "", kNoCodes);
+}
+
+void ShowError(const Str255& message) {
+  if (DebugMode) Record(Str255("Error displayed: [") + message + "]");
+  ShowBox(7, "Error", message);
+}
+
+void ListCodes() {
+  Str255 message;
+  if (!ReadCodes(message)) {
+    ShowError(message);
+    return;
+  }
+  if (DebugMode) Record(Str255("Troublecodes found: \"") + ElmReply + "\"");
+  Ui->CodeList(ElmReply, ShowCodeDescription);
+}
+
 }  // namespace
 
 void ReadTroubleCodes() {
-  Str255 message;
   bool lamp = false;
   uint8_t count = 0;
-
-  bool ok = SendCommand("01 01");
-  bool error = true;
-  if (!ok) {
-    message = "Timeout while waiting for a response from the ELM32x device.";
+  Str255 message;
+  if (!ReadStatus(lamp, count, message)) {
+    ShowError(message);
   } else {
-    if (DebugMode) Record(Str255("Response to \"01 01\" request is, \"") + ElmReply + "\"");
-    StripNotices();
-    if (ElmReply.Empty()) {
-      message = kNoResponseElm32x;
-    } else if (Copy(ElmReply, 1, 4) == Str255("4101")) {
-      if (ElmReply.Length() > 5) {
-        for (int i = 5; i <= 6; i++) {
-          if (ElmReply[i] >= 'a' && ElmReply[i] <= 'z') ElmReply[i] = static_cast<uint8_t>(ElmReply[i] - 32);
-        }
-        // Two characters that are not hexadecimal digits carry no status byte.
-        if (IsHexDigit(ElmReply[5]) && IsHexDigit(ElmReply[6])) {
-          error = false;
-          uint8_t status = static_cast<uint8_t>(16 * HexDigitValue(ElmReply[5]) + HexDigitValue(ElmReply[6]));
-          lamp = (status & 0x80) != 0;
-          count = status & 0x7F;
-        }
-      }
-      if (error) message = "\"4101\" response received, but the rest of the data is missing.";
-    } else if (!ExplainErrorReply(message)) {
-      message = UnknownReplyText();
-    }
-  }
-
-  if (DebugMode) {
-    if (error) {
-      Record(Str255("Error displayed: [") + message + "]");
+    if (DebugMode) RecordStatus(lamp, count);
+    if (count == 0 && !AnyUnitReportsCodes()) {
+      ShowNoCodes();
     } else {
-      pc::Write(DebugLog, "No known errors. Check engine light is ");
-      pc::Write(DebugLog, lamp ? "on" : "off");
-      pc::Write(DebugLog, ". Number of troublecodes=");
-      pc::Write(DebugLog, IntToStr(count));
-      pc::WriteLn(DebugLog);
+      ListCodes();
     }
   }
-
-  if (error) {
-    ShowBox(7, "Error", message);
-  } else if (count == 0) {
-    message = kNoCodes;
-    if (DebugMode) Record(Str255("Message displayed: \"") + message + "\"");
-    ShowBox(7, "", message);
-  } else {
-    error = true;
-    if (!SendCommand("03")) {
-      message = "Timeout while waiting for a response from the Elm32x device.";
-    } else {
-      if (DebugMode) Record(Str255("Response to \"03\" request is, \"") + ElmReply + "\"");
-      StripSearchNotice();
-      Str255 can_codes;
-      CanCodeReply can = ReadCanCodeReply(ElmReplyLines, can_codes);
-      bool frames = Copy(ElmReply, 1, 2) == Str255("43");
-      if (ElmReply.Empty()) {
-        message = kNoResponseElm32xCodes;
-      } else if (frames || can != CanCodeReply::kNotCan) {
-        bool tidied = false;
-        if (can == CanCodeReply::kCodes) {
-          ElmReply = can_codes;
-          tidied = true;
-        } else if (frames) {
-          // A broken CAN answer that begins like frames is tidied as frames all the
-          // same, for the records, but its codes are not shown.
-          tidied = TidyCodeReply() && can != CanCodeReply::kMalformed;
-        }
-        if (tidied) {
-          error = false;
-          if (DebugMode) Record(Str255("Troublecodes found: \"") + ElmReply + "\"");
-          Ui->CodeList(ElmReply, ShowCodeDescription);
-        } else {
-          message =
-              "\"43\" response received, but the data has errors. Wrong number of bytes was received from the Elm "
-              "32x device.";
-        }
-      } else if (!ExplainErrorReply(message)) {
-        message = UnknownReplyText();
-      }
-    }
-    if (error) {
-      if (DebugMode) Record(Str255("Error displayed: [") + message + "]");
-      ShowBox(7, "Error", message);
-    }
-  }
-
   if (DebugMode) Record(Str255("Final value in the 0101/03/04 string is, [") + ElmReply + "]");
 }
 

@@ -47,6 +47,11 @@ TEST(CanCar, ReadRecordsOfEveryAnswer) {
       {"two units", kTwoCodes + Unit(false, "\"P0741\""),
        R1("SEARCHING...410182000000410101000000") + R3(true, 2) + R4("43020133020143010741") + R5("013302010741") +
            R7("013302010741")},
+      // The first unit to answer has none: the other's codes are read all the same.
+      {"the codes in the second unit only", Unit(false, "") + Unit(true, "\"P0300\""),
+       R1("SEARCHING...410100000000410181000000") + R3(false, 0) + R4("430043010300") + R5("0300") + R7("0300")},
+      {"the lamp alone in the second unit", Unit(false, "") + Unit(true, ""),
+       R1("SEARCHING...410100000000410180000000") + R3(false, 0) + R6() + R7("410100000000410180000000")},
       {"no unit has codes", Unit(false, "") + Unit(false, ""),
        R1("SEARCHING...410100000000410100000000") + R3(false, 0) + R6() + R7("410100000000410100000000")},
       {"no codes in the code answer", kTwoCodes + Reply("03", "43 00"),

@@ -148,6 +148,15 @@ void TtyLine::LineChanged(const pc::LineSettings& line) {
   SetModemLines(line.mcr);
 }
 
+void TtyLine::HoldSpeed(uint32_t baud) {
+  fixed_baud_ = baud;
+  termios now{};
+  if (::tcgetattr(fd_, &now) == 0) {
+    termios next = LineTermios(now, pc::LineSettings{}, fixed_baud_);
+    ::tcsetattr(fd_, TCSANOW, &next);
+  }
+}
+
 void TtyLine::SetModemLines(uint8_t mcr) {
   int wanted = ((mcr & pc::Mcr::Dtr) ? TIOCM_DTR : 0) | ((mcr & pc::Mcr::Rts) ? TIOCM_RTS : 0);
   if (!modem_lines_ || wanted == applied_modem_) return;
