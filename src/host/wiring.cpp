@@ -79,17 +79,17 @@ bool ParseDevice(std::string_view value, LineWiring* line, std::string* reason) 
   return true;
 }
 
-bool SameDevice(const LineWiring& a, const LineWiring& b) {
-  if (a.kind != b.kind) return false;
-  if (a.kind == LineKind::kTcp) return a.host == b.host && a.port == b.port;
-  if (a.kind != LineKind::kDevice) return false;
+bool SameDevice(const LineWiring& one, const LineWiring& other) {
+  if (one.kind != other.kind) return false;
+  if (one.kind == LineKind::kTcp) return one.host == other.host && one.port == other.port;
+  if (one.kind != LineKind::kDevice) return false;
   struct stat sa {
   }, sb{};
-  if (::stat(a.path.c_str(), &sa) == 0 && ::stat(b.path.c_str(), &sb) == 0) {
+  if (::stat(one.path.c_str(), &sa) == 0 && ::stat(other.path.c_str(), &sb) == 0) {
     if (S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode)) return sa.st_rdev == sb.st_rdev;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   }
-  return a.path == b.path;
+  return one.path == other.path;
 }
 
 std::string Named(int com, const LineWiring& line) {

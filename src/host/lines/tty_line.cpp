@@ -46,8 +46,8 @@ void WaitForOutput(int fd, int timeout_ms) {
 std::span<const uint32_t> TermiosSpeeds() { return kBauds; }
 
 bool IsTermiosSpeed(uint32_t baud) {
-  for (uint32_t b : kBauds)
-    if (b == baud) return true;
+  for (uint32_t speed : kBauds)
+    if (speed == baud) return true;
   return false;
 }
 
