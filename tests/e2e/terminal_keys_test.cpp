@@ -22,9 +22,11 @@ using testing_support::Tmux;
 
 const std::string kQuivelan = std::string("env LANG=C.UTF-8 ") + QUIVELAN_BINARY;
 
-// What a display on a pty has been sent, until it holds `text`.
+// What a display on a pty has been sent, until it holds `text` (real time: a busy
+// machine may take a while).
 bool DisplayShows(PtyPeer& display, std::string& got, const std::string& text) {
-  for (int i = 0; i < 100 && got.find(text) == std::string::npos; i++) got += display.Read(1, 50);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (got.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) got += display.Read(1, 50);
   return got.find(text) != std::string::npos;
 }
 
