@@ -20,10 +20,9 @@ class Tmux {
     char dir[] = "/tmp/quivelan-e2e-XXXXXX";
     dir_ = mkdtemp(dir);
     std::ofstream(dir_ + "/tmux.conf") << "set -g remain-on-exit on\nset -g default-terminal tmux-256color\n";
-    // A server of its own even when the last one of this process is still going down.
-    static int servers = 0;
-    base_ = "TERM=xterm-256color tmux -u -L quivelan-e2e-" + std::to_string(getpid()) + "-" +
-            std::to_string(++servers) + " -f " + dir_ + "/tmux.conf ";
+    // A server of its own: one that an earlier instance is still taking down would
+    // take this one's session with it.
+    base_ = "TERM=xterm-256color tmux -u -S " + dir_ + "/socket -f " + dir_ + "/tmux.conf ";
   }
   ~Tmux() {
     Run("kill-server");
