@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -43,8 +44,9 @@ termios PaneModes(Tmux& tmux) {
 
 TEST(QuivelanOnARealDisplay, TheKeyboardDrivesItAndTheTerminalComesBack) {
   if (!Tmux::Installed()) GTEST_SKIP() << "tmux is not installed";
-  for (bool by_signal : {false, true}) {
-    SCOPED_TRACE(by_signal ? "ended by a signal" : "ended by Esc");
+  // Ended by Esc, by a stop signal, by a crash.
+  for (int signal : {0, SIGTERM, SIGSEGV}) {
+    SCOPED_TRACE(signal ? strsignal(signal) : "Esc");
     PtyPeer display;
     ASSERT_TRUE(display.ok());
     Tmux tmux;
@@ -65,10 +67,11 @@ TEST(QuivelanOnARealDisplay, TheKeyboardDrivesItAndTheTerminalComesBack) {
     EXPECT_NE(screen.find("Quivelan, Version 0.96"), std::string::npos) << "the start-up lines stay: " << screen;
     EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
 
-    if (by_signal) {
-      ASSERT_EQ(::kill(tmux.Pid(), SIGTERM), 0);
+    if (signal) {
+      ASSERT_EQ(::kill(tmux.Pid(), signal), 0);
       ASSERT_TRUE(tmux.WaitFor("run ended")) << tmux.Screen();
-      EXPECT_NE(tmux.Screen().find("run ended: 143, tty modes same"), std::string::npos) << tmux.Screen();
+      std::string ended = "run ended: " + std::to_string(128 + signal) + ", tty modes same";
+      EXPECT_NE(tmux.Screen().find(ended), std::string::npos) << tmux.Screen();
     } else {
       tmux.Keys("Escape");
       tmux.Keys("Escape");

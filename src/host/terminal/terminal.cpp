@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/quote.h"
+#include "host/crash_guard.h"
 #include "host/posix_host.h"
 #include "host/terminal/curses_screen.h"
 #include "host/terminal/key_decode.h"
@@ -72,7 +73,13 @@ void Terminal::TakeKeyboard() {
   // they are keys like the others.
   raw.c_cc[VSUSP] = _POSIX_VDISABLE;
   raw.c_cc[VQUIT] = _POSIX_VDISABLE;
-  if (::tcsetattr(fd, TCSANOW, &raw) == 0) keyboard_taken_ = true;
+  if (::tcsetattr(fd, TCSANOW, &raw) != 0) return;
+  keyboard_taken_ = true;
+  // A crash puts the modes back too.
+  TtyRestore tty;
+  tty.fd = fd;
+  tty.saved = saved_modes_;
+  keyboard_guard_ = GuardTty(tty);
 }
 
 bool Terminal::Available() {
@@ -260,6 +267,7 @@ void Terminal::Restore() {
   }
   if (keyboard_taken_) {
     ::tcsetattr(fileno(in_), TCSANOW, &saved_modes_);
+    ReleaseTty(keyboard_guard_);
     keyboard_taken_ = false;
   }
   if (!held_errors_.empty()) {

@@ -101,6 +101,7 @@ class Terminal : public HostInput, public ConsoleStreams {
   std::string held_errors_;
   termios saved_modes_{};
   bool keyboard_taken_ = false;
+  int keyboard_guard_ = -1;  // the crash handler's way back to the modes found
   bool input_closed_ = false;
   int shown_rows_ = 0, shown_columns_ = 0, shown_first_row_ = 0, shown_screen_rows_ = 0;
   bool full_ = true;
