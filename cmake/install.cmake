@@ -34,10 +34,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/")
 include(CPack)
 
-# The manual pages render without a warning.
+# The manual pages render without a warning and name every variable the program reads.
 add_test(NAME man.pages COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-man ${CMAKE_SOURCE_DIR}/man/quivelan.1
                                 ${CMAKE_SOURCE_DIR}/man/quivelan-elmsim.1)
+add_test(NAME man.variables COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-man-variables)
 
 # Turns screen dumps into the README's pictures (scripts/make-pictures); built, not installed.
 add_executable(screen_picture tools/screen_picture.cpp)
-target_link_libraries(screen_picture PRIVATE quivelan_core)
+target_link_libraries(screen_picture PRIVATE quivelan_host)

@@ -6,11 +6,11 @@ namespace {
 
 // The length of the well-formed UTF-8 sequence at `s` of a code point from U+00A0
 // up (no C1 control, no overlong form, no surrogate), or 0.
-size_t Utf8Printable(std::string_view s) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+size_t Utf8Printable(std::string_view text) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(0);
   size_t n = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
-  if (n == 0 || lead > 0xF4 || s.size() < n) return 0;
+  if (n == 0 || lead > 0xF4 || text.size() < n) return 0;
   uint32_t cp = lead & (0x7F >> n);
   for (size_t i = 1; i < n; i++) {
     if ((byte(i) & 0xC0) != 0x80) return 0;

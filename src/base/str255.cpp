@@ -26,46 +26,46 @@ Str255& Str255::operator+=(uint8_t c) {
 
 bool Str255::operator==(const Str255& other) const { return std::memcmp(bytes_, other.bytes_, Length() + 1) == 0; }
 
-Str255 Copy(const Str255& s, int index, int count) {
-  Str255 r;
+Str255 Copy(const Str255& text, int index, int count) {
+  Str255 result;
   if (index < 1) index = 1;
-  if (index > s.Length() || count <= 0) return r;
-  if (count > s.Length() - index + 1) count = s.Length() - index + 1;
-  for (int i = 0; i < count; i++) r += s[index + i];
-  return r;
+  if (index > text.Length() || count <= 0) return result;
+  if (count > text.Length() - index + 1) count = text.Length() - index + 1;
+  for (int i = 0; i < count; i++) result += text[index + i];
+  return result;
 }
 
-void Delete(Str255& s, int index, int count) {
-  if (index < 1 || index > s.Length() || count <= 0) return;
-  if (count > s.Length() - index + 1) count = s.Length() - index + 1;
-  for (int i = index; i + count <= s.Length(); i++) s[i] = s[i + count];
-  s.SetLength(s.Length() - count);
+void Delete(Str255& text, int index, int count) {
+  if (index < 1 || index > text.Length() || count <= 0) return;
+  if (count > text.Length() - index + 1) count = text.Length() - index + 1;
+  for (int i = index; i + count <= text.Length(); i++) text[i] = text[i + count];
+  text.SetLength(text.Length() - count);
 }
 
-void Insert(const Str255& source, Str255& s, int index) {
+void Insert(const Str255& source, Str255& text, int index) {
   if (source.Empty()) return;
   if (index < 1) index = 1;
-  if (index > s.Length()) index = s.Length() + 1;
-  Str255 r = Copy(s, 1, index - 1);
-  r += source;
-  r += Copy(s, index, s.Length() - index + 1);
-  s = r;
+  if (index > text.Length()) index = text.Length() + 1;
+  Str255 result = Copy(text, 1, index - 1);
+  result += source;
+  result += Copy(text, index, text.Length() - index + 1);
+  text = result;
 }
 
-int Pos(const Str255& sub, const Str255& s) {
+int Pos(const Str255& sub, const Str255& text) {
   if (sub.Empty()) return 0;
-  for (int i = 1; i + sub.Length() - 1 <= s.Length(); i++) {
-    if (std::memcmp(s.Data() + i - 1, sub.Data(), sub.Length()) == 0) return i;
+  for (int i = 1; i + sub.Length() - 1 <= text.Length(); i++) {
+    if (std::memcmp(text.Data() + i - 1, sub.Data(), sub.Length()) == 0) return i;
   }
   return 0;
 }
 
-Str255 UpperCase(const Str255& s) {
-  Str255 r = s;
-  for (int i = 1; i <= r.Length(); i++) {
-    if (r[i] >= 'a' && r[i] <= 'z') r[i] = static_cast<uint8_t>(r[i] - 32);
+Str255 UpperCase(const Str255& text) {
+  Str255 result = text;
+  for (int i = 1; i <= result.Length(); i++) {
+    if (result[i] >= 'a' && result[i] <= 'z') result[i] = static_cast<uint8_t>(result[i] - 32);
   }
-  return r;
+  return result;
 }
 
 Str255 IntToStr(long value) { return Str255(std::to_string(value)); }

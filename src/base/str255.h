@@ -16,10 +16,10 @@ class Str255 {
   Str255(std::string_view text) { Assign(text); }    // NOLINT
   Str255(const std::string& text) { Assign(text); }  // NOLINT
   static Str255 Char(uint8_t c) {
-    Str255 s;
-    s.bytes_[0] = 1;
-    s.bytes_[1] = c;
-    return s;
+    Str255 result;
+    result.bytes_[0] = 1;
+    result.bytes_[1] = c;
+    return result;
   }
 
   int Length() const { return bytes_[0]; }
@@ -48,9 +48,9 @@ class Str255 {
 };
 
 // The usual 1-based string procedures.
-Str255 Copy(const Str255& s, int index, int count);
-void Delete(Str255& s, int index, int count);
-void Insert(const Str255& source, Str255& s, int index);
-int Pos(const Str255& sub, const Str255& s);  // 0 when absent
-Str255 UpperCase(const Str255& s);            // a-z only; everything else unchanged
+Str255 Copy(const Str255& text, int index, int count);
+void Delete(Str255& text, int index, int count);
+void Insert(const Str255& source, Str255& text, int index);
+int Pos(const Str255& sub, const Str255& text);  // 0 when absent
+Str255 UpperCase(const Str255& text);            // a-z only; everything else unchanged
 Str255 IntToStr(long value);

@@ -6,10 +6,10 @@ bool LineStart(int p, int l) { return p % l == 1 % l; }
 bool LineEnd(int p, int l) { return p % l == 0; }
 
 // Length of the run of non-blanks around positions i and i + 1.
-int WordLength(const Str255& s, int i) {
+int WordLength(const Str255& text, int i) {
   int start = i, end = i + 1;
-  while (start > 1 && s[start - 1] != ' ') start--;
-  while (end < s.Length() && s[end + 1] != ' ') end++;
+  while (start > 1 && text[start - 1] != ' ') start--;
+  while (end < text.Length() && text[end + 1] != ' ') end++;
   return end - start + 1;
 }
 

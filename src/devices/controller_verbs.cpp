@@ -32,15 +32,15 @@ Device* Plugged(pc::Machine& machine) {
 }
 
 // The pad's held state a word names; null for a word that names none.
-bool* PadField(PadState& s, const std::string& name) {
-  if (name == "select") return &s.buttons[6];
-  if (name == "cancel") return &s.buttons[3];
-  if (name == "up") return &s.up;
-  if (name == "down") return &s.down;
-  if (name == "left") return &s.left;
-  if (name == "right") return &s.right;
+bool* PadField(PadState& state, const std::string& name) {
+  if (name == "select") return &state.buttons[6];
+  if (name == "cancel") return &state.buttons[3];
+  if (name == "up") return &state.up;
+  if (name == "down") return &state.down;
+  if (name == "left") return &state.left;
+  if (name == "right") return &state.right;
   uint32_t n = 0;
-  if (name.rfind("button", 0) == 0 && ParseNumber(name.substr(6), 10, &n) && n >= 1) return &s.buttons[n - 1];
+  if (name.rfind("button", 0) == 0 && ParseNumber(name.substr(6), 10, &n) && n >= 1) return &state.buttons[n - 1];
   return nullptr;
 }
 

@@ -53,7 +53,7 @@ void ElmDevice::PumpFromPc() {
   // A frame is heard only once it has ended, so decode one PC character behind.
   pc::Time now = Now();
   if (from_pc_pump_ <= now) from_pc_pump_ = pc::kNever;
-  for (uint8_t b : from_pc_.Decode(now - from_pc_lag_)) chip_.Receive(b);
+  for (uint8_t byte : from_pc_.Decode(now - from_pc_lag_)) chip_.Receive(byte);
   pc::Time next = from_pc_.PendingUntil();
   if (next == pc::kNever) return;
   next = next + from_pc_lag_ + pc::Nanoseconds(1);
@@ -83,7 +83,7 @@ void ElmDevice::PumpToPc() {
   pc::Time now = Now();
   if (to_pc_pump_ <= now) to_pc_pump_ = pc::kNever;
   if (link_) {
-    for (uint8_t b : to_pc_.Decode(now + pc::Nanoseconds(1))) link_->SendToPc(b);
+    for (uint8_t byte : to_pc_.Decode(now + pc::Nanoseconds(1))) link_->SendToPc(byte);
   }
   pc::Time next = to_pc_.PendingUntil();
   if (next == pc::kNever) return;

@@ -42,14 +42,14 @@ void ClockDataLines::Edge(pc::Time due, bool rising) {
   Schedule(due + kHalfBit, !rising);
 }
 
-GamepadPro::Frame GamepadPro::FrameOf(const PadState& s) {
-  const auto& b = s.buttons;
+GamepadPro::Frame GamepadPro::FrameOf(const PadState& state) {
+  const auto& buttons = state.buttons;
   // clang-format off
   return Frame{true,  true,    true,   true, true,
-               false, b[0],    b[1],   b[2], b[3],
-               false, b[4],    b[5],   b[6], b[7],
-               false, b[8],    b[9],   s.up, s.down,
-               false, s.right, s.left, false};
+               false, buttons[0],    buttons[1],   buttons[2], buttons[3],
+               false, buttons[4],    buttons[5],   buttons[6], buttons[7],
+               false, buttons[8],    buttons[9],   state.up, state.down,
+               false, state.right, state.left, false};
   // clang-format on
 }
 

@@ -48,10 +48,10 @@ bool Words(const std::string& line, std::vector<std::string>* words) {
   return true;
 }
 
-bool Number(const std::string& s, int64_t* n) {
-  if (s.empty() || s.size() > 12) return false;
+bool Number(const std::string& text, int64_t* n) {
+  if (text.empty() || text.size() > 12) return false;
   *n = 0;
-  for (char c : s) {
+  for (char c : text) {
     if (c < '0' || c > '9') return false;
     *n = *n * 10 + (c - '0');
   }

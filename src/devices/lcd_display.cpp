@@ -85,9 +85,9 @@ std::vector<int> Waveform(uint8_t byte, uint8_t lcr) {
   std::vector<int> bits{0};
   int ones = 0;
   for (int i = 0; i < data_bits; i++) {
-    int b = (byte >> i) & 1;
-    ones += b;
-    bits.push_back(b);
+    int bit = (byte >> i) & 1;
+    ones += bit;
+    bits.push_back(bit);
   }
   if (lcr & pc::Lcr::Parity) {
     if (lcr & pc::Lcr::StickParity)
@@ -147,7 +147,7 @@ std::vector<uint8_t> ReceiveCharacter(uint8_t byte, const pc::LineSettings& send
 
 void LcdDisplay::ReceiveFromPc(uint8_t byte, const pc::LineSettings& line) {
   line_characters_++;
-  for (uint8_t b : ReceiveCharacter(byte, line, baud_)) Take(b);
+  for (uint8_t received : ReceiveCharacter(byte, line, baud_)) Take(received);
 }
 
 void LcdDisplay::Reset() {
@@ -246,7 +246,7 @@ void LcdDisplay::Advance() {
   column_ = 1;
   if (++row_ <= kRows) return;
   if (scroll_) {
-    for (int r = 0; r + 1 < kRows; r++) chars_[r] = chars_[r + 1];
+    for (int row = 0; row + 1 < kRows; row++) chars_[row] = chars_[row + 1];
     chars_[kRows - 1].fill(' ');
     row_ = kRows;
   } else {
@@ -255,13 +255,13 @@ void LcdDisplay::Advance() {
 }
 
 std::string LcdDisplay::Row(int row) const {
-  const auto& r = chars_[row - 1];
-  return std::string(r.begin(), r.end());
+  const auto& cells = chars_[row - 1];
+  return std::string(cells.begin(), cells.end());
 }
 
 std::vector<std::string> LcdDisplay::Rows() const {
   std::vector<std::string> rows;
-  for (int r = 1; r <= kRows; r++) rows.push_back(Row(r));
+  for (int row = 1; row <= kRows; row++) rows.push_back(Row(row));
   return rows;
 }
 

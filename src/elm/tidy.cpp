@@ -32,9 +32,9 @@ namespace {
 bool IsUpperHex(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 int HexDigitValue(uint8_t c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
 
-bool HexFrom(const Str255& s, int from) {
-  for (int i = from; i <= s.Length(); i++) {
-    if (!IsUpperHex(s[i])) return false;
+bool HexFrom(const Str255& text, int from) {
+  for (int i = from; i <= text.Length(); i++) {
+    if (!IsUpperHex(text[i])) return false;
   }
   return true;
 }

@@ -159,7 +159,7 @@ void PosixHost::CatchStopSignals() {
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
-  for (int s : kStopSignals) sigaddset(&action.sa_mask, s);
+  for (int signal_number : kStopSignals) sigaddset(&action.sa_mask, signal_number);
   for (size_t i = 0; i < kStopSignalCount; i++) ::sigaction(kStopSignals[i], &action, &saved_actions_[i]);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;

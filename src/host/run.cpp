@@ -86,6 +86,8 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
     if (int stop = host.PendingStop()) return stop;  // Ctrl-C while connecting
     return Refuse(error);
   }
+  // On standard error, so that the console's lines on standard output stay the program's.
+  for (const std::string& found : lines.found()) std::fprintf(stderr, "quivelan: %s\n", found.c_str());
   trace.Start(wiring, machine);
   Controllers controllers;
   error = ConnectControllers(machine, controllers, env);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/quote.h"
+#include "host/lines/adapter_search.h"
 #include "host/lines/builtin_devices.h"
 #include "host/lines/tcp_line.h"
 #include "host/lines/tty_line.h"
@@ -65,7 +66,12 @@ bool ParseDevice(std::string_view value, LineWiring* line, std::string* reason) 
   size_t at = value.rfind('@');
   if (at != std::string_view::npos && value.find('/', at) == std::string_view::npos) {
     path = value.substr(0, at);
-    if (!ParseSpeed(value.substr(at + 1), &baud, reason)) return false;
+    std::string_view speed = value.substr(at + 1);
+    if (speed == "auto") {
+      line->find_speed = true;
+    } else if (!ParseSpeed(speed, &baud, reason)) {
+      return false;
+    }
   }
   line->kind = LineKind::kDevice;
   line->path = path;
@@ -73,17 +79,17 @@ bool ParseDevice(std::string_view value, LineWiring* line, std::string* reason) 
   return true;
 }
 
-bool SameDevice(const LineWiring& a, const LineWiring& b) {
-  if (a.kind != b.kind) return false;
-  if (a.kind == LineKind::kTcp) return a.host == b.host && a.port == b.port;
-  if (a.kind != LineKind::kDevice) return false;
+bool SameDevice(const LineWiring& one, const LineWiring& other) {
+  if (one.kind != other.kind) return false;
+  if (one.kind == LineKind::kTcp) return one.host == other.host && one.port == other.port;
+  if (one.kind != LineKind::kDevice) return false;
   struct stat sa {
   }, sb{};
-  if (::stat(a.path.c_str(), &sa) == 0 && ::stat(b.path.c_str(), &sb) == 0) {
+  if (::stat(one.path.c_str(), &sa) == 0 && ::stat(other.path.c_str(), &sb) == 0) {
     if (S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode)) return sa.st_rdev == sb.st_rdev;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   }
-  return a.path == b.path;
+  return one.path == other.path;
 }
 
 std::string Named(int com, const LineWiring& line) {
@@ -103,6 +109,11 @@ bool ParseLine(std::string_view value, LineWiring* line, std::string* reason) {
   if (value == "elm" || value == "lcd") {
     line->kind = LineKind::kBuiltin;
     line->builtin = value;
+    return true;
+  }
+  if (value == "auto") {
+    line->kind = LineKind::kDevice;
+    line->find_device = line->find_speed = true;
     return true;
   }
   // The built-in display listens at the speed its module was set to, as a real one does.
@@ -172,7 +183,7 @@ bool SerialLines::Plug(const Wiring& wiring, PosixHost& host, pc::Machine& machi
         device = MakeBuiltinSerialDevice(line.builtin, line.baud, wiring.car, machine, &reason);
         break;
       case LineKind::kDevice: {
-        std::unique_ptr<TtyLine> tty = TtyLine::Open(line.path, line.baud, &reason);
+        std::unique_ptr<TtyLine> tty = OpenDevice(wiring, com, &reason);
         input = tty.get();
         device = std::move(tty);
         break;
@@ -193,6 +204,33 @@ bool SerialLines::Plug(const Wiring& wiring, PosixHost& host, pc::Machine& machi
     machine.uart(com).Plug(devices_[com].get());
   }
   return true;
+}
+
+std::unique_ptr<TtyLine> SerialLines::OpenDevice(const Wiring& wiring, int com, std::string* reason) {
+  const LineWiring& line = wiring.com[com];
+  if (!line.find_speed) return TtyLine::Open(line.path, line.baud, reason);
+  uint32_t baud = 0;
+  bool interrupted = false;
+  std::unique_ptr<TtyLine> tty;
+  std::string path = line.path;
+  if (line.find_device) {
+    // Not the device the other line is wired to.
+    std::vector<std::string> candidates;
+    for (const std::string& c : SerialDeviceCandidates(wiring.device_dir)) {
+      LineWiring other;
+      other.kind = LineKind::kDevice;
+      other.path = c;
+      if (!SameDevice(other, wiring.com[1 - com])) candidates.push_back(c);
+    }
+    tty = FindAdapter(candidates, &path, &baud, reason, &interrupted);
+    if (tty)
+      found_.push_back(Named(com, line) + ": the adapter on " + QuotedIfNeeded(path) + " answers at " +
+                       std::to_string(baud) + " baud");
+  } else {
+    tty = OpenAtAdapterSpeed(line.path, &baud, reason, &interrupted);
+    if (tty) found_.push_back(Named(com, line) + ": the adapter answers at " + std::to_string(baud) + " baud");
+  }
+  return tty;
 }
 
 void SerialLines::Unplug() {

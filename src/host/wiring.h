@@ -1,6 +1,7 @@
 // What is plugged into the machine, as the environment says, the way a PC's
 // configuration would:
-//   QUIVELAN_COM1, QUIVELAN_COM2  none | elm | lcd[@BAUD] | /dev/PATH[@BAUD] | tcp:HOST:PORT
+//   QUIVELAN_COM1, QUIVELAN_COM2  none | elm | lcd[@BAUD] | /dev/PATH[@BAUD|@auto] | auto |
+//                                 tcp:HOST:PORT
 //   QUIVELAN_CAR                  scenario file of the simulated chip and car (default:
 //                                 the built-in demo car)
 //   QUIVELAN_CLOCK                virtual | real (default: real on a terminal or with a
@@ -14,12 +15,15 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/posix_host.h"
 #include "pc/machine.h"
 #include "pc/serial_device.h"
 
 namespace host {
+
+class TtyLine;
 
 // Where the values come from: getenv in a run, a table in a test. Null: not set.
 using Environment = std::function<const char*(const char* name)>;
@@ -34,12 +38,14 @@ enum class LineKind { kNone, kBuiltin, kDevice, kTcp };
 
 struct LineWiring {
   LineKind kind = LineKind::kNone;
-  std::string value;    // as given, for messages
-  std::string builtin;  // kBuiltin: "elm" or "lcd"
-  std::string path;     // kDevice
-  uint32_t baud = 0;    // kDevice: the host's line speed, 0 follows the program's; lcd: its receiver's
-  std::string host;     // kTcp
-  uint16_t port = 0;    // kTcp
+  std::string value;         // as given, for messages
+  std::string builtin;       // kBuiltin: "elm" or "lcd"
+  std::string path;          // kDevice
+  uint32_t baud = 0;         // kDevice: the host's line speed, 0 follows the program's; lcd: its receiver's
+  bool find_speed = false;   // kDevice: the speed its adapter answers at (@auto)
+  bool find_device = false;  // kDevice: the first serial device where an adapter answers
+  std::string host;          // kTcp
+  uint16_t port = 0;         // kTcp
   bool on_host() const { return kind == LineKind::kDevice || kind == LineKind::kTcp; }
 };
 
@@ -51,6 +57,7 @@ struct Wiring {
   std::string car;    // QUIVELAN_CAR; empty: the demo car
   std::string trace;  // QUIVELAN_TRACE; empty: no trace
   PosixHost::Clock clock = PosixHost::Clock::kVirtual;
+  std::string device_dir = "/dev";  // where `auto` looks for serial devices
 };
 
 // `on_terminal`: standard input or output is a terminal. False and a message such as
@@ -72,10 +79,16 @@ class SerialLines {
   bool Plug(const Wiring& wiring, PosixHost& host, pc::Machine& machine, std::string* error);
   void Unplug();
   pc::SerialDevice* device(int com) const { return devices_[com].get(); }
+  // What Plug found out for itself (an adapter's speed, its device), a line each, such
+  // as "QUIVELAN_COM1=auto: the adapter on /dev/ttyUSB0 answers at 38400 baud".
+  const std::vector<std::string>& found() const { return found_; }
 
  private:
+  std::unique_ptr<TtyLine> OpenDevice(const Wiring& wiring, int com, std::string* reason);
+
   pc::Machine* machine_ = nullptr;
   std::unique_ptr<pc::SerialDevice> devices_[2];
+  std::vector<std::string> found_;
 };
 
 }  // namespace host

@@ -23,14 +23,14 @@ void Edge(uint8_t state, uint8_t& event, uint8_t& latch) {
 
 void ReadJoystickIntoState() {
   ReadJoystick();
-  ControllerStateFields& s = ControllerState;
-  s = ControllerStateFields{};
-  s.Up = JoystickY < JoyUpLimit && JoystickY != 0;
-  s.Down = JoystickY > JoyDownLimit && JoystickY != 0;
-  s.Left = JoystickX < JoyLeftLimit && JoystickX != 0;
-  s.Right = JoystickX > JoyRightLimit && JoystickX != 0;
-  s.Button4 = JoystickButton1;
-  s.Button7 = JoystickButton2;
+  ControllerStateFields& state = ControllerState;
+  state = ControllerStateFields{};
+  state.Up = JoystickY < JoyUpLimit && JoystickY != 0;
+  state.Down = JoystickY > JoyDownLimit && JoystickY != 0;
+  state.Left = JoystickX < JoyLeftLimit && JoystickX != 0;
+  state.Right = JoystickX > JoyRightLimit && JoystickX != 0;
+  state.Button4 = JoystickButton1;
+  state.Button7 = JoystickButton2;
 }
 
 }  // namespace

@@ -20,52 +20,52 @@ void LcdCodeList(const Str255& codes, void (*describe)(const Str255& code)) {
   Codes = codes;
   LcdClear();
   int n = Codes.Length() / 4;
-  int s = 1, r = 1, b = n < 4 ? n : 4;
+  int entry = 1, row = 1, bottom = n < 4 ? n : 4;
   bool running = true, redraw = true;
   while (running) {
     PollInput();
     if (SelectGiven()) {
-      if (s >= 1 && s <= n) {
-        describe(CodeText(s));
+      if (entry >= 1 && entry <= n) {
+        describe(CodeText(entry));
         LcdClear();
         redraw = true;
-      } else if (s == n + 1) {
+      } else if (entry == n + 1) {
         running = false;
       }
     }
     if (CancelGiven()) running = false;
     if (UpGiven()) {
-      if (r == 1) {
-        if (s > 1) {
-          b--;
-          s--;
+      if (row == 1) {
+        if (entry > 1) {
+          bottom--;
+          entry--;
           redraw = true;
         }
       } else {
-        s--;
-        MarkAt(r, ' ');
-        r--;
-        MarkAt(r, GlyphRight);
+        entry--;
+        MarkAt(row, ' ');
+        row--;
+        MarkAt(row, GlyphRight);
       }
     }
     if (DownGiven()) {
-      if (r == 4) {
-        if (n + 1 > s && n + 1 > 4) {
-          b++;
-          s++;
+      if (row == 4) {
+        if (n + 1 > entry && n + 1 > 4) {
+          bottom++;
+          entry++;
           redraw = true;
         }
-      } else if (n + 1 > s) {
-        s++;
-        MarkAt(r, ' ');
-        r++;
-        MarkAt(r, GlyphRight);
+      } else if (n + 1 > entry) {
+        entry++;
+        MarkAt(row, ' ');
+        row++;
+        MarkAt(row, GlyphRight);
       }
     }
     if (redraw) {
-      int top = b - 4 < 0 ? 0 : b - 4;
+      int top = bottom - 4 < 0 ? 0 : bottom - 4;
       for (int i = 1; i <= 4; i++) {
-        MarkAt(i, i == r ? GlyphRight : ' ');
+        MarkAt(i, i == row ? GlyphRight : ' ');
         if (top + i <= n) {
           LcdWrite(LcdPort, CodeText(top + i));
         } else if (top + i == n + 1) {

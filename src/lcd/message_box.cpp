@@ -25,32 +25,34 @@ struct Button {
 // A long caption would put its button before column 1 or run it past column 20 into
 // the next row; the button is kept within row 4 instead, its caption cut to fit.
 Button PlaceButton(int column, const Str255& caption) {
-  Button b;
-  b.caption = Copy(caption, 1, 18);
-  const int last = 19 - b.caption.Length();
-  b.column = static_cast<uint8_t>(column < 1 ? 1 : (column > last ? last : column));
-  return b;
+  Button button;
+  button.caption = Copy(caption, 1, 18);
+  const int last = 19 - button.caption.Length();
+  button.column = static_cast<uint8_t>(column < 1 ? 1 : (column > last ? last : column));
+  return button;
 }
 
-uint8_t RightMarkColumn(const Button& b) { return static_cast<uint8_t>(b.column + b.caption.Length() + 1); }
+uint8_t RightMarkColumn(const Button& button) {
+  return static_cast<uint8_t>(button.column + button.caption.Length() + 1);
+}
 
-void DrawButton(const Button& b, bool highlighted) {
-  LcdGotoXY(b.column, kButtonRow);
+void DrawButton(const Button& button, bool highlighted) {
+  LcdGotoXY(button.column, kButtonRow);
   SerialWriteChar(LcdPort, highlighted ? GlyphLeft : '<');
-  LcdWrite(LcdPort, b.caption);
+  LcdWrite(LcdPort, button.caption);
   SerialWriteChar(LcdPort, highlighted ? GlyphRight : '>');
 }
 
-void DrawMarks(const Button& b, bool highlighted) {
-  LcdPutChar(b.column, kButtonRow, highlighted ? GlyphLeft : '<');
-  LcdPutChar(RightMarkColumn(b), kButtonRow, highlighted ? GlyphRight : '>');
+void DrawMarks(const Button& button, bool highlighted) {
+  LcdPutChar(button.column, kButtonRow, highlighted ? GlyphLeft : '<');
+  LcdPutChar(RightMarkColumn(button), kButtonRow, highlighted ? GlyphRight : '>');
 }
 
 // The button without its marks: how a chosen button looks.
-void DrawChosen(const Button& b) {
-  LcdGotoXY(b.column, kButtonRow);
+void DrawChosen(const Button& button) {
+  LcdGotoXY(button.column, kButtonRow);
   SerialWriteChar(LcdPort, ' ');
-  LcdWrite(LcdPort, b.caption);
+  LcdWrite(LcdPort, button.caption);
   SerialWriteChar(LcdPort, ' ');
 }
 

@@ -247,44 +247,74 @@ std::string Printable(const std::string& s) {
   return o;
 }
 
-}  // namespace
+// The line the simulator serves: a pty, whose slave stays open here so that clients
+// may come and go, or a TCP listener and the one client it has taken.
+struct Line {
+  bool pty = true;
+  int fd = -1, slave = -1, listener = -1;
 
-int main(int argc, char** argv) {
+  bool Connected() const { return fd >= 0; }
+  // The TCP client left: what it had sent or was still to receive goes with it.
+  void Drop(SimBoard& board) {
+    close(fd);
+    fd = -1;
+    board.Drop();
+  }
+  void Close() {
+    if (fd >= 0) close(fd);
+    if (slave >= 0) close(slave);
+    if (listener >= 0) close(listener);
+  }
+};
+
+// The chip that answers: the scenario's, or one that replays a trace.
+struct SimChip {
+  std::unique_ptr<devices::ElmChip> chip;
+  std::unique_ptr<devices::ReplayChip> replay;
+  std::function<void(uint8_t)> receive;
+  const std::vector<std::string>* commands = nullptr;
+};
+
+// --help and --version, wherever they stand, answer and end the run.
+bool InfoAsked(int argc, char** argv) {
   for (int i = 1; i < argc; i++) {
     if (std::strcmp(argv[i], "--help") == 0) {
       std::fputs(kUsage, stdout);
-      return 0;
+      return true;
     }
     if (std::strcmp(argv[i], "--version") == 0) {
       std::printf("quivelan-elmsim (%s)\n", kVersionLine);
-      return 0;
+      return true;
     }
   }
-  Options opt;
-  if (!ParseOptions(argc, argv, &opt)) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
-  devices::Scenario scenario = devices::DemoScenario();
+  return false;
+}
+
+// The car and chip to simulate, or the trace to replay, and the line speed; false
+// after saying why not.
+bool LoadWhatToServe(const Options& opt, devices::Scenario* scenario, devices::Trace* trace) {
   if (!opt.car.empty()) {
     std::string error;
-    if (!host::LoadScenarioFile(opt.car, &scenario, &error)) {
+    if (!host::LoadScenarioFile(opt.car, scenario, &error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
-      return 2;
+      return false;
     }
   }
-  devices::Trace trace;
   if (!opt.replay.empty()) {
     std::string error;
-    if (!host::LoadTraceFile(opt.replay, &trace, &error)) {
+    if (!host::LoadTraceFile(opt.replay, trace, &error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
-      return 2;
+      return false;
     }
-    scenario.chip.baud = devices::TraceSpeed(trace, scenario.chip.baud);
+    scenario->chip.baud = devices::TraceSpeed(*trace, scenario->chip.baud);
   }
-  if (opt.baud) scenario.chip.baud = opt.baud;
+  if (opt.baud) scenario->chip.baud = opt.baud;
+  return true;
+}
 
-  // The signals that end the run are taken only while the loop sleeps in ppoll.
+// The signals that end the run are blocked here and taken only while the loop sleeps
+// in ppoll, with the set returned.
+sigset_t TakeStopSignals() {
   sigset_t stop_set, sleep_set;
   sigemptyset(&stop_set);
   sigaddset(&stop_set, SIGINT);
@@ -300,91 +330,115 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGHUP, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  return sleep_set;
+}
 
-  int line = -1, slave = -1, listener = -1;
+// Opens the line and prints where clients find it; false after saying why not.
+bool OpenLine(const Options& opt, Line* line) {
+  line->pty = opt.pty;
   if (opt.pty) {
     std::string path;
-    if (!OpenPty(&line, &slave, &path)) {
+    if (!OpenPty(&line->fd, &line->slave, &path)) {
       std::fprintf(stderr, "quivelan-elmsim: cannot open a pty: %s\n", std::strerror(errno));
-      return 1;
+      return false;
     }
     std::printf("%s\n", path.c_str());
   } else {
     int port = 0;
-    listener = Listen(opt, &port);
-    if (listener < 0) {
+    line->listener = Listen(opt, &port);
+    if (line->listener < 0) {
       std::fprintf(stderr, "quivelan-elmsim: cannot listen on %s:%d: %s\n", opt.bind.c_str(), opt.tcp_port,
                    std::strerror(errno));
-      return 1;
+      return false;
     }
     std::printf("%s:%d\n", opt.bind.c_str(), port);
   }
   std::fflush(stdout);
+  return true;
+}
 
-  SimBoard board(scenario.chip.baud);
-  std::unique_ptr<devices::ElmChip> chip;
-  std::unique_ptr<devices::ReplayChip> replay;
-  std::function<void(uint8_t)> receive;
-  const std::vector<std::string>* commands = nullptr;
+void MakeChip(SimBoard& board, const Options& opt, const devices::Scenario& scenario, const devices::Trace& trace,
+              SimChip* out) {
   if (opt.replay.empty()) {
-    chip = std::make_unique<devices::ElmChip>(board, scenario);
-    receive = [&chip](uint8_t b) { chip->Receive(b); };
-    commands = &chip->commands();
+    out->chip = std::make_unique<devices::ElmChip>(board, scenario);
+    out->receive = [chip = out->chip.get()](uint8_t byte) { chip->Receive(byte); };
+    out->commands = &out->chip->commands();
   } else {
-    replay = std::make_unique<devices::ReplayChip>(board, trace);
-    replay->OnUnanswered([](const std::string& command) {
+    out->replay = std::make_unique<devices::ReplayChip>(board, trace);
+    out->replay->OnUnanswered([](const std::string& command) {
       std::fprintf(stderr, "quivelan-elmsim: the trace holds no answer to %s; answered \"?\"\n",
                    Quoted(command, '"').c_str());
     });
-    receive = [&replay](uint8_t b) { replay->Receive(b); };
-    commands = &replay->commands();
+    out->receive = [replay = out->replay.get()](uint8_t byte) { replay->Receive(byte); };
+    out->commands = &out->replay->commands();
   }
+}
+
+// What the client sent, to the board; false when the TCP client has gone.
+bool TakeInput(Line& line, SimBoard& board) {
+  char buf[256];
+  ssize_t got = read(line.fd, buf, sizeof buf);
+  if (got > 0) {
+    board.Incoming(buf, static_cast<size_t>(got));
+  } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+    if (!line.pty) {
+      line.Drop(board);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Serves the line until a stop signal; the exit code.
+int Serve(const Options& opt, SimBoard& board, SimChip& chip, Line& line, const sigset_t& sleep_set) {
   size_t logged = 0;
-  int code = 0;
   while (!stop_signal) {
     pollfd fds[1];
-    bool waiting_for_client = line < 0;
-    fds[0] = {waiting_for_client ? listener : line, POLLIN, 0};
+    bool waiting_for_client = !line.Connected();
+    fds[0] = {waiting_for_client ? line.listener : line.fd, POLLIN, 0};
     timespec timeout{board.Timeout() / 1000, (board.Timeout() % 1000) * 1000000L};
     int n = ppoll(fds, 1, &timeout, &sleep_set);
     if (n < 0 && errno != EINTR) {
       std::perror("quivelan-elmsim: poll");
-      code = 1;
-      break;
+      return 1;
     }
     if (stop_signal) break;
     if (n > 0 && waiting_for_client) {
-      line = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      line.fd = accept4(line.listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
       continue;
     }
-    if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-      char buf[256];
-      ssize_t got = read(line, buf, sizeof buf);
-      if (got > 0) {
-        board.Incoming(buf, static_cast<size_t>(got));
-      } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
-        if (!opt.pty) {  // the TCP client left; wait for the next
-          close(line);
-          line = -1;
-          board.Drop();
-          continue;
-        }
-      }
-    }
-    std::string out = board.Service(receive);
+    if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) && !TakeInput(line, board)) continue;
+    std::string out = board.Service(chip.receive);
     if (opt.verbose) {
-      for (; logged < commands->size(); logged++) {
-        std::fprintf(stderr, "command: %s\n", Printable((*commands)[logged]).c_str());
+      for (; logged < chip.commands->size(); logged++) {
+        std::fprintf(stderr, "command: %s\n", Printable((*chip.commands)[logged]).c_str());
       }
     }
-    if (!out.empty() && line >= 0 && !WriteAll(line, out) && !opt.pty) {
-      close(line);
-      line = -1;
-      board.Drop();
-    }
+    if (!out.empty() && line.Connected() && !WriteAll(line.fd, out) && !line.pty) line.Drop(board);
   }
-  if (line >= 0) close(line);
-  if (slave >= 0) close(slave);
-  if (listener >= 0) close(listener);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (InfoAsked(argc, argv)) return 0;
+  Options opt;
+  if (!ParseOptions(argc, argv, &opt)) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  devices::Scenario scenario = devices::DemoScenario();
+  devices::Trace trace;
+  if (!LoadWhatToServe(opt, &scenario, &trace)) return 2;
+  const sigset_t sleep_set = TakeStopSignals();
+  Line line;
+  if (!OpenLine(opt, &line)) return 1;
+
+  SimBoard board(scenario.chip.baud);
+  SimChip chip;
+  MakeChip(board, opt, scenario, trace, &chip);
+  int code = Serve(opt, board, chip, line, sleep_set);
+  line.Close();
   return code;
 }

@@ -57,37 +57,37 @@ void SetIntVec(uint8_t vector, const FarPtr& address) { M().SetVector(vector, ad
 FarPtr HandlerAddress(InterruptHandler handler) { return Machine::Current()->HandlerAddress(handler); }
 
 // A read of the BIOS tick count is how a program waits on the timer: it only looks.
-static Machine& Reading(uint16_t s, uint16_t o) {
+static Machine& Reading(uint16_t segment, uint16_t offset) {
   Machine& m = M();
-  if (s == bda::kSegment && o >= bda::kTickCount && o < bda::kTickCount + 4) m.IdlePoll();
+  if (segment == bda::kSegment && offset >= bda::kTickCount && offset < bda::kTickCount + 4) m.IdlePoll();
   return m;
 }
 
-uint8_t PeekB(uint16_t s, uint16_t o) { return Reading(s, o).PeekB(s, o); }
-uint16_t PeekW(uint16_t s, uint16_t o) { return Reading(s, o).PeekW(s, o); }
-uint32_t PeekL(uint16_t s, uint16_t o) { return Reading(s, o).PeekL(s, o); }
-void PokeB(uint16_t s, uint16_t o, uint8_t v) {
+uint8_t PeekB(uint16_t segment, uint16_t offset) { return Reading(segment, offset).PeekB(segment, offset); }
+uint16_t PeekW(uint16_t segment, uint16_t offset) { return Reading(segment, offset).PeekW(segment, offset); }
+uint32_t PeekL(uint16_t segment, uint16_t offset) { return Reading(segment, offset).PeekL(segment, offset); }
+void PokeB(uint16_t segment, uint16_t offset, uint8_t v) {
   Machine& m = M();
-  m.PokeB(s, o, v);
-  m.video().MemoryWritten(s, o, 1);
+  m.PokeB(segment, offset, v);
+  m.video().MemoryWritten(segment, offset, 1);
 }
-void PokeW(uint16_t s, uint16_t o, uint16_t v) {
+void PokeW(uint16_t segment, uint16_t offset, uint16_t v) {
   Machine& m = M();
-  m.PokeW(s, o, v);
-  m.video().MemoryWritten(s, o, 2);
+  m.PokeW(segment, offset, v);
+  m.video().MemoryWritten(segment, offset, 2);
 }
 
-void MoveFromMemory(uint16_t s, uint16_t o, void* to, uint16_t count) {
+void MoveFromMemory(uint16_t segment, uint16_t offset, void* to, uint16_t count) {
   Machine& m = M();
   auto* dst = static_cast<uint8_t*>(to);
-  for (uint16_t i = 0; i < count; i++) dst[i] = m.PeekB(s, static_cast<uint16_t>(o + i));
+  for (uint16_t i = 0; i < count; i++) dst[i] = m.PeekB(segment, static_cast<uint16_t>(offset + i));
 }
 
-void MoveToMemory(const void* from, uint16_t s, uint16_t o, uint16_t count) {
+void MoveToMemory(const void* from, uint16_t segment, uint16_t offset, uint16_t count) {
   Machine& m = M();
   const auto* src = static_cast<const uint8_t*>(from);
-  for (uint16_t i = 0; i < count; i++) m.PokeB(s, static_cast<uint16_t>(o + i), src[i]);
-  m.video().MemoryWritten(s, o, count);
+  for (uint16_t i = 0; i < count; i++) m.PokeB(segment, static_cast<uint16_t>(offset + i), src[i]);
+  m.video().MemoryWritten(segment, offset, count);
 }
 
 void* GetMem(uint16_t size) { return M().GetMem(size); }

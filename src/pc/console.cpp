@@ -88,9 +88,9 @@ void Console::ClrScr() {
 
 uint8_t Console::ReadKey() {
   if (pending_scan_) {
-    uint8_t s = pending_scan_;
+    uint8_t scan = pending_scan_;
     pending_scan_ = 0;
-    return s;
+    return scan;
   }
   while (!m_.KeyWaiting()) {
     m_.IdlePoll();

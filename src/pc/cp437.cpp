@@ -23,7 +23,7 @@ void AppendUtf8(std::string& out, char32_t c) {
 std::string Cp437ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() * 3);
-  for (unsigned char b : bytes) AppendUtf8(out, kCp437[b]);
+  for (unsigned char byte : bytes) AppendUtf8(out, kCp437[byte]);
   return out;
 }
 
@@ -42,10 +42,10 @@ bool Cp437FromUnicode(char32_t code_point, uint8_t* code) {
 bool DecodeUtf8(std::string_view text, std::u32string* out) {
   out->clear();
   for (size_t i = 0; i < text.size();) {
-    auto b = static_cast<unsigned char>(text[i]);
-    int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+    auto byte = static_cast<unsigned char>(text[i]);
+    int extra = byte < 0x80 ? 0 : (byte >> 5) == 6 ? 1 : (byte >> 4) == 14 ? 2 : (byte >> 3) == 30 ? 3 : -1;
     if (extra < 0 || i + extra >= text.size()) return false;
-    char32_t c = extra == 0 ? b : b & (0x3F >> extra);
+    char32_t c = extra == 0 ? byte : byte & (0x3F >> extra);
     for (int k = 1; k <= extra; k++) {
       auto n = static_cast<unsigned char>(text[i + k]);
       if ((n & 0xC0) != 0x80) return false;

@@ -3,8 +3,8 @@
 namespace pc {
 
 uint16_t Host::CreateFile(const std::string& name, int* handle) {
-  auto r = refuse.find(name);
-  if (r != refuse.end()) return r->second;
+  auto refused = refuse.find(name);
+  if (refused != refuse.end()) return refused->second;
   files[name].clear();
   *handle = next_handle_++;
   open_[*handle] = name;

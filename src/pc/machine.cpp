@@ -74,21 +74,21 @@ uint8_t* Machine::Linear(uint16_t segment, uint16_t offset) {
 const uint8_t* Machine::Linear(uint16_t segment, uint16_t offset) const {
   return &memory_[((static_cast<uint32_t>(segment) << 4) + offset) & 0xFFFFF];
 }
-uint8_t Machine::PeekB(uint16_t s, uint16_t o) const { return *Linear(s, o); }
-uint16_t Machine::PeekW(uint16_t s, uint16_t o) const {
-  return static_cast<uint16_t>(PeekB(s, o) | (PeekB(s, static_cast<uint16_t>(o + 1)) << 8));
+uint8_t Machine::PeekB(uint16_t segment, uint16_t offset) const { return *Linear(segment, offset); }
+uint16_t Machine::PeekW(uint16_t segment, uint16_t offset) const {
+  return static_cast<uint16_t>(PeekB(segment, offset) | (PeekB(segment, static_cast<uint16_t>(offset + 1)) << 8));
 }
-uint32_t Machine::PeekL(uint16_t s, uint16_t o) const {
-  return PeekW(s, o) | (static_cast<uint32_t>(PeekW(s, static_cast<uint16_t>(o + 2))) << 16);
+uint32_t Machine::PeekL(uint16_t segment, uint16_t offset) const {
+  return PeekW(segment, offset) | (static_cast<uint32_t>(PeekW(segment, static_cast<uint16_t>(offset + 2))) << 16);
 }
-void Machine::PokeB(uint16_t s, uint16_t o, uint8_t v) { *Linear(s, o) = v; }
-void Machine::PokeW(uint16_t s, uint16_t o, uint16_t v) {
-  PokeB(s, o, static_cast<uint8_t>(v));
-  PokeB(s, static_cast<uint16_t>(o + 1), static_cast<uint8_t>(v >> 8));
+void Machine::PokeB(uint16_t segment, uint16_t offset, uint8_t v) { *Linear(segment, offset) = v; }
+void Machine::PokeW(uint16_t segment, uint16_t offset, uint16_t v) {
+  PokeB(segment, offset, static_cast<uint8_t>(v));
+  PokeB(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(v >> 8));
 }
-void Machine::PokeL(uint16_t s, uint16_t o, uint32_t v) {
-  PokeW(s, o, static_cast<uint16_t>(v));
-  PokeW(s, static_cast<uint16_t>(o + 2), static_cast<uint16_t>(v >> 16));
+void Machine::PokeL(uint16_t segment, uint16_t offset, uint32_t v) {
+  PokeW(segment, offset, static_cast<uint16_t>(v));
+  PokeW(segment, static_cast<uint16_t>(offset + 2), static_cast<uint16_t>(v >> 16));
 }
 
 Time Machine::Now() const { return host_->RealTime() ? host_->Now() : now_; }

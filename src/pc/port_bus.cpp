@@ -7,12 +7,12 @@ namespace pc {
 void PortBus::Map(uint16_t first, uint16_t last, IoDevice* device) { ranges_.push_back({first, last, device}); }
 
 void PortBus::Unmap(IoDevice* device) {
-  std::erase_if(ranges_, [device](const Range& r) { return r.device == device; });
+  std::erase_if(ranges_, [device](const Range& range) { return range.device == device; });
 }
 
 IoDevice* PortBus::Find(uint16_t port) {
-  for (const Range& r : ranges_) {
-    if (port >= r.first && port <= r.last) return r.device;
+  for (const Range& range : ranges_) {
+    if (port >= range.first && port <= range.last) return range.device;
   }
   return nullptr;
 }

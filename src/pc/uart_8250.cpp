@@ -164,9 +164,9 @@ void Uart8250::ScheduleArrival() {
 void Uart8250::Arrive() {
   arrival_scheduled_ = false;
   if (incoming_.empty()) return;
-  uint8_t b = incoming_.front();
+  uint8_t byte = incoming_.front();
   incoming_.pop_front();
-  if (!(mcr_ & Mcr::Loop)) ReceiveChar(b);
+  if (!(mcr_ & Mcr::Loop)) ReceiveChar(byte);
   ScheduleArrival();
 }
 

@@ -97,33 +97,33 @@ void Video::Out(uint16_t port, uint8_t value) {
   if (port == video::kColourCrtc || port == video::kMonoCrtc) crtc_index_ = value;
 }
 
-void Video::Int10(Registers& r) {
-  switch (r.ah()) {
+void Video::Int10(Registers& regs) {
+  switch (regs.ah()) {
     case 0x01:  // set cursor shape: CH start line, CL end line; the BIOS keeps a copy
-      m_.PokeW(kBda, kCursorShape, r.cx);
+      m_.PokeW(kBda, kCursorShape, regs.cx);
       return;
-    case 0x02: SetCursorPosition(r.dl(), r.dh()); return;
+    case 0x02: SetCursorPosition(regs.dl(), regs.dh()); return;
     case 0x03:
-      r.set_dl(static_cast<uint8_t>(cursor_column()));
-      r.set_dh(static_cast<uint8_t>(cursor_row()));
-      r.cx = cursor_shape();
+      regs.set_dl(static_cast<uint8_t>(cursor_column()));
+      regs.set_dh(static_cast<uint8_t>(cursor_row()));
+      regs.cx = cursor_shape();
       return;
     case 0x0F:
-      r.set_al(m_.PeekB(kBda, kVideoMode));
-      r.set_ah(80);
-      r.set_bh(0);
+      regs.set_al(m_.PeekB(kBda, kVideoMode));
+      regs.set_ah(80);
+      regs.set_bh(0);
       return;
     case 0x10:
-      if (r.al() == 0x03 && (adapter_ == Adapter::kEga || adapter_ == Adapter::kVga)) {
-        ega_blink_ = r.bl() != 0;
+      if (regs.al() == 0x03 && (adapter_ == Adapter::kEga || adapter_ == Adapter::kVga)) {
+        ega_blink_ = regs.bl() != 0;
       }
       return;
     case 0x12:
-      if (r.bl() == 0x10 && (adapter_ == Adapter::kEga || adapter_ == Adapter::kVga)) {
-        r.set_bh(0);     // colour mode
-        r.set_bl(3);     // 256 KB
-        r.set_ch(0);     // feature bits
-        r.set_cl(0x09);  // switch settings of an enhanced colour display
+      if (regs.bl() == 0x10 && (adapter_ == Adapter::kEga || adapter_ == Adapter::kVga)) {
+        regs.set_bh(0);     // colour mode
+        regs.set_bl(3);     // 256 KB
+        regs.set_ch(0);     // feature bits
+        regs.set_cl(0x09);  // switch settings of an enhanced colour display
       }
       return;
     default: return;

@@ -22,7 +22,7 @@ class Video : public IoDevice {
   uint8_t In(uint16_t port) override;
   void Out(uint16_t port, uint8_t value) override;
 
-  void Int10(Registers& r);
+  void Int10(Registers& regs);
   uint16_t EquipmentWord() const;
 
   Adapter adapter() const { return adapter_; }

@@ -17,20 +17,20 @@ bool IsColourAdapter() { return !MonochromeEquipment(pc::PeekB(kSegment, kEquipm
 
 bool IsEgaOrBetter() {
   // Only an EGA or VGA BIOS knows the EGA information call and fills in CX.
-  pc::Registers r;
-  r.set_ah(0x12);
-  r.set_bl(0x10);
-  r.cx = 0xFFFF;
-  pc::Intr(0x10, r);
-  return r.cx != 0xFFFF;
+  pc::Registers regs;
+  regs.set_ah(0x12);
+  regs.set_bl(0x10);
+  regs.cx = 0xFFFF;
+  pc::Intr(0x10, regs);
+  return regs.cx != 0xFFFF;
 }
 
 void SetBlink(bool on) {
   if (IsEgaOrBetter()) {
-    pc::Registers r;
-    r.ax = 0x1003;
-    r.set_bl(on ? 1 : 0);
-    pc::Intr(0x10, r);
+    pc::Registers regs;
+    regs.ax = 0x1003;
+    regs.set_bl(on ? 1 : 0);
+    pc::Intr(0x10, regs);
     return;
   }
   uint8_t value;
@@ -49,10 +49,10 @@ void SetBlink(bool on) {
 }
 
 void SetCursorShape(uint16_t shape) {
-  pc::Registers r;
-  r.set_ah(0x01);
-  r.cx = shape;
-  pc::Intr(0x10, r);
+  pc::Registers regs;
+  regs.set_ah(0x01);
+  regs.cx = shape;
+  pc::Intr(0x10, regs);
 }
 
 void SetCursor(CursorKind kind) {
@@ -62,9 +62,9 @@ void SetCursor(CursorKind kind) {
 }
 
 void InitCursorShapes() {
-  pc::Registers r;
-  pc::Intr(0x11, r);
-  bool mono = MonochromeEquipment(r.ax);
+  pc::Registers regs;
+  pc::Intr(0x11, regs);
+  bool mono = MonochromeEquipment(regs.ax);
   CursorShapes[CursorHidden] = 0x0100;
   CursorShapes[CursorNormal] = mono ? 0x0C0D : 0x0607;
   CursorShapes[CursorBlock] = mono ? 0x000D : 0x0007;

@@ -109,12 +109,12 @@ int16_t ScreenMessageBox(uint8_t X1, uint8_t Y1, uint8_t X2, uint8_t Foreground,
   int pressed_x;
   Str255 pressed;
   if (!TwoButtons) {
-    const int b = w / 2 - Caption1.Length() / 2 + 1;
-    DrawButton(b, h - 2, Caption1, selected_attr, shadow);
+    const int button_x = w / 2 - Caption1.Length() / 2 + 1;
+    DrawButton(button_x, h - 2, Caption1, selected_attr, shadow);
     do {
       PollInput();
     } while (!SelectGiven() && !CancelGiven());
-    pressed_x = b;
+    pressed_x = button_x;
     pressed = Caption1;
   } else {
     const int b1 = w / 2 - Caption2.Length() - Caption1.Length() / 2 + 1;

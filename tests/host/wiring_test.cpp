@@ -60,6 +60,35 @@ TEST(ParseLine, AcceptsEveryKindOfLine) {
   }
 }
 
+TEST(ParseLine, AutoFindsTheSpeedOrTheDeviceToo) {
+  struct Case {
+    std::string value;
+    bool ok, find_speed, find_device;
+    std::string path;
+  } cases[] = {
+      {"/dev/ttyUSB0@auto", true, true, false, "/dev/ttyUSB0"},
+      {"/dev/serial/by-id/usb-x@y-port0@auto", true, true, false, "/dev/serial/by-id/usb-x@y-port0"},
+      {"auto", true, true, true, ""},
+      {"/dev/ttyUSB0@38400", true, false, false, "/dev/ttyUSB0"},
+      {"/dev/ttyUSB0@AUTO", false, false, false, ""},
+      {"auto@38400", false, false, false, ""},
+      {"@auto", false, false, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    LineWiring line;
+    std::string reason;
+    ASSERT_EQ(host::ParseLine(c.value, &line, &reason), c.ok) << reason;
+    if (!c.ok) continue;
+    EXPECT_EQ(line.kind, LineKind::kDevice);
+    EXPECT_EQ(line.find_speed, c.find_speed);
+    EXPECT_EQ(line.find_device, c.find_device);
+    EXPECT_EQ(line.path, c.path);
+    EXPECT_EQ(line.baud, 0u + (c.find_speed ? 0 : 38400));
+    EXPECT_TRUE(line.on_host());
+  }
+}
+
 struct BadLine {
   std::string value;
   std::string says;  // a part of the reason
@@ -152,6 +181,7 @@ TEST(ReadWiring, RefusesWhatCannotWork) {
        "QUIVELAN_COM2=" + link + ": the same device as QUIVELAN_COM1"},
       {{{"QUIVELAN_COM1", "tcp:10.0.0.1:35000"}, {"QUIVELAN_COM2", "tcp:10.0.0.1:35000"}},
        "QUIVELAN_COM2=tcp:10.0.0.1:35000: the same device as QUIVELAN_COM1"},
+      {{{"QUIVELAN_COM1", "auto"}, {"QUIVELAN_COM2", "auto"}}, "QUIVELAN_COM2=auto: the same device as QUIVELAN_COM1"},
       {{{"QUIVELAN_CLOCK", "fast"}}, "QUIVELAN_CLOCK=fast: expected virtual or real"},
       {{{"QUIVELAN_CLOCK", "virtual"}, {"QUIVELAN_COM2", "tcp:10.0.0.1:35000"}},
        "QUIVELAN_CLOCK=virtual: QUIVELAN_COM2 is a device of this computer, which needs the real clock"},

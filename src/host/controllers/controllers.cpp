@@ -121,11 +121,11 @@ void HostController::Event(uint16_t type, uint16_t code, int32_t value) {
   if (type == EV_KEY) {
     Key(code, value != 0);  // 2 is the key repeating: still down
   } else if (type == EV_ABS && code < map_.ranges.size()) {
-    const InputMap::Range& r = map_.ranges[code];
-    int64_t span = int64_t{r.max} - r.min;
+    const InputMap::Range& range = map_.ranges[code];
+    int64_t span = int64_t{range.max} - range.min;
     if (span <= 0) return;
-    int64_t v = std::clamp<int64_t>(value, r.min, r.max);
-    Axis(code, static_cast<int32_t>((v - r.min) * 2 * kFull / span - kFull));
+    int64_t v = std::clamp<int64_t>(value, range.min, range.max);
+    Axis(code, static_cast<int32_t>((v - range.min) * 2 * kFull / span - kFull));
   }
 }
 
@@ -169,15 +169,15 @@ void HostController::Update() {
     stick_->SetButton(2, buttons_[kSelectButton]);
   }
   if (pad_) {
-    devices::PadState& s = pad_->state();
+    devices::PadState& state = pad_->state();
     if (dx == 0) dx = Deflection(stick_x_);
     if (dy == 0) dy = Deflection(stick_y_);
-    s.left = dx < 0;
-    s.right = dx > 0;
-    s.up = dy < 0;
-    s.down = dy > 0;
+    state.left = dx < 0;
+    state.right = dx > 0;
+    state.up = dy < 0;
+    state.down = dy > 0;
     for (size_t host = 0; host < 10; host++)
-      s.buttons[static_cast<size_t>(kPadButtonOfHost[host] - 1)] = buttons_[host];
+      state.buttons[static_cast<size_t>(kPadButtonOfHost[host] - 1)] = buttons_[host];
   }
 }
 

@@ -46,8 +46,8 @@ void WaitForOutput(int fd, int timeout_ms) {
 std::span<const uint32_t> TermiosSpeeds() { return kBauds; }
 
 bool IsTermiosSpeed(uint32_t baud) {
-  for (uint32_t b : kBauds)
-    if (b == baud) return true;
+  for (uint32_t speed : kBauds)
+    if (speed == baud) return true;
   return false;
 }
 
@@ -146,6 +146,15 @@ void TtyLine::LineChanged(const pc::LineSettings& line) {
     ::tcsetattr(fd_, TCSANOW, &next);
   }
   SetModemLines(line.mcr);
+}
+
+void TtyLine::HoldSpeed(uint32_t baud) {
+  fixed_baud_ = baud;
+  termios now{};
+  if (::tcgetattr(fd_, &now) == 0) {
+    termios next = LineTermios(now, pc::LineSettings{}, fixed_baud_);
+    ::tcsetattr(fd_, TCSANOW, &next);
+  }
 }
 
 void TtyLine::SetModemLines(uint8_t mcr) {

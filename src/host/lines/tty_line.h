@@ -34,6 +34,8 @@ class TtyLine : public StreamLine {
   ~TtyLine() override;
 
   void LineChanged(const pc::LineSettings& line) override;
+  // From now on the line stays at `baud`, whatever the program programs.
+  void HoldSpeed(uint32_t baud);
 
  private:
   TtyLine(int fd, const termios& saved, uint32_t fixed_baud);

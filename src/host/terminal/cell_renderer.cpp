@@ -6,29 +6,29 @@
 namespace host {
 
 CellStyle StyleOf(uint8_t attr, bool blink, bool mono) {
-  CellStyle s;
-  s.blink = blink && (attr & 0x80);
+  CellStyle style;
+  style.blink = blink && (attr & 0x80);
   if (!mono) {
-    s.fg = attr & 0x0F;
-    s.bg = static_cast<uint8_t>(blink ? (attr >> 4) & 0x07 : attr >> 4);
-    return s;
+    style.fg = attr & 0x0F;
+    style.bg = static_cast<uint8_t>(blink ? (attr >> 4) & 0x07 : attr >> 4);
+    return style;
   }
   const uint8_t bright = (attr & 0x08) ? 15 : 7;
   switch (attr & 0x77) {
     case 0x00:  // invisible
-      s.fg = s.bg = 0;
+      style.fg = style.bg = 0;
       break;
     case 0x70:  // reverse video
-      s.fg = 0;
-      s.bg = 7;
+      style.fg = 0;
+      style.bg = 7;
       break;
     default:
-      s.fg = bright;
-      s.bg = 0;
-      s.underline = (attr & 0x07) == 0x01;
+      style.fg = bright;
+      style.bg = 0;
+      style.underline = (attr & 0x07) == 0x01;
       break;
   }
-  return s;
+  return style;
 }
 
 CursorLook LookOf(uint16_t shape, bool hidden) {

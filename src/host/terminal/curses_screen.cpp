@@ -176,9 +176,9 @@ bool CursesScreen::NextKey(bool* function_key, uint32_t* code) {
   if (!ok()) return false;
   Select();
   wint_t ch = 0;
-  int r = wget_wch(stdscr, &ch);
-  if (r == ERR) return false;
-  *function_key = r == KEY_CODE_YES;
+  int status = wget_wch(stdscr, &ch);
+  if (status == ERR) return false;
+  *function_key = status == KEY_CODE_YES;
   *code = static_cast<uint32_t>(ch);
   return true;
 }

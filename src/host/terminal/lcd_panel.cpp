@@ -29,8 +29,8 @@ std::vector<std::string> LcdPanelText(const LcdDisplay& lcd) {
   for (int i = 0; i < LcdDisplay::kColumns; i++) pc::AppendUtf8(edge, U'─');
   std::vector<std::string> lines;
   lines.push_back("┌" + edge + "┐");
-  for (int r = 1; r <= LcdDisplay::kRows; r++) {
-    lines.push_back("│" + devices::LcdRowText(lcd, r) + "│");
+  for (int row = 1; row <= LcdDisplay::kRows; row++) {
+    lines.push_back("│" + devices::LcdRowText(lcd, row) + "│");
   }
   lines.push_back("└" + edge + "┘");
   return lines;
@@ -61,14 +61,14 @@ void LcdPanel::Draw() {
   box_set(win_, WACS_VLINE, WACS_HLINE);
   // A dark backlight leaves the characters barely legible.
   const attr_t base = lcd_.backlight() ? A_NORMAL : A_DIM;
-  for (int r = 1; r <= LcdDisplay::kRows; r++) {
+  for (int row = 1; row <= LcdDisplay::kRows; row++) {
     for (int c = 1; c <= LcdDisplay::kColumns; c++) {
       attr_t attr = base;
-      if (r == lcd_.cursor_row() && c == lcd_.cursor_column()) {
+      if (row == lcd_.cursor_row() && c == lcd_.cursor_column()) {
         if (lcd_.underline_cursor()) attr |= A_UNDERLINE;
         if (lcd_.block_cursor()) attr |= A_REVERSE | A_BLINK;
       }
-      PutCell(win_, r, c, LcdCodePoint(lcd_, lcd_.CharAt(c, r)), attr);
+      PutCell(win_, row, c, LcdCodePoint(lcd_, lcd_.CharAt(c, row)), attr);
     }
   }
 }

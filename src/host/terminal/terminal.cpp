@@ -26,11 +26,11 @@ constexpr int kScreenRows = 25, kScreenColumns = 80;
 std::string LineOutputText(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (unsigned char b : bytes) {
-    if (b == 7 || b == 8 || b == 9 || b == 10 || b == 13) {
-      out += static_cast<char>(b);
+  for (unsigned char byte : bytes) {
+    if (byte == 7 || byte == 8 || byte == 9 || byte == 10 || byte == 13) {
+      out += static_cast<char>(byte);
     } else {
-      pc::AppendUtf8(out, pc::kCp437[b]);
+      pc::AppendUtf8(out, pc::kCp437[byte]);
     }
   }
   return out;

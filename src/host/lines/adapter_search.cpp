@@ -1,0 +1,213 @@
+#include "host/lines/adapter_search.h"
+
+#include <dirent.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+
+#include "base/quote.h"
+
+namespace host {
+
+namespace {
+
+// Not a bare carriage return: that would repeat the chip's last request, which may have
+// been a clear. An identification request changes nothing on any ELM32x.
+constexpr std::string_view kProbe = "ATI\r";
+// After the prompt, this long without more: the answer is over, not noise at a wrong speed.
+constexpr int kQuietMs = 30;
+
+class TtyProbe : public ProbeLine {
+ public:
+  explicit TtyProbe(int fd) : fd_(fd) {}
+
+  void SetSpeed(uint32_t baud) override {
+    termios t{};
+    if (::tcgetattr(fd_, &t) == 0) {
+      ::cfsetispeed(&t, NearestSpeed(baud));
+      ::cfsetospeed(&t, NearestSpeed(baud));
+      ::tcsetattr(fd_, TCSANOW, &t);
+    }
+    ::tcflush(fd_, TCIOFLUSH);
+  }
+
+  void Send(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) {
+        pollfd p{fd_, POLLOUT, 0};
+        if (::poll(&p, 1, kAnswerWaitMs) > 0) continue;
+      }
+      if (n <= 0) return;
+      bytes.remove_prefix(static_cast<size_t>(n));
+    }
+  }
+
+  bool Receive(int timeout_ms, std::string* got) override {
+    pollfd p{fd_, POLLIN, 0};
+    int ready = ::poll(&p, 1, timeout_ms);
+    if (ready < 0 && errno == EINTR) interrupted_ = true;
+    if (ready <= 0) return false;
+    char buf[256];
+    ssize_t n = ::read(fd_, buf, sizeof buf);
+    if (n <= 0) return false;
+    got->append(buf, static_cast<size_t>(n));
+    return true;
+  }
+
+  bool interrupted() const override { return interrupted_; }
+
+ private:
+  int fd_;
+  bool interrupted_ = false;
+};
+
+// The answer to the probe at the present speed ends in the prompt.
+bool Answers(ProbeLine& line, int wait_ms) {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point end = Clock::now() + std::chrono::milliseconds(wait_ms);
+  std::string got;
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0) return false;
+    if (!line.Receive(static_cast<int>(left), &got)) return false;
+    if (got.back() != '>') continue;
+    // A device that goes on talking is not a chip waiting at its prompt.
+    while (line.Receive(kQuietMs, &got)) {
+    }
+    if (line.interrupted()) return false;
+    if (got.back() == '>') return true;
+  }
+}
+
+std::string List(const std::vector<std::string>& items) {
+  std::string s;
+  for (size_t i = 0; i < items.size(); i++) {
+    if (i) s += i + 1 == items.size() ? " or " : ", ";
+    s += items[i];
+  }
+  return s;
+}
+
+// Names in `dir` that start with `prefix`, in their numbers' order (ttyUSB2 before ttyUSB10).
+std::vector<std::string> Entries(const std::string& dir, std::string_view prefix) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      std::string n = e->d_name;
+      if (n != "." && n != ".." && n.starts_with(prefix)) names.push_back(n);
+    }
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  });
+  return names;
+}
+
+constexpr const char* kDevicePrefixes[] = {"ttyUSB", "ttyACM", "rfcomm"};
+
+}  // namespace
+
+std::string AdapterSpeedList() {
+  std::vector<std::string> speeds;
+  for (uint32_t b : kAdapterSpeeds) speeds.push_back(std::to_string(b));
+  return List(speeds);
+}
+
+SpeedFound FindAdapterSpeed(ProbeLine& line, int wait_ms) {
+  SpeedFound found;
+  for (uint32_t baud : kAdapterSpeeds) {
+    line.SetSpeed(baud);
+    line.Send(kProbe);
+    bool answered = Answers(line, wait_ms);
+    if (line.interrupted()) {
+      found.interrupted = true;
+      return found;
+    }
+    if (answered) {
+      found.baud = baud;
+      return found;
+    }
+  }
+  return found;
+}
+
+std::vector<std::string> SerialDeviceCandidates(const std::string& dev) {
+  std::vector<std::string> paths;
+  std::vector<dev_t> seen;
+  auto add = [&](const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return;
+    if (std::find(seen.begin(), seen.end(), st.st_rdev) != seen.end()) return;
+    seen.push_back(st.st_rdev);
+    paths.push_back(path);
+  };
+  std::string by_id = dev + "/serial/by-id";
+  for (const std::string& n : Entries(by_id, "")) add(by_id + "/" + n);
+  for (const char* prefix : kDevicePrefixes) {
+    for (const std::string& n : Entries(dev, prefix)) add(dev + "/" + n);
+  }
+  return paths;
+}
+
+std::string SerialDevicePatterns(const std::string& dev) {
+  std::vector<std::string> patterns{dev + "/serial/by-id/*"};
+  for (const char* prefix : kDevicePrefixes) patterns.push_back(dev + "/" + prefix + "*");
+  return List(patterns);
+}
+
+std::unique_ptr<TtyLine> OpenAtAdapterSpeed(const std::string& path, uint32_t* baud, std::string* reason,
+                                            bool* interrupted, int wait_ms) {
+  *interrupted = false;
+  std::unique_ptr<TtyLine> tty = TtyLine::Open(path, 0, reason);
+  if (!tty) return nullptr;
+  TtyProbe probe(tty->fd());
+  SpeedFound found = FindAdapterSpeed(probe, wait_ms);
+  if (found.baud == 0) {
+    *interrupted = found.interrupted;
+    *reason = found.interrupted ? "interrupted" : "no adapter answers at " + AdapterSpeedList() + " baud";
+    return nullptr;
+  }
+  tty->HoldSpeed(found.baud);
+  *baud = found.baud;
+  return tty;
+}
+
+std::unique_ptr<TtyLine> FindAdapter(const std::vector<std::string>& candidates, std::string* path, uint32_t* baud,
+                                     std::string* reason, bool* interrupted, int wait_ms) {
+  *interrupted = false;
+  if (candidates.empty()) {
+    *reason = "no serial device found (" + SerialDevicePatterns() + ")";
+    return nullptr;
+  }
+  std::vector<std::string> tried;
+  for (const std::string& candidate : candidates) {
+    std::string why;
+    std::unique_ptr<TtyLine> tty = OpenAtAdapterSpeed(candidate, baud, &why, interrupted, wait_ms);
+    if (tty) {
+      *path = candidate;
+      return tty;
+    }
+    if (*interrupted) {
+      *reason = why;
+      return nullptr;
+    }
+    // Whether it was silent is said once for all; other reasons with the device.
+    std::string name = QuotedIfNeeded(candidate);
+    tried.push_back(why.starts_with("no adapter answers") ? name : name + " (" + why + ")");
+  }
+  std::string list;
+  for (const std::string& t : tried) list += (list.empty() ? "" : ", ") + t;
+  *reason = "no adapter answers at " + AdapterSpeedList() + " baud on " + list;
+  return nullptr;
+}
+
+}  // namespace host

@@ -1,0 +1,63 @@
+// Finding an adapter before the program starts: the speed its line runs at, and, when
+// the user does not know it either, the serial device it is on.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/lines/tty_line.h"
+
+namespace host {
+
+// The usual speeds first: most adapters come at 38400 or 9600.
+constexpr uint32_t kAdapterSpeeds[] = {38400, 9600, 115200, 57600, 19200, 230400};
+// "38400, 9600, ... or 230400"
+std::string AdapterSpeedList();
+
+// A line as the search sees it; a test stands in one that answers at a single speed,
+// which a pty cannot (it takes any).
+class ProbeLine {
+ public:
+  virtual ~ProbeLine() = default;
+  // The line at `baud`, with what came in before dropped.
+  virtual void SetSpeed(uint32_t baud) = 0;
+  virtual void Send(std::string_view bytes) = 0;
+  // Adds what comes within `timeout_ms` to `got`; false when nothing came.
+  virtual bool Receive(int timeout_ms, std::string* got) = 0;
+  // A stop signal broke a wait: the search ends there.
+  virtual bool interrupted() const { return false; }
+};
+
+struct SpeedFound {
+  uint32_t baud = 0;  // 0: nothing answered
+  bool interrupted = false;
+};
+
+// How long each speed is given to answer.
+constexpr int kAnswerWaitMs = 300;
+
+// Tries each of kAdapterSpeeds with a command line that changes nothing, and stays at
+// the first where the answer ends in the prompt.
+SpeedFound FindAdapterSpeed(ProbeLine& line, int wait_ms = kAnswerWaitMs);
+
+// The serial devices an adapter may be on, under `dev`: its by-id names first (they
+// say what the adapter is), then USB, ACM and rfcomm devices not named already.
+std::vector<std::string> SerialDeviceCandidates(const std::string& dev = "/dev");
+// What SerialDeviceCandidates looks for, for messages.
+std::string SerialDevicePatterns(const std::string& dev = "/dev");
+
+// `path` opened and held at the speed its adapter answers at; null and the reason when
+// it cannot be opened or nothing answers.
+std::unique_ptr<TtyLine> OpenAtAdapterSpeed(const std::string& path, uint32_t* baud, std::string* reason,
+                                            bool* interrupted, int wait_ms = kAnswerWaitMs);
+
+// The first of `candidates` where an adapter answers; null and the reason, listing
+// what was tried, when none does.
+std::unique_ptr<TtyLine> FindAdapter(const std::vector<std::string>& candidates, std::string* path, uint32_t* baud,
+                                     std::string* reason, bool* interrupted, int wait_ms = kAnswerWaitMs);
+
+}  // namespace host

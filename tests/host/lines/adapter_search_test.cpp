@@ -1,0 +1,319 @@
+#include "host/lines/adapter_search.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/pty_peer.h"
+#include "host/wiring.h"
+#include "pc/machine.h"
+#include "support/subprocess.h"
+
+namespace {
+
+using host::kAdapterSpeeds;
+using testing_support::PtyPeer;
+
+// A line whose adapter is heard only at one speed; at the others its answers are noise.
+class OneSpeedLine : public host::ProbeLine {
+ public:
+  OneSpeedLine(uint32_t speed, std::vector<std::string> answer, std::vector<std::string> noise = {"\xE3\x1F"})
+      : speed_(speed), answer_(std::move(answer)), noise_(std::move(noise)) {}
+
+  void SetSpeed(uint32_t baud) override {
+    baud_ = baud;
+    tried.push_back(baud);
+    coming_.clear();
+  }
+  void Send(std::string_view bytes) override {
+    sent.emplace_back(bytes);
+    const std::vector<std::string>& reply = baud_ == speed_ ? answer_ : noise_;
+    coming_.assign(reply.begin(), reply.end());
+    if (interrupt_at == baud_) interrupted_ = true;
+  }
+  bool Receive(int, std::string* got) override {
+    if (interrupted_ || coming_.empty()) return false;
+    *got += coming_.front();
+    coming_.pop_front();
+    return true;
+  }
+  bool interrupted() const override { return interrupted_; }
+
+  std::vector<uint32_t> tried;
+  std::vector<std::string> sent;
+  uint32_t interrupt_at = 0;
+
+ private:
+  uint32_t speed_, baud_ = 0;
+  std::vector<std::string> answer_, noise_;
+  std::deque<std::string> coming_;
+  bool interrupted_ = false;
+};
+
+const std::vector<std::string> kAnswer = {"ATI\rELM327 v1.5\r\r>"};
+
+std::vector<uint32_t> SpeedsUpTo(uint32_t last) {
+  std::vector<uint32_t> speeds;
+  for (uint32_t b : kAdapterSpeeds) {
+    speeds.push_back(b);
+    if (b == last) break;
+  }
+  return speeds;
+}
+
+TEST(FindAdapterSpeed, TriesTheUsualSpeedsInTurnAndStaysAtTheOneThatAnswers) {
+  for (uint32_t speed : kAdapterSpeeds) {
+    SCOPED_TRACE(speed);
+    OneSpeedLine line(speed, kAnswer);
+    host::SpeedFound found = host::FindAdapterSpeed(line);
+    EXPECT_EQ(found.baud, speed);
+    EXPECT_FALSE(found.interrupted);
+    EXPECT_EQ(line.tried, SpeedsUpTo(speed));
+  }
+  OneSpeedLine nobody(0, kAnswer);
+  EXPECT_EQ(host::FindAdapterSpeed(nobody).baud, 0u);
+  EXPECT_EQ(nobody.tried, SpeedsUpTo(0));
+}
+
+struct AnswerCase {
+  const char* what;
+  std::vector<std::string> answer, noise;
+  uint32_t found;
+};
+
+TEST(FindAdapterSpeed, OnlyAnAnswerEndingInThePromptCounts) {
+  const AnswerCase cases[] = {
+      {"in pieces", {"AT", "I\rELM32", "7 v1.5\r\r", ">"}, {}, 115200},
+      {"echo off, line feeds", {"ELM323 v2.0\r\n\r\n>"}, {}, 115200},
+      {"the chip did not know the line", {"?\r\r>"}, {}, 115200},
+      {"a prompt in the noise, more noise after it", {"?\r\r>"}, {"\x81>", "\x1F\xFE"}, 115200},
+      {"a device that only echoes", {"ATI\r"}, {}, 0},
+      {"a modem", {"ATI\r\r\nOK\r\n"}, {}, 0},
+      {"silence", {}, {}, 0},
+  };
+  for (const AnswerCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    OneSpeedLine line(115200, c.answer, c.noise);
+    EXPECT_EQ(host::FindAdapterSpeed(line).baud, c.found);
+  }
+}
+
+TEST(FindAdapterSpeed, NeverSendsABareCarriageReturn) {
+  // A chip repeats its last request on an empty line: that may have been a clear.
+  OneSpeedLine line(0, kAnswer);
+  host::FindAdapterSpeed(line);
+  ASSERT_EQ(line.sent.size(), std::size(kAdapterSpeeds));
+  for (const std::string& s : line.sent) {
+    EXPECT_EQ(s.back(), '\r');
+    EXPECT_LT(s.find_first_not_of("\r\n "), s.size() - 1) << "nothing before the carriage return";
+    EXPECT_EQ(s.find('\r'), s.size() - 1) << "one line only";
+  }
+}
+
+TEST(FindAdapterSpeed, AStopSignalEndsTheSearch) {
+  OneSpeedLine line(115200, kAnswer);
+  line.interrupt_at = 9600;
+  host::SpeedFound found = host::FindAdapterSpeed(line);
+  EXPECT_TRUE(found.interrupted);
+  EXPECT_EQ(found.baud, 0u);
+  EXPECT_EQ(line.tried, SpeedsUpTo(9600));
+}
+
+// The far side of a pty that answers every line it gets with `answer`, from its own thread.
+class AnsweringPeer {
+ public:
+  explicit AnsweringPeer(std::string answer, int lines = 1000) : answer_(std::move(answer)), lines_(lines) {
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~AnsweringPeer() { Stop(); }
+  PtyPeer& pty() { return pty_; }
+  // What came from the line; the peer stops listening.
+  std::string heard() {
+    Stop();
+    return heard_;
+  }
+
+ private:
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  void Serve() {
+    while (!stop_) {
+      pollfd p{pty_.master(), POLLIN, 0};
+      if (::poll(&p, 1, 10) <= 0) continue;
+      char buf[256];
+      ssize_t n = ::read(pty_.master(), buf, sizeof buf);
+      if (n <= 0) continue;
+      for (ssize_t i = 0; i < n; i++) {
+        heard_ += buf[i];
+        if (buf[i] == '\r' && lines_-- > 0) pty_.Write(answer_);
+      }
+    }
+  }
+
+  PtyPeer pty_;
+  std::string answer_;
+  int lines_;
+  std::string heard_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+TEST(OpenAtAdapterSpeed, HoldsTheLineAtTheSpeedFound) {
+  AnsweringPeer peer("ATI\rELM327 v1.5\r\r>");
+  ASSERT_TRUE(peer.pty().ok());
+  uint32_t baud = 0;
+  std::string reason;
+  bool interrupted = true;
+  std::unique_ptr<host::TtyLine> line = host::OpenAtAdapterSpeed(peer.pty().path(), &baud, &reason, &interrupted);
+  ASSERT_TRUE(line) << reason;
+  EXPECT_FALSE(interrupted);
+  EXPECT_EQ(baud, 38400u);  // a pty answers at the first speed tried
+  // The program's own speed does not move it.
+  line->LineChanged(pc::LineSettings{9600, 0x03, 0x0B});
+  termios t = peer.pty().Settings();
+  EXPECT_EQ(cfgetospeed(&t), B38400);
+  EXPECT_EQ(peer.heard(), "ATI\r");
+}
+
+TEST(OpenAtAdapterSpeed, SaysWhyNothingWasFound) {
+  PtyPeer silent;
+  ASSERT_TRUE(silent.ok());
+  termios before = silent.Settings();
+  uint32_t baud = 0;
+  std::string reason;
+  bool interrupted = false;
+  EXPECT_FALSE(host::OpenAtAdapterSpeed(silent.path(), &baud, &reason, &interrupted, 20));
+  EXPECT_EQ(reason, "no adapter answers at 38400, 9600, 115200, 57600, 19200 or 230400 baud");
+  testing_support::ExpectSameModes(before, silent.Settings());
+  termios after = silent.Settings();
+  EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before)) << "the device's speed put back";
+  EXPECT_FALSE(host::OpenAtAdapterSpeed("/nonexistent/tty", &baud, &reason, &interrupted, 20));
+  EXPECT_EQ(reason, std::strerror(ENOENT));
+}
+
+// A /dev of the test's own: links to ptys under the names adapters get.
+class DeviceDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = ::testing::TempDir() + "quivelan-dev-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir_.data()), nullptr);
+    ASSERT_EQ(::mkdir((dir_ + "/serial").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((dir_ + "/serial/by-id").c_str(), 0700), 0);
+  }
+  void TearDown() override {
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it) ::remove(it->c_str());
+  }
+  std::string Link(const std::string& name, const std::string& target) {
+    std::string path = dir_ + "/" + name;
+    EXPECT_EQ(::symlink(target.c_str(), path.c_str()), 0) << path;
+    made_.push_back(path);
+    return path;
+  }
+  std::string File(const std::string& name) {
+    std::string path = dir_ + "/" + name;
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (f) std::fclose(f);
+    made_.push_back(path);
+    return path;
+  }
+
+  std::string dir_;
+  std::vector<std::string> made_{};
+};
+
+TEST_F(DeviceDir, CandidatesAreByIdNamesThenUsbAcmRfcommEachDeviceOnce) {
+  PtyPeer a, b, c, d;
+  ASSERT_TRUE(a.ok() && b.ok() && c.ok() && d.ok());
+  made_.insert(made_.begin(), {dir_ + "/serial/by-id", dir_ + "/serial", dir_});
+  std::string usb2 = Link("ttyUSB2", a.path());
+  std::string usb10 = Link("ttyUSB10", b.path());
+  std::string acm0 = Link("ttyACM0", c.path());
+  std::string rfcomm0 = Link("rfcomm0", d.path());
+  std::string by_id = Link("serial/by-id/usb-FTDI_OBD_A1-if00-port0", a.path());
+  Link("ttyS0", d.path());  // a built-in port: not where adapters come
+  File("ttyUSB3");          // not a device
+  EXPECT_EQ(host::SerialDeviceCandidates(dir_), (std::vector<std::string>{by_id, usb10, acm0, rfcomm0}));
+  EXPECT_EQ(host::SerialDeviceCandidates(dir_ + "/none"), std::vector<std::string>{});
+}
+
+TEST_F(DeviceDir, AutoTakesTheFirstDeviceThatAnswersButNotTheOtherLines) {
+  AnsweringPeer lcd("?\r\r>"), adapter("?\r\r>");
+  ASSERT_TRUE(lcd.pty().ok() && adapter.pty().ok());
+  made_.insert(made_.begin(), {dir_ + "/serial/by-id", dir_ + "/serial", dir_});
+  std::string usb0 = Link("ttyUSB0", lcd.pty().path());
+  std::string usb1 = Link("ttyUSB1", adapter.pty().path());
+  host::Wiring wiring;
+  std::string reason;
+  ASSERT_TRUE(host::ParseLine("auto", &wiring.com[0], &reason)) << reason;
+  ASSERT_TRUE(host::ParseLine(usb0 + "@19200", &wiring.com[1], &reason)) << reason;
+  wiring.device_dir = dir_;
+  host::PosixHost posix(host::PosixHost::Clock::kReal);
+  pc::Machine machine(&posix);
+  host::SerialLines lines;
+  std::string error;
+  ASSERT_TRUE(lines.Plug(wiring, posix, machine, &error)) << error;
+  EXPECT_EQ(lines.found(),
+            std::vector<std::string>{"QUIVELAN_COM1=auto: the adapter on " + usb1 + " answers at 38400 baud"});
+  lines.Unplug();
+  EXPECT_EQ(lcd.heard(), "") << "the display's line was probed";
+  EXPECT_EQ(adapter.heard(), "ATI\r");
+}
+
+TEST(FindAdapter, TakesTheFirstThatAnswersOrListsWhatWasTried) {
+  PtyPeer silent;
+  AnsweringPeer adapter("?\r\r>");
+  ASSERT_TRUE(silent.ok() && adapter.pty().ok());
+  std::string path, reason;
+  uint32_t baud = 0;
+  bool interrupted = false;
+  std::unique_ptr<host::TtyLine> line = host::FindAdapter({"/nonexistent/tty", silent.path(), adapter.pty().path()},
+                                                          &path, &baud, &reason, &interrupted, 20);
+  ASSERT_TRUE(line) << reason;
+  EXPECT_EQ(path, adapter.pty().path());
+  EXPECT_EQ(baud, 38400u);
+  line.reset();
+
+  EXPECT_FALSE(host::FindAdapter({"/nonexistent/tty", silent.path()}, &path, &baud, &reason, &interrupted, 20));
+  EXPECT_EQ(reason, "no adapter answers at 38400, 9600, 115200, 57600, 19200 or 230400 baud on /nonexistent/tty (" +
+                        std::string(std::strerror(ENOENT)) + "), " + silent.path());
+  EXPECT_FALSE(host::FindAdapter({}, &path, &baud, &reason, &interrupted, 20));
+  EXPECT_EQ(reason, "no serial device found (/dev/serial/by-id/*, /dev/ttyUSB*, /dev/ttyACM* or /dev/rfcomm*)");
+}
+
+TEST(QuivelanBinary, AutoSpeedSaysWhatItFoundOnStandardErrorAndStarts) {
+  // The adapter answers the search, then nothing: the program starts and looks for the chip.
+  AnsweringPeer adapter("?\r\r>", 1);
+  ASSERT_TRUE(adapter.pty().ok());
+  std::string value = adapter.pty().path() + "@auto";
+  testing_support::ProcessResult r =
+      testing_support::RunProcess(QUIVELAN_BINARY, {}, {"QUIVELAN_COM1=" + value, "QUIVELAN_COM2=none"});
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(r.err, "quivelan: QUIVELAN_COM1=" + value + ": the adapter answers at 38400 baud\n");
+  EXPECT_NE(r.out.find("  Warning: Elm32x device not detected!"), std::string::npos) << r.out;
+  EXPECT_EQ(adapter.heard().substr(0, 8), "ATI\rATZ\r");
+}
+
+TEST(QuivelanBinary, AutoSpeedWithNoAdapterIsOneLineAndExitCodeTwo) {
+  PtyPeer silent;
+  ASSERT_TRUE(silent.ok());
+  std::string value = silent.path() + "@auto";
+  testing_support::ProcessResult r =
+      testing_support::RunProcess(QUIVELAN_BINARY, {}, {"QUIVELAN_COM1=" + value, "QUIVELAN_COM2=none"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "quivelan: QUIVELAN_COM1=" + value +
+                       ": no adapter answers at 38400, 9600, 115200, 57600, 19200 or 230400 baud\n");
+}
+
+}  // namespace
