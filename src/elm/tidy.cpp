@@ -89,12 +89,12 @@ bool AddCodes(const Str255& message, Str255& codes) {
   return true;
 }
 
-}  // namespace
-
-static CanCodeReply Malformed(Str255& codes) {
+CanCodeReply Malformed(Str255& codes) {
   codes = Str255();
   return CanCodeReply::kMalformed;
 }
+
+}  // namespace
 
 CanCodeReply ReadCanCodeReply(const Str255& lines, Str255& codes) {
   codes = Str255();
