@@ -1,3 +1,4 @@
+#include "base/hex.h"
 #include "base/str255.h"
 #include "elm/link.h"
 
@@ -29,12 +30,9 @@ bool TidyCodeReply() {
 
 namespace {
 
-bool IsUpperHex(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-int HexDigitValue(uint8_t c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
-
 bool HexFrom(const Str255& text, int from) {
   for (int i = from; i <= text.Length(); i++) {
-    if (!IsUpperHex(text[i])) return false;
+    if (!IsHexDigit(text[i])) return false;
   }
   return true;
 }
