@@ -14,7 +14,14 @@ namespace host {
 
 namespace {
 
-constexpr int kStopSignals[PosixHost::kStopSignalCount] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default would end the process without its exit procedures, but
+// the crashes (crash_guard.h), which cannot wait for the program to see them.
+std::vector<int> StopSignals() {
+  std::vector<int> signals = {SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                              SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,  SIGSTKFLT};
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; signal_number++) signals.push_back(signal_number);
+  return signals;
+}
 constexpr int64_t kNsPerSecond = 1000000000;
 
 // Signal handlers are the process's, so this state is too: one host at a time owns it.
@@ -156,21 +163,27 @@ void PosixHost::CatchStopSignals() {
   if (::pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
   signal_owner = this;
   stop_signal = 0;
+  const std::vector<int> signals = StopSignals();
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
-  for (int signal_number : kStopSignals) sigaddset(&action.sa_mask, signal_number);
-  for (size_t i = 0; i < kStopSignalCount; i++) ::sigaction(kStopSignals[i], &action, &saved_actions_[i]);
+  for (int sig : signals) sigaddset(&action.sa_mask, sig);
+  saved_actions_.clear();
+  for (int sig : signals) {
+    saved_actions_.push_back({sig, {}});
+    ::sigaction(sig, &action, &saved_actions_.back().second);
+  }
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGPIPE, &ignore, &saved_actions_[kStopSignalCount]);
+  saved_actions_.push_back({SIGPIPE, {}});
+  ::sigaction(SIGPIPE, &ignore, &saved_actions_.back().second);
 }
 
 void PosixHost::ReleaseStopSignals() {
   if (signal_owner != this) return;
-  for (size_t i = 0; i < kStopSignalCount; i++) ::sigaction(kStopSignals[i], &saved_actions_[i], nullptr);
-  ::sigaction(SIGPIPE, &saved_actions_[kStopSignalCount], nullptr);
+  for (const auto& [sig, saved] : saved_actions_) ::sigaction(sig, &saved, nullptr);
+  saved_actions_.clear();
   for (int& fd : wake_pipe) {
     if (fd >= 0) ::close(fd);
     fd = -1;

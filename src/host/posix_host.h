@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "pc/host.h"
@@ -55,7 +56,6 @@ class ConsoleStreams {
 class PosixHost : public pc::Host {
  public:
   enum class Clock { kVirtual, kReal };
-  static constexpr size_t kStopSignalCount = 3;  // SIGINT, SIGTERM, SIGHUP
 
   // A real clock starts at construction: machine time 0 is now, and the time of day
   // at start is the local time now.
@@ -83,10 +83,11 @@ class PosixHost : public pc::Host {
   // shown while it waits (the terminal renderer brings the screen up to date here).
   void AddRefresh(std::function<void()> refresh);
 
-  // SIGINT, SIGTERM and SIGHUP from now on ask the program to end (PendingStop) and
-  // wake a sleeping wait; SIGPIPE is ignored, so that a peer that closes a socket is a
-  // write error and not the end of the process. The destructor puts back what was
-  // there. Only one host at a time may catch them.
+  // Every signal whose default ends the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+  // SIGUSR1, SIGALRM, ... and the real-time ones), but the crashes, from now on asks
+  // the program to end (PendingStop) and wakes a sleeping wait; SIGPIPE is ignored, so that a peer that closes a socket
+  // is a write error and not the end of the process. The destructor puts back what was there. Only one host at a time
+  // may catch them.
   void CatchStopSignals();
 
   // The console's lines and error text through `streams` from now on; null: standard
@@ -110,7 +111,7 @@ class PosixHost : public pc::Host {
   std::vector<HostInput*> polled_;
   std::vector<std::function<void()>> refreshes_;
   ConsoleStreams* streams_ = nullptr;
-  struct sigaction saved_actions_[kStopSignalCount + 1]{};  // and SIGPIPE's
+  std::vector<std::pair<int, struct sigaction>> saved_actions_;  // and SIGPIPE's
 };
 
 // DOS's number for a host error.

@@ -12,6 +12,7 @@
 #include "devices/controller_verbs.h"
 #include "devices/lcd_display.h"
 #include "host/controllers/controllers.h"
+#include "host/crash_guard.h"
 #include "host/lines/builtin_devices.h"
 #include "host/lines/trace_recorder.h"
 #include "host/linux_options.h"
@@ -72,6 +73,7 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
 
   PosixHost host(wiring.clock);
   host.CatchStopSignals();
+  InstallCrashHandlers();
 
   pc::MachineConfig config;
   config.args = args;
@@ -88,7 +90,7 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
   }
   // On standard error, so that the console's lines on standard output stay the program's.
   for (const std::string& found : lines.found()) std::fprintf(stderr, "quivelan: %s\n", found.c_str());
-  trace.Start(wiring, machine);
+  trace.Start(wiring, lines.found(), machine);
   Controllers controllers;
   error = ConnectControllers(machine, controllers, env);
   if (!error.empty()) return Refuse(error);

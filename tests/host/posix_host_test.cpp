@@ -132,7 +132,9 @@ TEST(PosixHost, RealClockGivesTheLocalTimeOfDay) {
   EXPECT_LE(std::min(diff, 86400 - diff), 2) << h << ":" << m << ":" << s;
 }
 
-const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default would end the process, but the crashes.
+const int kStopSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,   SIGALRM,  SIGVTALRM,
+                            SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,  SIGSTKFLT, SIGRTMIN, SIGRTMAX};
 
 TEST(PosixHost, StopSignalIsReportedOnceAndWakesAWait) {
   for (int sig : kStopSignals) {

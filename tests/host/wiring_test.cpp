@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -257,6 +260,56 @@ TEST(QuivelanBinary, ValuesInErrorsAreQuoted) {
     testing_support::ProcessResult r = RunQuivelan({c.variable + "=" + c.value});
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_EQ(r.err, "quivelan: " + c.err + "\n");
+  }
+}
+
+// A signal while the program waits for the chip on a real line: a stop signal ends it
+// through its exit procedures with 128 + the signal; a crash puts the device back from
+// its handler and dies of the signal; a broken pipe changes nothing.
+TEST(QuivelanBinary, EverySignalThatWouldEndItPutsTheDeviceBack) {
+  struct Case {
+    int signal;
+    bool crash;
+  } cases[] = {{SIGQUIT, false},  {SIGUSR1, false}, {SIGUSR2, false}, {SIGALRM, false}, {SIGVTALRM, false},
+               {SIGRTMIN, false}, {SIGSEGV, true},  {SIGBUS, true},   {SIGABRT, true},  {SIGPIPE, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal));
+    testing_support::PtyPeer pty;
+    ASSERT_TRUE(pty.ok());
+    const termios before = pty.Settings();
+    std::string line = "QUIVELAN_COM1=" + pty.path() + "@38400";
+    char* envp[] = {line.data(), const_cast<char*>("QUIVELAN_COM2=none"), nullptr};
+    char* argv[] = {const_cast<char*>(QUIVELAN_BINARY), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, QUIVELAN_BINARY, &actions, nullptr, argv, envp), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(pty.Read(4, 3000), "ATZ\r");  // the line is the program's now
+    ::kill(pid, c.signal);
+    if (c.signal == SIGPIPE) {
+      ::usleep(100000);
+      ::kill(pid, SIGTERM);  // still there to be stopped
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    if (c.crash) {
+      ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+      EXPECT_EQ(WTERMSIG(status), c.signal);
+    } else {
+      ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+      EXPECT_EQ(WEXITSTATUS(status), 128 + (c.signal == SIGPIPE ? SIGTERM : c.signal));
+    }
+    const termios after = pty.Settings();
+    testing_support::ExpectSameModes(before, after);
+    EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+    // Nobody holds it: it can be opened again.
+    int again = ::open(pty.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    EXPECT_GE(again, 0) << std::strerror(errno);
+    if (again >= 0) ::close(again);
   }
 }
 

@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "devices/elm_fixture.h"
+#include "host/pty_peer.h"
 #include "support/subprocess.h"
+#include "support/tmux.h"
 
 namespace {
 
@@ -219,6 +221,40 @@ TEST_F(ElmSimTest, TheProgramReadsTheCodesOverAPty) {
   EXPECT_EQ(Stop(SIGTERM), 0);
   std::remove(script.c_str());
   std::remove(list.c_str());
+}
+
+// Ctrl-\ or any other signal at the menu, on a real terminal with the chip on a pty:
+// the terminal leaves the alternate screen with its modes and cursor back, and the
+// device has its modes back, whether the program stops or crashes.
+TEST_F(ElmSimTest, ASignalAtTheMenuPutsBackTheTerminalAndTheDevice) {
+  if (!testing_support::Tmux::Installed()) GTEST_SKIP() << "tmux is not installed";
+  Start({"--pty", "--car", WriteCar(kQuickCar)});
+  std::string path = ReadUntil(out_, "\n", 5000);
+  ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
+  path.pop_back();
+  int observer = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(observer, 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(observer, &before), 0);
+  for (int sig : {SIGQUIT, SIGUSR1, SIGALRM, SIGSEGV, SIGABRT}) {
+    SCOPED_TRACE(strsignal(sig));
+    testing_support::Tmux tmux;
+    tmux.Start(80, 25, "env LANG=C.UTF-8 QUIVELAN_COM1=" + path + " QUIVELAN_COM2=none " + QUIVELAN_BINARY);
+    ASSERT_TRUE(tmux.WaitFor("Read Trouble Codes")) << tmux.Screen();
+    EXPECT_EQ(tmux.Format("#{alternate_on}"), "1");
+    ASSERT_EQ(kill(tmux.Pid(), sig), 0);
+    ASSERT_TRUE(tmux.WaitFor("run ended")) << tmux.Screen();
+    EXPECT_NE(tmux.Screen().find("run ended: " + std::to_string(128 + sig) + ", tty modes same"), std::string::npos)
+        << tmux.Screen();
+    EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
+    EXPECT_EQ(tmux.Format("#{cursor_flag}"), "1");
+    termios after{};
+    ASSERT_EQ(tcgetattr(observer, &after), 0);
+    testing_support::ExpectSameModes(before, after);
+    EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+  }
+  close(observer);
+  EXPECT_EQ(Stop(SIGTERM), 0);
 }
 
 }  // namespace

@@ -20,7 +20,9 @@ class Tmux {
     char dir[] = "/tmp/quivelan-e2e-XXXXXX";
     dir_ = mkdtemp(dir);
     std::ofstream(dir_ + "/tmux.conf") << "set -g remain-on-exit on\nset -g default-terminal tmux-256color\n";
-    base_ = "TERM=xterm-256color tmux -u -L quivelan-e2e-" + std::to_string(getpid()) + " -f " + dir_ + "/tmux.conf ";
+    // A server of its own: one that an earlier instance is still taking down would
+    // take this one's session with it.
+    base_ = "TERM=xterm-256color tmux -u -S " + dir_ + "/socket -f " + dir_ + "/tmux.conf ";
   }
   ~Tmux() {
     Run("kill-server");

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/crash_guard.h"
 #include "host/device_access.h"
 #include "pc/uart_8250.h"
 
@@ -125,6 +126,12 @@ std::unique_ptr<TtyLine> TtyLine::Open(const std::string& path, uint32_t fixed_b
 TtyLine::TtyLine(int fd, const termios& saved, uint32_t fixed_baud)
     : StreamLine(fd), saved_(saved), fixed_baud_(fixed_baud) {
   if (::ioctl(fd, TIOCMGET, &saved_modem_) != 0) modem_lines_ = false;
+  TtyRestore tty;
+  tty.fd = fd;
+  tty.saved = saved;
+  tty.modem = modem_lines_ ? saved_modem_ : -1;
+  tty.exclusive = true;
+  guard_ = GuardTty(tty);
 }
 
 TtyLine::~TtyLine() {
@@ -135,6 +142,7 @@ TtyLine::~TtyLine() {
   ::tcsetattr(fd_, TCSANOW, &saved_);
   if (modem_lines_ && applied_modem_ >= 0) ::ioctl(fd_, TIOCMSET, &saved_modem_);
   ::ioctl(fd_, TIOCNXCL);
+  ReleaseTty(guard_);
   Close();
 }
 

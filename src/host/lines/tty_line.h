@@ -45,6 +45,7 @@ class TtyLine : public StreamLine {
   uint32_t fixed_baud_;
   bool modem_lines_ = true;  // false on devices without them (ptys)
   int saved_modem_ = 0;
+  int guard_ = -1;  // the crash handler's copy of what is put back
   int applied_modem_ = -1;
 };
 

@@ -3,10 +3,13 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 
 #include <clocale>
 #include <cstring>
+#include <string>
 
+#include "host/crash_guard.h"
 #include "host/terminal/terminfo_probe.h"
 
 namespace host {
@@ -40,6 +43,8 @@ CursesScreen::CursesScreen(FILE* out, FILE* in, const char* term) : out_fd_(file
   std::memset(pairs_, -1, sizeof pairs_);
   use_tioctl(TRUE);  // the device's size wins over $LINES and $COLUMNS
   if (!TerminalTypeKnown(term, out_fd_)) return;
+  termios before{};
+  const bool have_modes = ::tcgetattr(fileno(in), &before) == 0;
   screen_ = newterm(term, out, in);
   if (screen_ == nullptr) return;
   Select();
@@ -61,6 +66,20 @@ CursesScreen::CursesScreen(FILE* out, FILE* in, const char* term) : out_fd_(file
   }
   wbkgdset(stdscr, ' ');
   werase(stdscr);
+  if (have_modes) {
+    // What endwin would send, ready for a crash, when ncurses can no longer be asked.
+    std::string reset;
+    for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
+      const char* s = tigetstr(const_cast<char*>(cap));
+      if (s != nullptr && s != reinterpret_cast<const char*>(-1)) reset += s;
+    }
+    TtyRestore tty;
+    tty.fd = fileno(in);
+    tty.saved = before;
+    tty.reset_fd = out_fd_;
+    tty.reset = reset;
+    guard_ = GuardTty(tty);
+  }
 }
 
 CursesScreen::~CursesScreen() { End(); }
@@ -188,6 +207,8 @@ void CursesScreen::End() {
   Select();
   curs_set(1);
   endwin();
+  ReleaseTty(guard_);
+  guard_ = -1;
   ended_ = true;
   delscreen(screen_);
   screen_ = nullptr;

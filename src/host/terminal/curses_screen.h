@@ -50,6 +50,7 @@ class CursesScreen : public CellSink {
 
   struct screen* screen_ = nullptr;
   int out_fd_ = -1;
+  int guard_ = -1;   // the crash handler's way back to the ordinary screen
   int colours_ = 0;  // 16, 8 or 0 (none)
   int pairs_[16][16];
   int cursor_row_ = 0, cursor_column_ = 0;
