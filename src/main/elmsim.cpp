@@ -84,10 +84,10 @@ class SimBoard : public devices::ElmBoard {
       if (byte_due && (in_next_ <= next_event)) {
         in_event_ = true;
         event_time_ = in_next_;
-        uint8_t b = static_cast<uint8_t>(in_.front());
+        uint8_t byte = static_cast<uint8_t>(in_.front());
         in_.pop_front();
         in_next_ += char_time_;
-        receive(b);
+        receive(byte);
         in_event_ = false;
         continue;
       }

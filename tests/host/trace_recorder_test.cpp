@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "devices/serial_trace.h"
 #include "pc/api.h"
 #include "support/machine_fixture.h"
@@ -102,6 +103,39 @@ TEST_F(TraceRecorderTest, NothingIsRecordedOnceFinished) {
   Run(10);
   EXPECT_EQ(text_.size(), before);
   EXPECT_EQ(machine_.uart(0).tap(), nullptr);
+}
+
+TEST(TraceHeader, SaysTheVersionDateClockAndWiring) {
+  host::Wiring wiring;
+  std::string error;
+  auto env = [](const char* name) -> const char* {
+    std::string n = name;
+    if (n == "QUIVELAN_COM1") return "/dev/ttyUSB0@auto";
+    if (n == "QUIVELAN_COM2") return "lcd";
+    if (n == "QUIVELAN_CLOCK") return "real";
+    return nullptr;
+  };
+  ASSERT_TRUE(host::ReadWiring(env, false, &wiring, &error)) << error;
+  std::vector<std::string> expected = {
+      "version: " + std::string(kVersionLine),
+      "date: 2026-12-24 02:30:00 UTC",
+      "clock: real",
+      "COM1: /dev/ttyUSB0@auto",
+      "COM2: lcd",
+      "found: QUIVELAN_COM1=/dev/ttyUSB0@auto: the adapter answers at 38400 baud",
+      "times in microseconds since the start; tx: from the PC, rx: to the PC",
+  };
+  EXPECT_EQ(
+      host::TraceHeader(wiring, {"QUIVELAN_COM1=/dev/ttyUSB0@auto: the adapter answers at 38400 baud"}, 1798079400),
+      expected);
+  wiring.com[0] = wiring.com[1];
+  ASSERT_TRUE(host::ParseLine("elm", &wiring.com[0], &error));
+  wiring.car = "examples/timeout.toml";
+  wiring.clock = host::PosixHost::Clock::kVirtual;
+  std::vector<std::string> header = host::TraceHeader(wiring, {}, 0);
+  EXPECT_EQ(header[1], "date: 1970-01-01 00:00:00 UTC");
+  EXPECT_EQ(header[2], "clock: virtual");
+  EXPECT_EQ(header[3], "COM1: elm (QUIVELAN_CAR=examples/timeout.toml)");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "devices/serial_trace.h"
+#include "host/loopback_port.h"
 #include "host/pty_peer.h"
 #include "host/run.h"
 #include "host/trace_file.h"
@@ -181,45 +183,62 @@ void SayHello() {
   SerialClose(0);
 }
 
-TEST(TraceRecording, APtyLineIsRecordedBothWays) {
-  TempDir dir;
+TEST(TraceRecording, ALineOfThisComputerIsRecordedBothWays) {
   testing_support::PtyPeer pty;
   ASSERT_TRUE(pty.ok());
-  std::string trace_file = (dir / "pty.trace").string();
-  std::map<std::string, std::string> vars = {
-      {"QUIVELAN_COM1", pty.path()}, {"QUIVELAN_COM2", "none"}, {"QUIVELAN_TRACE", trace_file}};
-  auto env = [&vars](const char* name) -> const char* {
-    auto it = vars.find(name);
-    return it == vars.end() ? nullptr : it->second.c_str();
+  testing_support::LoopbackPort adapter(true);
+  const struct {
+    const char* kind;
+    std::string value;
+    std::function<void()> chip;  // the far end: answers the ATZ
+  } lines[] = {
+      {"a serial tty", pty.path(),
+       [&pty] {
+         if (pty.Read(4, 3000) == "ATZ\r") pty.Write("OK\r>");
+       }},
+      {"a TCP connection", "tcp:127.0.0.1:" + std::to_string(adapter.port()),
+       [&adapter] {
+         adapter.Accept();
+         if (adapter.Receive(4) == "ATZ\r") adapter.Send("OK\r>");
+       }},
   };
-  std::thread chip([&pty] {
-    if (pty.Read(4, 3000) == "ATZ\r") pty.Write("OK\r>");
-  });
-  int code = host::RunProgram({}, env, SayHello);
-  chip.join();
-  EXPECT_EQ(code, 0);
+  for (const auto& line : lines) {
+    SCOPED_TRACE(line.kind);
+    TempDir dir;
+    std::string trace_file = (dir / "line.trace").string();
+    std::map<std::string, std::string> vars = {
+        {"QUIVELAN_COM1", line.value}, {"QUIVELAN_COM2", "none"}, {"QUIVELAN_TRACE", trace_file}};
+    auto env = [&vars](const char* name) -> const char* {
+      auto it = vars.find(name);
+      return it == vars.end() ? nullptr : it->second.c_str();
+    };
+    std::thread chip(line.chip);
+    int code = host::RunProgram({}, env, SayHello);
+    chip.join();
+    EXPECT_EQ(code, 0);
 
-  devices::Trace trace;
-  std::string error;
-  ASSERT_TRUE(host::LoadTraceFile(trace_file, &trace, &error)) << error;
-  EXPECT_NE(std::find(trace.header.begin(), trace.header.end(), "COM1: " + pty.path()), trace.header.end());
-  EXPECT_NE(std::find(trace.header.begin(), trace.header.end(), "clock: real"), trace.header.end());
-  std::string said, heard, events;
-  for (const devices::TraceEvent& e : trace.events) {
-    ASSERT_EQ(e.com, 0);
-    switch (e.kind) {
-      case devices::TraceKind::kFromPc: said += e.bytes; break;
-      case devices::TraceKind::kToPc: heard += e.bytes; break;
-      case devices::TraceKind::kOpen: events += "open "; break;
-      case devices::TraceKind::kClose: events += "close "; break;
-      case devices::TraceKind::kLine: events += devices::FormatLineFormat(e.line) + " "; break;
-      case devices::TraceKind::kModem: events += devices::FormatModemLines(e.line.mcr) + " "; break;
-      case devices::TraceKind::kBreak: events += "break "; break;
+    devices::Trace trace;
+    std::string error;
+    ASSERT_TRUE(host::LoadTraceFile(trace_file, &trace, &error)) << error;
+    EXPECT_NE(std::find(trace.header.begin(), trace.header.end(), "COM1: " + line.value), trace.header.end());
+    EXPECT_NE(std::find(trace.header.begin(), trace.header.end(), "clock: real"), trace.header.end());
+    std::string said, heard, events;
+    for (const devices::TraceEvent& e : trace.events) {
+      ASSERT_EQ(e.com, 0);
+      switch (e.kind) {
+        case devices::TraceKind::kFromPc: said += e.bytes; break;
+        case devices::TraceKind::kToPc: heard += e.bytes; break;
+        case devices::TraceKind::kOpen: events += "open "; break;
+        case devices::TraceKind::kClose: events += "close "; break;
+        case devices::TraceKind::kLine: events += devices::FormatLineFormat(e.line) + " "; break;
+        case devices::TraceKind::kModem: events += devices::FormatModemLines(e.line.mcr) + " "; break;
+        case devices::TraceKind::kBreak: events += "break "; break;
+      }
     }
+    EXPECT_EQ(said, "ATZ\r");
+    EXPECT_EQ(heard, "OK\r>");
+    EXPECT_EQ(events, "open 9600 8N1 DTR RTS OUT2 none close ");
   }
-  EXPECT_EQ(said, "ATZ\r");
-  EXPECT_EQ(heard, "OK\r>");
-  EXPECT_EQ(events, "open 9600 8N1 DTR RTS OUT2 none close ");
 }
 
 // A run killed in the middle leaves a trace complete up to its last byte, and that
@@ -241,22 +260,25 @@ TEST(TraceRecording, AKilledRunsTraceReplaysUpToItsEnd) {
     ::_exit(127);
   }
   // Killed once the codes have come, while it waits with nothing written yet.
+  auto codes_came = [](const std::string& trace) {
+    size_t codes = trace.find(" COM1 rx \"43 ");
+    return codes != std::string::npos && trace.find("\\r\\r>", codes) != std::string::npos;
+  };
   std::string trace;
-  for (int i = 0; i < 1000 && trace.find("43 ") == std::string::npos; i++) {
+  for (int i = 0; i < 1000 && !codes_came(trace); i++) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     trace = ReadAll(dir / "killed.trace");
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ::kill(pid, SIGKILL);
   int status = 0;
   ::waitpid(pid, &status, 0);
   trace = ReadAll(dir / "killed.trace");
-  ASSERT_NE(trace.find("43 "), std::string::npos) << trace;
+  ASSERT_TRUE(codes_came(trace)) << trace;
   EXPECT_EQ(trace.find(" close"), std::string::npos) << "the run was not killed";
 
   WriteAll(dir / "again.txt", "wait-for \"Read Trouble Codes\"\nkey Enter\nwait-for \"P0\"\ndump codes.txt\n");
   Session again = RunIn(dir.path(), {"/DEBUG"}, {"QUIVELAN_SCRIPT=again.txt", "QUIVELAN_CAR=killed.trace"});
-  EXPECT_EQ(again.result.err.find("no answer to \"03\""), std::string::npos) << again.result.err;
+  EXPECT_EQ(again.result.err.find("no answer to \"03\""), std::string::npos) << again.result.err << trace;
   EXPECT_NE(ReadAll(dir / "codes.txt").find("P0"), std::string::npos);
 }
 

@@ -122,7 +122,7 @@ void TraceRecorder::Bytes(Line& line, Direction direction, pc::Time at, uint8_t 
         devices::EscapeTraceByte(byte));
 }
 
-std::vector<std::string> TraceHeader(const Wiring& wiring, long long unix_time) {
+std::vector<std::string> TraceHeader(const Wiring& wiring, const std::vector<std::string>& found, long long unix_time) {
   char date[40] = "";
   std::time_t t = static_cast<std::time_t>(unix_time);
   std::tm utc{};
@@ -140,6 +140,7 @@ std::vector<std::string> TraceHeader(const Wiring& wiring, long long unix_time) 
     }
     lines.push_back(says);
   }
+  for (const std::string& f : found) lines.push_back("found: " + f);
   lines.push_back("times in microseconds since the start; tx: from the PC, rx: to the PC");
   return lines;
 }
@@ -156,10 +157,10 @@ bool RunTrace::Open(const Wiring& wiring, std::string* error) {
   return true;
 }
 
-void RunTrace::Start(const Wiring& wiring, pc::Machine& machine) {
+void RunTrace::Start(const Wiring& wiring, const std::vector<std::string>& found, pc::Machine& machine) {
   if (!file_) return;
   recorder_ = std::make_unique<TraceRecorder>([this](std::string_view text) { file_->Write(text); });
-  recorder_->Header(TraceHeader(wiring, static_cast<long long>(std::time(nullptr))));
+  recorder_->Header(TraceHeader(wiring, found, static_cast<long long>(std::time(nullptr))));
   for (int com = 0; com < 2; com++) recorder_->Watch(machine.uart(com), com);
 }
 

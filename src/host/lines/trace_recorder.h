@@ -49,8 +49,9 @@ class TraceRecorder {
 };
 
 // What a trace says about the run before its first event: the program's version, the
-// date, the clock and what each COM line was wired to.
-std::vector<std::string> TraceHeader(const Wiring& wiring, long long unix_time);
+// date, the clock, what each COM line was wired to and what plugging them found out
+// (the speed an adapter answers at, say).
+std::vector<std::string> TraceHeader(const Wiring& wiring, const std::vector<std::string>& found, long long unix_time);
 
 // The trace of one run of the program, when QUIVELAN_TRACE asks for one.
 class RunTrace {
@@ -59,7 +60,7 @@ class RunTrace {
   // when it cannot be written. Nothing to do without QUIVELAN_TRACE.
   bool Open(const Wiring& wiring, std::string* error);
   // Once the lines are plugged: the header, then everything on both lines.
-  void Start(const Wiring& wiring, pc::Machine& machine);
+  void Start(const Wiring& wiring, const std::vector<std::string>& found, pc::Machine& machine);
   // Once the lines are unplugged; a trace that could not be written in full is said on
   // the error output.
   void Finish();
