@@ -155,11 +155,13 @@ function(quivelan_layer_tests)
     file(WRITE ${source} "#include \"${header}\"\n")
     set(name layers.${layer}.${verdict}.${header})
     add_test(NAME ${name}
-             COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fsyntax-only
+             COMMAND ${CMAKE_CXX_COMPILER} -std=c++${CMAKE_CXX_STANDARD} -fsyntax-only
                      "-I$<JOIN:$<TARGET_PROPERTY:layer_${layer},INCLUDE_DIRECTORIES>,;-I>" ${source}
              COMMAND_EXPAND_LISTS)
     if(verdict STREQUAL "refused")
-      set_tests_properties(${name} PROPERTIES PASS_REGULAR_EXPRESSION "${header}: No such file or directory")
+      # As gcc and clang say it.
+      set_tests_properties(${name} PROPERTIES PASS_REGULAR_EXPRESSION
+                                              "${header}(: No such file or directory|' file not found)")
     endif()
   endforeach()
 endfunction()

@@ -1,6 +1,5 @@
+#include "base/hex.h"
 #include "dtc/dtc.h"
-
-int HexDigitValue(uint8_t c) { return c < ':' ? (c & 15) : c - 55; }
 
 Str255 FormatTroubleCode(const Str255& raw) {
   uint8_t c = raw[1];

@@ -1,3 +1,4 @@
+#include "base/hex.h"
 #include "base/str255.h"
 #include "elm/link.h"
 
@@ -29,12 +30,9 @@ bool TidyCodeReply() {
 
 namespace {
 
-bool IsUpperHex(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-int HexDigitValue(uint8_t c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
-
 bool HexFrom(const Str255& text, int from) {
   for (int i = from; i <= text.Length(); i++) {
-    if (!IsUpperHex(text[i])) return false;
+    if (!IsHexDigit(text[i])) return false;
   }
   return true;
 }
@@ -89,12 +87,12 @@ bool AddCodes(const Str255& message, Str255& codes) {
   return true;
 }
 
-}  // namespace
-
-static CanCodeReply Malformed(Str255& codes) {
+CanCodeReply Malformed(Str255& codes) {
   codes = Str255();
   return CanCodeReply::kMalformed;
 }
+
+}  // namespace
 
 CanCodeReply ReadCanCodeReply(const Str255& lines, Str255& codes) {
   codes = Str255();

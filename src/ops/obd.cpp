@@ -1,7 +1,7 @@
 #include "ops/obd.h"
 
+#include "base/hex.h"
 #include "base/settings.h"
-#include "dtc/dtc.h"
 #include "elm/link.h"
 #include "ops/ui.h"
 #include "pc/api.h"
@@ -33,8 +33,6 @@ void StripNotices() {
   StripSearchNotice();
   if (Copy(ElmReply, 1, 13) == Str255("BUSINIT:...OK")) Delete(ElmReply, 1, 13);
 }
-
-bool IsHexDigit(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
 // The status byte behind "4101": the lamp and the count of the unit that answered
 // first. Its two characters are upper-cased where they stand.
