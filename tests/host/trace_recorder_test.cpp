@@ -136,6 +136,11 @@ TEST(TraceHeader, SaysTheVersionDateClockAndWiring) {
   EXPECT_EQ(header[1], "date: 1970-01-01 00:00:00 UTC");
   EXPECT_EQ(header[2], "clock: virtual");
   EXPECT_EQ(header[3], "COM1: elm (QUIVELAN_CAR=examples/timeout.toml)");
+  // Whatever a value holds, the header stays a header.
+  wiring.car = "car\n1 COM1 open";
+  header = host::TraceHeader(wiring, {"found\nthis"}, 0);
+  EXPECT_EQ(header[3], "COM1: elm (QUIVELAN_CAR='car\\x0A1 COM1 open')");
+  EXPECT_EQ(header[5], "found: found\\x0Athis");
 }
 
 }  // namespace
