@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "devices/hex.h"
+
 namespace devices {
 
 namespace {
@@ -15,18 +17,16 @@ constexpr size_t kMaxRequestBytes = 7;
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
-bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool IsHex(char c) { return HexDigit(c) >= 0; }
 
-int HexValue(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
+bool AllHex(std::string_view text) { return std::all_of(text.begin(), text.end(), IsHex); }
 
-bool AllHex(std::string_view s) { return std::all_of(s.begin(), s.end(), IsHex); }
-
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // "prefix" followed by exactly `digits` hexadecimal digits (any of the counts given).
-bool WithHex(std::string_view s, std::string_view prefix, std::initializer_list<size_t> digits) {
-  if (!StartsWith(s, prefix)) return false;
-  std::string_view rest = s.substr(prefix.size());
+bool WithHex(std::string_view text, std::string_view prefix, std::initializer_list<size_t> digits) {
+  if (!StartsWith(text, prefix)) return false;
+  std::string_view rest = text.substr(prefix.size());
   return AllHex(rest) && std::find(digits.begin(), digits.end(), rest.size()) != digits.end();
 }
 
@@ -43,7 +43,7 @@ int Elm327Version(std::string_view identity) {
 
 uint8_t Checksum(const std::vector<uint8_t>& bytes) {
   unsigned sum = 0;
-  for (uint8_t b : bytes) sum += b;
+  for (uint8_t byte : bytes) sum += byte;
   return static_cast<uint8_t>(sum);
 }
 
@@ -57,8 +57,8 @@ constexpr const char* kPlainCommands[] = {"M0",   "M1",  "CAF0", "CAF1", "CFC0",
 
 uint8_t J1850Crc(const std::vector<uint8_t>& bytes) {
   uint8_t crc = 0xFF;
-  for (uint8_t b : bytes) {
-    crc ^= b;
+  for (uint8_t byte : bytes) {
+    crc ^= byte;
     for (int i = 0; i < 8; i++) crc = static_cast<uint8_t>((crc & 0x80) ? (crc << 1) ^ 0x1D : crc << 1);
   }
   return static_cast<uint8_t>(~crc);
@@ -150,16 +150,16 @@ void ElmChip::Execute(const std::string& line) {
   on_bus_at_ = board_.Now() + reply.on_bus;
   std::vector<Step> steps = Render(reply);
   pc::Time end = reply.at;
-  for (const Step& s : steps) end = std::max(end, s.at);
+  for (const Step& step : steps) end = std::max(end, step.at);
   if (fault && fault->kind == FaultKind::kCut) {
     // Everything but the prompt, or only the first characters of it.
     size_t total = 0;
-    for (const Step& s : steps) total += s.bytes.size();
+    for (const Step& step : steps) total += step.bytes.size();
     size_t keep = total ? total - 1 : 0;
     if (fault->keep >= 0) keep = std::min(keep, static_cast<size_t>(fault->keep));
-    for (Step& s : steps) {
-      size_t take = std::min(keep, s.bytes.size());
-      s.bytes.resize(take);
+    for (Step& step : steps) {
+      size_t take = std::min(keep, step.bytes.size());
+      step.bytes.resize(take);
       keep -= take;
     }
   }
@@ -167,10 +167,10 @@ void ElmChip::Execute(const std::string& line) {
 }
 
 ElmChip::Reply ElmChip::Text(pc::Time at, std::string line) const {
-  Reply r;
-  r.at = at;
-  r.lines.push_back(std::move(line));
-  return r;
+  Reply reply;
+  reply.at = at;
+  reply.lines.push_back(std::move(line));
+  return reply;
 }
 
 ElmChip::Reply ElmChip::FaultReply(const Fault& fault, const Reply* normal, bool at_command) const {
@@ -178,17 +178,17 @@ ElmChip::Reply ElmChip::FaultReply(const Fault& fault, const Reply* normal, bool
   auto word = [&](const char* w) { return Text(at, w); };
   switch (fault.kind) {
     case FaultKind::kNoAnswer: {
-      Reply r;
-      r.at = at;
-      r.silent = true;
-      return r;
+      Reply reply;
+      reply.at = at;
+      reply.silent = true;
+      return reply;
     }
     case FaultKind::kEmpty: {
-      Reply r;
-      r.at = at;
-      r.has_raw = true;
-      r.raw = ">";
-      return r;
+      Reply reply;
+      reply.at = at;
+      reply.has_raw = true;
+      reply.raw = ">";
+      return reply;
     }
     case FaultKind::kNoData: return word("NO DATA");
     case FaultKind::kBusBusy: return word("BUS BUSY");
@@ -197,21 +197,21 @@ ElmChip::Reply ElmChip::FaultReply(const Fault& fault, const Reply* normal, bool
     case FaultKind::kCrcError: return word("<DATA ERROR");
     case FaultKind::kUnknown: return word("?");
     case FaultKind::kReply: {
-      Reply r;
-      r.at = at;
+      Reply reply;
+      reply.at = at;
       size_t start = 0;
       for (;;) {
         size_t nl = fault.text.find('\n', start);
-        r.lines.push_back(fault.text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+        reply.lines.push_back(fault.text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
         if (nl == std::string::npos) break;
         start = nl + 1;
       }
-      return r;
+      return reply;
     }
     case FaultKind::kGarbage: {
-      Reply r;
-      r.at = at;
-      r.has_raw = true;
+      Reply reply;
+      reply.at = at;
+      reply.has_raw = true;
       // A fixed sequence per seed, so that a scenario gives the same bytes every run.
       uint32_t x = fault.seed * 2654435761u + 0x9E3779B9u;
       for (int i = 0; i < fault.count; i++) {
@@ -219,25 +219,25 @@ ElmChip::Reply ElmChip::FaultReply(const Fault& fault, const Reply* normal, bool
         x ^= x >> 17;
         x ^= x << 5;
         char c = static_cast<char>(x >> 24);
-        r.raw += c == '>' ? '<' : c;
+        reply.raw += c == '>' ? '<' : c;
       }
-      if (fault.prompt) r.raw += '>';
-      return r;
+      if (fault.prompt) reply.raw += '>';
+      return reply;
     }
     case FaultKind::kCut:
     case FaultKind::kDelay:
     case FaultKind::kLong: {
-      Reply r = *normal;
-      r.at += fault.delay;
-      if (fault.kind == FaultKind::kLong && !r.lines.empty()) {
-        std::vector<std::string> once = r.lines;
+      Reply reply = *normal;
+      reply.at += fault.delay;
+      if (fault.kind == FaultKind::kLong && !reply.lines.empty()) {
+        std::vector<std::string> once = reply.lines;
         int per_copy = 0;
         for (const std::string& l : once) per_copy += static_cast<int>(l.size() - std::count(l.begin(), l.end(), ' '));
         for (int kept = per_copy; per_copy > 0 && kept < fault.length; kept += per_copy) {
-          r.lines.insert(r.lines.end(), once.begin(), once.end());
+          reply.lines.insert(reply.lines.end(), once.begin(), once.end());
         }
       }
-      return r;
+      return reply;
     }
   }
   return Text(at, "?");
@@ -260,9 +260,9 @@ std::vector<ElmChip::Step> ElmChip::Render(const Reply& reply) const {
 void ElmChip::Play(std::vector<Step> steps, pc::Time end) {
   pc::Time start = board_.Now();
   uint64_t play = ++play_;
-  for (Step& s : steps) {
-    if (s.bytes.empty()) continue;
-    board_.At(start + s.at, [this, play, bytes = std::move(s.bytes)] {
+  for (Step& step : steps) {
+    if (step.bytes.empty()) continue;
+    board_.At(start + step.at, [this, play, bytes = std::move(step.bytes)] {
       if (play == play_) board_.Transmit(bytes);
     });
   }
@@ -299,11 +299,11 @@ ElmChip::Reply ElmChip::AtCommand(const std::string& cmd) {
 
   if (cmd == "Z" || cmd == "WS") {
     Restart(true);
-    Reply r;
-    r.at = chip.reset_time;
-    r.has_raw = true;
-    r.raw = Eol() + Eol() + chip.identity + Eol() + Eol() + ">";
-    return r;
+    Reply reply;
+    reply.at = chip.reset_time;
+    reply.has_raw = true;
+    reply.raw = Eol() + Eol() + chip.identity + Eol() + Eol() + ">";
+    return reply;
   }
   if (cmd == "D") {
     stored_protocol_ = chip.protocol;
@@ -338,8 +338,8 @@ ElmChip::Reply ElmChip::AtCommand(const std::string& cmd) {
     std::string arg = cmd.substr(2);
     bool automatic = arg.size() == 2 && arg[0] == 'A';
     if (automatic) arg = arg.substr(1);
-    if (arg.size() != 1 || !IsHex(arg[0]) || HexValue(arg[0]) >= kProtocolCount) return Text(t, "?");
-    Protocol p = automatic ? Protocol::kAuto : static_cast<Protocol>(HexValue(arg[0]));
+    if (arg.size() != 1 || !IsHex(arg[0]) || HexDigit(arg[0]) >= kProtocolCount) return Text(t, "?");
+    Protocol p = automatic ? Protocol::kAuto : static_cast<Protocol>(HexDigit(arg[0]));
     if (cmd[0] == 'S') stored_protocol_ = p;
     protocol_ = p;
     bus_up_ = false;
@@ -368,24 +368,24 @@ ElmChip::Reply ElmChip::Request(const std::string& line) {
   std::string cmd = line;
   size_t wanted = 0;  // answers to wait for; 0: whatever comes within the answer time
   if (response_counts_ && cmd.size() % 2 && cmd.size() >= 3 && IsHex(cmd.back()) && cmd.back() != '0') {
-    wanted = static_cast<size_t>(HexValue(cmd.back()));
+    wanted = static_cast<size_t>(HexDigit(cmd.back()));
     cmd.pop_back();
   }
   if (cmd.size() % 2 || !AllHex(cmd) || cmd.size() / 2 > kMaxRequestBytes) return Text(chip.command_time, "?");
   last_request_ = line;
   std::vector<uint8_t> request;
   for (size_t i = 0; i < cmd.size(); i += 2)
-    request.push_back(static_cast<uint8_t>(HexValue(cmd[i]) * 16 + HexValue(cmd[i + 1])));
+    request.push_back(static_cast<uint8_t>(HexDigit(cmd[i]) * 16 + HexDigit(cmd[i + 1])));
 
-  Reply r;
+  Reply reply;
   bool searching = !bus_up_ && protocol_ == Protocol::kAuto && elm327_;
-  if (searching) r.notices.push_back({pc::Time{}, "SEARCHING..." + Eol()});
+  if (searching) reply.notices.push_back({pc::Time{}, "SEARCHING..." + Eol()});
   if (!car_.car().ignition) {
     // Every protocol tried, none answered: the bus stays down and the next request searches again.
     if (!searching) return Text(chip.answer_time, "NO DATA");
-    r.at = chip.search_fail_time;
-    r.lines.push_back("UNABLE TO CONNECT");
-    return r;
+    reply.at = chip.search_fail_time;
+    reply.lines.push_back("UNABLE TO CONNECT");
+    return reply;
   }
   Protocol p = BusProtocol();
   bool wrong_bus = p != car_.car().protocol;
@@ -393,45 +393,45 @@ ElmChip::Reply ElmChip::Request(const std::string& line) {
     // Waking the bus: the 5-baud address takes two seconds, a fast init a fraction.
     pc::Time init = p == Protocol::kKwpFast ? std::min(chip.bus_init_time, pc::Milliseconds(200)) : chip.bus_init_time;
     if (searching) {
-      r.on_bus = chip.search_time;
+      reply.on_bus = chip.search_time;
     } else if (IsInitProtocol(p)) {
-      r.notices.push_back({pc::Time{}, "BUS INIT: "});
-      for (int i = 1; i <= 3; i++) r.notices.push_back({pc::Time{init.ns * i / 3}, "."});
+      reply.notices.push_back({pc::Time{}, "BUS INIT: "});
+      for (int i = 1; i <= 3; i++) reply.notices.push_back({pc::Time{init.ns * i / 3}, "."});
       if (wrong_bus) {
-        r.notices.push_back({init, "ERROR" + Eol() + Eol() + ">"});
-        r.silent = true;
-        r.at = init;
-        return r;
+        reply.notices.push_back({init, "ERROR" + Eol() + Eol() + ">"});
+        reply.silent = true;
+        reply.at = init;
+        return reply;
       }
-      r.notices.push_back({init, "OK" + Eol()});
-      r.on_bus = init;
+      reply.notices.push_back({init, "OK" + Eol()});
+      reply.on_bus = init;
     }
     if (!wrong_bus) bus_up_ = true;
   }
-  r.at = r.on_bus + chip.answer_time;
-  if (wrong_bus) return Text(r.at, "NO DATA");
+  reply.at = reply.on_bus + chip.answer_time;
+  if (wrong_bus) return Text(reply.at, "NO DATA");
   std::vector<CarMessage> messages = car_.Request(request, IsCanProtocol(p));
   if (wanted && messages.size() >= wanted) {
     // The units answer early in the answer time; the rest is the chip waiting for more.
     messages.resize(wanted);
-    r.at = r.on_bus + pc::Nanoseconds(chip.answer_time.ns / 3);
+    reply.at = reply.on_bus + pc::Nanoseconds(chip.answer_time.ns / 3);
   }
-  if (messages.empty()) r.lines.push_back("NO DATA");
+  if (messages.empty()) reply.lines.push_back("NO DATA");
   for (const CarMessage& m : messages) {
     std::vector<std::string> lines = FormatMessage(m, p);
-    r.lines.insert(r.lines.end(), lines.begin(), lines.end());
+    reply.lines.insert(reply.lines.end(), lines.begin(), lines.end());
   }
-  return r;
+  return reply;
 }
 
 std::string ElmChip::Bytes(const std::vector<uint8_t>& bytes) const {
-  std::string s;
-  for (uint8_t b : bytes) {
-    if (spaces_ && !s.empty()) s += ' ';
-    s += kHex[b >> 4];
-    s += kHex[b & 15];
+  std::string hex;
+  for (uint8_t byte : bytes) {
+    if (spaces_ && !hex.empty()) hex += ' ';
+    hex += kHex[byte >> 4];
+    hex += kHex[byte & 15];
   }
-  return s;
+  return hex;
 }
 
 std::vector<std::string> ElmChip::FormatMessage(const CarMessage& m, Protocol p) const {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/quote.h"
+#include "devices/hex.h"
 
 namespace devices {
 
@@ -56,19 +57,13 @@ constexpr FaultName kFaultNames[] = {
     {"delay", FaultKind::kDelay},
 };
 
-bool SameWords(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); i++) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+bool SameWords(std::string_view one, std::string_view other) {
+  if (one.size() != other.size()) return false;
+  for (size_t i = 0; i < one.size(); i++) {
+    if (std::toupper(static_cast<unsigned char>(one[i])) != std::toupper(static_cast<unsigned char>(other[i])))
+      return false;
   }
   return true;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 // The line (from 1) where tables, keys, arrays and inline tables first nest more than
@@ -236,16 +231,16 @@ class Reader {
   }
 
   static std::string Trim(double v) {
-    std::string s = std::to_string(v);
-    while (s.size() > 1 && s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    return s;
+    std::string text = std::to_string(v);
+    while (text.size() > 1 && text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    return text;
   }
 
   bool Seconds(const toml::node& n, const char* name, pc::Time* out) {
-    double s = 0;
-    if (!Number(n, name, 0, 600, &s)) return false;
-    *out = pc::Nanoseconds(static_cast<int64_t>(std::llround(s * 1e9)));
+    double seconds = 0;
+    if (!Number(n, name, 0, 600, &seconds)) return false;
+    *out = pc::Nanoseconds(static_cast<int64_t>(std::llround(seconds * 1e9)));
     return true;
   }
 
@@ -264,14 +259,14 @@ class Reader {
       return true;
     }
     if (!n.is_string()) return Fail(n, "'protocol' must be a number or a name");
-    std::string s = n.as_string()->get();
+    std::string protocol_name = n.as_string()->get();
     for (int i = first; i < kProtocolCount; i++) {
-      if (SameWords(s, kProtocolNames[i]) || SameWords(s, kProtocolShortNames[i])) {
+      if (SameWords(protocol_name, kProtocolNames[i]) || SameWords(protocol_name, kProtocolShortNames[i])) {
         *out = static_cast<Protocol>(i);
         return true;
       }
     }
-    return Fail(n, "unknown protocol " + Quoted(s));
+    return Fail(n, "unknown protocol " + Quoted(protocol_name));
   }
 
   bool Chip(const toml::node& n) {
@@ -325,15 +320,15 @@ class Reader {
     out->clear();
     if (const toml::array* a = n.as_array()) {
       for (const toml::node& e : *a) {
-        uint8_t b = 0;
-        if (!IntAs(e, name.c_str(), 0, 255, &b)) return false;
-        out->push_back(b);
+        uint8_t byte = 0;
+        if (!IntAs(e, name.c_str(), 0, 255, &byte)) return false;
+        out->push_back(byte);
       }
     } else if (n.is_string()) {
-      std::string s = NormalizeCommand(n.as_string()->get());
-      if (s.size() % 2) return Fail(n, "'" + name + "' must be pairs of hexadecimal digits");
-      for (size_t i = 0; i < s.size(); i += 2) {
-        int hi = HexDigit(s[i]), lo = HexDigit(s[i + 1]);
+      std::string digits = NormalizeCommand(n.as_string()->get());
+      if (digits.size() % 2) return Fail(n, "'" + name + "' must be pairs of hexadecimal digits");
+      for (size_t i = 0; i < digits.size(); i += 2) {
+        int hi = HexDigit(digits[i]), lo = HexDigit(digits[i + 1]);
         if (hi < 0 || lo < 0) return Fail(n, "'" + name + "' must be pairs of hexadecimal digits");
         out->push_back(static_cast<uint8_t>(hi * 16 + lo));
       }
@@ -386,10 +381,10 @@ class Reader {
                       {"pending", [&](const toml::node& v) { return Codes(v, "pending", &u.pending); }},
                       {"readiness",
                        [&](const toml::node& v) {
-                         std::vector<uint8_t> b;
-                         if (!Bytes(v, "readiness", 3, &b)) return false;
-                         if (b.size() != 3) return Fail(v, "'readiness' must have 3 bytes (B, C and D of PID 01)");
-                         u.readiness = {b[0], b[1], b[2]};
+                         std::vector<uint8_t> bytes;
+                         if (!Bytes(v, "readiness", 3, &bytes)) return false;
+                         if (bytes.size() != 3) return Fail(v, "'readiness' must have 3 bytes (B, C and D of PID 01)");
+                         u.readiness = {bytes[0], bytes[1], bytes[2]};
                          return true;
                        }},
                       {"pids", [&](const toml::node& v) { return Pids(v, &u); }}});
@@ -415,25 +410,25 @@ class Reader {
       bool ok = Keys(*t, "[[fault]]",
                      {{"request",
                        [&](const toml::node& v) {
-                         std::string s;
-                         if (!String(v, "request", &s)) return false;
-                         f.request = s == "*" ? s : NormalizeCommand(s);
+                         std::string request;
+                         if (!String(v, "request", &request)) return false;
+                         f.request = request == "*" ? request : NormalizeCommand(request);
                          if (f.request.empty()) return Fail(v, "'request' is empty");
                          have_request = true;
                          return true;
                        }},
                       {"kind",
                        [&](const toml::node& v) {
-                         std::string s;
-                         if (!String(v, "kind", &s)) return false;
+                         std::string kind;
+                         if (!String(v, "kind", &kind)) return false;
                          for (const FaultName& fn : kFaultNames) {
-                           if (s == fn.name) {
+                           if (kind == fn.name) {
                              f.kind = fn.kind;
                              have_kind = true;
                              return true;
                            }
                          }
-                         return Fail(v, "unknown fault " + Quoted(s));
+                         return Fail(v, "unknown fault " + Quoted(kind));
                        }},
                       {"nth", [&](const toml::node& v) { return IntAs(v, "nth", 1, 1000000, &f.nth); }},
                       {"delay", [&](const toml::node& v) { return Seconds(v, "delay", &f.delay); }},
@@ -470,13 +465,13 @@ bool IsInitProtocol(Protocol p) {
 bool IsCanProtocol(Protocol p) { return static_cast<int>(p) >= static_cast<int>(Protocol::kCan11x500); }
 
 std::string NormalizeCommand(std::string_view command) {
-  std::string s;
+  std::string normal;
   for (char c : command) {
     unsigned char u = static_cast<unsigned char>(c);
     if (u <= ' ' || u == 0x7F) continue;
-    s += static_cast<char>(std::toupper(u));
+    normal += static_cast<char>(std::toupper(u));
   }
-  return s;
+  return normal;
 }
 
 bool ParseTroubleCode(std::string_view text, uint16_t* code) {
@@ -550,18 +545,18 @@ bool ParseScenario(std::string_view text, const std::string& file_name, Scenario
     const toml::parse_error& e = parsed.error();
     return refuse(e.source().begin.line, Escaped(e.description()));
   }
-  Scenario s = DemoScenario();
-  Reader reader(file, &s);
+  Scenario scenario = DemoScenario();
+  Reader reader(file, &scenario);
   if (!reader.Read(parsed.table())) {
     *error = reader.error;
     return false;
   }
-  *out = std::move(s);
+  *out = std::move(scenario);
   return true;
 }
 
 Scenario DemoScenario() {
-  Scenario s;
+  Scenario scenario;
   ControlUnit engine;
   engine.name = "engine";
   engine.address = 0x10;
@@ -573,8 +568,8 @@ Scenario DemoScenario() {
   gearbox.address = 0x18;
   gearbox.codes = {0x0741};
   gearbox.readiness = {0, 0, 0};
-  s.car.units = {engine, gearbox};
-  return s;
+  scenario.car.units = {engine, gearbox};
+  return scenario;
 }
 
 }  // namespace devices

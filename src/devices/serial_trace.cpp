@@ -4,6 +4,7 @@
 
 #include "base/quote.h"
 #include "devices/bit_line.h"
+#include "devices/hex.h"
 
 namespace devices {
 
@@ -21,13 +22,6 @@ constexpr ModemBit kModemBits[] = {{pc::Mcr::Dtr, "DTR"},
                                    {pc::Mcr::Out1, "OUT1"},
                                    {pc::Mcr::Out2, "OUT2"},
                                    {pc::Mcr::Loop, "LOOP"}};
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // What one line of the text says; `cut`: the text ends inside it, so whatever of it
 // could be read counts and the rest is dropped.

@@ -81,10 +81,10 @@ class SimBoard : public devices::ElmBoard {
       if (byte_due && (in_next_ <= next_event)) {
         in_event_ = true;
         event_time_ = in_next_;
-        uint8_t b = static_cast<uint8_t>(in_.front());
+        uint8_t byte = static_cast<uint8_t>(in_.front());
         in_.pop_front();
         in_next_ += char_time_;
-        receive(b);
+        receive(byte);
         in_event_ = false;
         continue;
       }
@@ -233,15 +233,15 @@ int Listen(const Options& o, int* port) {
   return fd;
 }
 
-std::string Printable(const std::string& s) {
+std::string Printable(const std::string& text) {
   std::string o;
-  for (unsigned char c : s) {
+  for (unsigned char c : text) {
     if (c >= ' ' && c < 0x7F) {
       o += static_cast<char>(c);
     } else {
-      char b[8];
-      std::snprintf(b, sizeof b, "\\x%02X", c);
-      o += b;
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", c);
+      o += escape;
     }
   }
   return o;

@@ -88,12 +88,12 @@ bool Answers(ProbeLine& line, int wait_ms) {
 }
 
 std::string List(const std::vector<std::string>& items) {
-  std::string s;
+  std::string list;
   for (size_t i = 0; i < items.size(); i++) {
-    if (i) s += i + 1 == items.size() ? " or " : ", ";
-    s += items[i];
+    if (i) list += i + 1 == items.size() ? " or " : ", ";
+    list += items[i];
   }
-  return s;
+  return list;
 }
 
 // Names in `dir` that start with `prefix`, in their numbers' order (ttyUSB2 before ttyUSB10).
@@ -106,8 +106,8 @@ std::vector<std::string> Entries(const std::string& dir, std::string_view prefix
     }
     ::closedir(d);
   }
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  std::sort(names.begin(), names.end(), [](const std::string& one, const std::string& other) {
+    return one.size() != other.size() ? one.size() < other.size() : one < other;
   });
   return names;
 }
@@ -118,7 +118,7 @@ constexpr const char* kDevicePrefixes[] = {"ttyUSB", "ttyACM", "rfcomm"};
 
 std::string AdapterSpeedList() {
   std::vector<std::string> speeds;
-  for (uint32_t b : kAdapterSpeeds) speeds.push_back(std::to_string(b));
+  for (uint32_t speed : kAdapterSpeeds) speeds.push_back(std::to_string(speed));
   return List(speeds);
 }
 
