@@ -126,9 +126,9 @@ void ReplayChip::Receive(uint8_t byte) {
   }
   if (!whole) return;
   line_.pop_back();
-  commands_.push_back(line_);
+  commands_.Add(line_);
   if (found < 0) {
-    unanswered_.push_back(line_);
+    unanswered_.Add(line_);
     if (report_) report_(line_);
     Send(kQueryTime, "?" + eol_ + eol_ + ">");
   }

@@ -34,10 +34,13 @@ class ReplayChip {
   void Receive(uint8_t byte);
 
   int com() const { return com_; }
-  // Every command line received, as it came (without its carriage return).
-  const std::vector<std::string>& commands() const { return commands_; }
-  // The commands answered "?" because the recording holds nothing for them.
-  const std::vector<std::string>& unanswered() const { return unanswered_; }
+  // The last command lines received (CommandLog::kKept of them), as they came
+  // (without their carriage returns), and how many there were.
+  const std::vector<std::string>& commands() const { return commands_.lines(); }
+  uint64_t command_count() const { return commands_.count(); }
+  // The commands answered "?" because the recording holds nothing for them (the last
+  // CommandLog::kKept of them).
+  const std::vector<std::string>& unanswered() const { return unanswered_.lines(); }
   // Called for each of them as it happens.
   void OnUnanswered(std::function<void(const std::string&)> report) { report_ = std::move(report); }
 
@@ -68,8 +71,8 @@ class ReplayChip {
   std::string eol_ = "\r";
   size_t next_ = 0;  // where the recording is expected to go on
   std::string line_;
-  std::vector<std::string> commands_;
-  std::vector<std::string> unanswered_;
+  CommandLog commands_;
+  CommandLog unanswered_;
   std::function<void(const std::string&)> report_;
 };
 
