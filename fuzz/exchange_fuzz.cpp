@@ -23,21 +23,6 @@
 #include "serial/serial.h"
 #include "support/scripted_elm.h"
 
-extern const char* const kFuzzSeeds[] = {
-    "0\x1D"
-    "41 01 83 07 65 04\r>\x1D"
-    "43 01 33 00 00 00 00\r>\x1D"
-    "44\r>",
-    "1\x1D"
-    "BUS INIT: ...OK\r41 01 86 07 65 04\r>\x1D"
-    "43 01 33 01 71 03 00\r43 04 20 00 00 00 00\r>\x1D"
-    "NO DATA\r>",
-    "0\x1D"
-    "41 01 8\x1D"
-    "\x1D"
-    "?\r>",
-    nullptr};
-
 namespace {
 
 std::string Part(const std::string& s, int n) {
