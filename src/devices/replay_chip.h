@@ -41,6 +41,7 @@ class ReplayChip {
   // The commands answered "?" because the recording holds nothing for them (the last
   // CommandLog::kKept of them).
   const std::vector<std::string>& unanswered() const { return unanswered_.lines(); }
+  uint64_t unanswered_count() const { return unanswered_.count(); }
   // Called for each of them as it happens.
   void OnUnanswered(std::function<void(const std::string&)> report) { report_ = std::move(report); }
 
@@ -54,13 +55,13 @@ class ReplayChip {
   };
   struct Exchange {
     std::string command;  // through its carriage return, when complete
+    std::string loose;    // as a chip reads it
     bool complete = false;
     std::vector<Piece> pieces;
   };
 
   void Load(const Trace& trace);
-  int Find(const std::string& line, bool whole) const;
-  int FindLoosely(const std::string& line) const;
+  int Search(const std::function<bool(const Exchange&)>& fits) const;
   void Play(const Exchange& exchange, size_t after);
   void Send(pc::Time delay, const std::string& bytes);
 
@@ -71,6 +72,7 @@ class ReplayChip {
   std::string eol_ = "\r";
   size_t next_ = 0;  // where the recording is expected to go on
   std::string line_;
+  bool prefix_found_ = true;  // some recorded command begins as line_ does
   CommandLog commands_;
   CommandLog unanswered_;
   std::function<void(const std::string&)> report_;
