@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> seeds;
   for (int i = 0; kFuzzSeeds[i]; i++) seeds.emplace_back(kFuzzSeeds[i]);
   std::mt19937 rng(seed);
-  for (long r = 0; r < runs; r++) {
+  for (long run = 0; run < runs; run++) {
     std::string input = seeds[rng() % seeds.size()];
     int edits = 1 + static_cast<int>(rng() % 8);
     for (int e = 0; e < edits; e++) {
