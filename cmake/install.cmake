@@ -7,6 +7,8 @@ install(TARGETS quivelan quivelan-elmsim RUNTIME DESTINATION ${CMAKE_INSTALL_BIN
 install(FILES ${CMAKE_SOURCE_DIR}/man/quivelan.1 ${CMAKE_SOURCE_DIR}/man/quivelan-elmsim.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Where the README's links find its pictures.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/pictures DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
         FILES_MATCHING PATTERN "*.toml")
 

@@ -83,6 +83,7 @@ void ElmChip::Restart(bool reset_protocol) {
 }
 
 void ElmChip::Receive(uint8_t byte) {
+  if (heard_.size() == kHeardKept) heard_.erase(0, kHeardKept / 2);
   heard_ += static_cast<char>(byte);
   if (busy_) {
     // The control characters it ignores in a line do not count; the one that stops it is lost.
@@ -93,7 +94,7 @@ void ElmChip::Receive(uint8_t byte) {
     if (echo_) board_.Transmit(Eol());
     std::string line;
     line.swap(line_);
-    commands_.push_back(line);
+    commands_.Add(line);
     Execute(line);
     return;
   }

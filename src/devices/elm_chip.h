@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "devices/command_log.h"
 #include "devices/obd_car.h"
 #include "devices/scenario.h"
 #include "pc/time.h"
@@ -38,9 +39,12 @@ class ElmChip {
   void Receive(uint8_t byte);
 
   uint32_t baud() const { return scenario_.chip.baud; }
-  // Every command line received, as it came (without its carriage return).
-  const std::vector<std::string>& commands() const { return commands_; }
-  // Every byte that came in, busy or not.
+  // The last command lines received (CommandLog::kKept of them), as they came
+  // (without their carriage returns), and how many there were.
+  const std::vector<std::string>& commands() const { return commands_.lines(); }
+  uint64_t command_count() const { return commands_.count(); }
+  // The bytes that came in, busy or not: the last kHeardKept of them.
+  static constexpr size_t kHeardKept = 4096;
   const std::string& heard() const { return heard_; }
   const Car& car() const { return car_.car(); }
   Car& car() { return car_.car(); }
@@ -85,7 +89,7 @@ class ElmChip {
   ElmBoard& board_;
   Scenario scenario_;
   ObdCar car_;
-  std::vector<std::string> commands_;
+  CommandLog commands_;
   std::string heard_;
   std::vector<int> fault_hits_;
   std::string line_;

@@ -87,10 +87,10 @@ void ReplayChip::Load(const Trace& trace) {
       default: break;
     }
   }
+  for (Exchange& x : exchanges_) x.loose = Loose(x.command);
 }
 
-int ReplayChip::Find(const std::string& line, bool whole) const {
-  auto fits = [&](const Exchange& x) { return whole ? x.complete && x.command == line : x.command.starts_with(line); };
+int ReplayChip::Search(const std::function<bool(const Exchange&)>& fits) const {
   // Onwards from where the recording has got to; failing that, the latest before it,
   // which is what the car last said to that command.
   for (size_t i = next_; i < exchanges_.size(); i++) {
@@ -102,23 +102,21 @@ int ReplayChip::Find(const std::string& line, bool whole) const {
   return -1;
 }
 
-int ReplayChip::FindLoosely(const std::string& line) const {
-  std::string loose = Loose(line);
-  for (size_t i = next_; i < exchanges_.size(); i++) {
-    if (exchanges_[i].complete && Loose(exchanges_[i].command) == loose) return static_cast<int>(i);
-  }
-  for (size_t i = std::min(next_, exchanges_.size()); i-- > 0;) {
-    if (exchanges_[i].complete && Loose(exchanges_[i].command) == loose) return static_cast<int>(i);
-  }
-  return -1;
-}
-
 void ReplayChip::Receive(uint8_t byte) {
   bool whole = byte == '\r';
   if (line_.size() >= kMaxLine && !whole) return;  // no command is that long: wait for its end
   line_ += static_cast<char>(byte);
-  int found = Find(line_, whole);
-  if (found < 0 && whole) found = FindLoosely(line_);
+  int found = -1;
+  // Once no recorded command begins as this line does, none will as it goes on.
+  if (prefix_found_) {
+    found = Search(
+        [&](const Exchange& x) { return whole ? x.complete && x.command == line_ : x.command.starts_with(line_); });
+    prefix_found_ = found >= 0;
+  }
+  if (found < 0 && whole) {
+    std::string loose = Loose(line_);
+    found = Search([&](const Exchange& x) { return x.complete && x.loose == loose; });
+  }
   if (found >= 0) {
     const Exchange& x = exchanges_[static_cast<size_t>(found)];
     Play(x, whole ? x.command.size() : line_.size());
@@ -126,13 +124,14 @@ void ReplayChip::Receive(uint8_t byte) {
   }
   if (!whole) return;
   line_.pop_back();
-  commands_.push_back(line_);
+  commands_.Add(line_);
   if (found < 0) {
-    unanswered_.push_back(line_);
+    unanswered_.Add(line_);
     if (report_) report_(line_);
     Send(kQueryTime, "?" + eol_ + eol_ + ">");
   }
   line_.clear();
+  prefix_found_ = true;
 }
 
 void ReplayChip::Play(const Exchange& exchange, size_t after) {

@@ -34,10 +34,14 @@ class ReplayChip {
   void Receive(uint8_t byte);
 
   int com() const { return com_; }
-  // Every command line received, as it came (without its carriage return).
-  const std::vector<std::string>& commands() const { return commands_; }
-  // The commands answered "?" because the recording holds nothing for them.
-  const std::vector<std::string>& unanswered() const { return unanswered_; }
+  // The last command lines received (CommandLog::kKept of them), as they came
+  // (without their carriage returns), and how many there were.
+  const std::vector<std::string>& commands() const { return commands_.lines(); }
+  uint64_t command_count() const { return commands_.count(); }
+  // The commands answered "?" because the recording holds nothing for them (the last
+  // CommandLog::kKept of them).
+  const std::vector<std::string>& unanswered() const { return unanswered_.lines(); }
+  uint64_t unanswered_count() const { return unanswered_.count(); }
   // Called for each of them as it happens.
   void OnUnanswered(std::function<void(const std::string&)> report) { report_ = std::move(report); }
 
@@ -51,13 +55,13 @@ class ReplayChip {
   };
   struct Exchange {
     std::string command;  // through its carriage return, when complete
+    std::string loose;    // as a chip reads it
     bool complete = false;
     std::vector<Piece> pieces;
   };
 
   void Load(const Trace& trace);
-  int Find(const std::string& line, bool whole) const;
-  int FindLoosely(const std::string& line) const;
+  int Search(const std::function<bool(const Exchange&)>& fits) const;
   void Play(const Exchange& exchange, size_t after);
   void Send(pc::Time delay, const std::string& bytes);
 
@@ -68,8 +72,9 @@ class ReplayChip {
   std::string eol_ = "\r";
   size_t next_ = 0;  // where the recording is expected to go on
   std::string line_;
-  std::vector<std::string> commands_;
-  std::vector<std::string> unanswered_;
+  bool prefix_found_ = true;  // some recorded command begins as line_ does
+  CommandLog commands_;
+  CommandLog unanswered_;
   std::function<void(const std::string&)> report_;
 };
 

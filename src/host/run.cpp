@@ -90,7 +90,7 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
   }
   // On standard error, so that the console's lines on standard output stay the program's.
   for (const std::string& found : lines.found()) std::fprintf(stderr, "quivelan: %s\n", found.c_str());
-  trace.Start(wiring, lines.found(), machine);
+  trace.Start(wiring, lines.found(), machine, host);
   Controllers controllers;
   error = ConnectControllers(machine, controllers, env);
   if (!error.empty()) return Refuse(error);

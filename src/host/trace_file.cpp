@@ -34,18 +34,28 @@ std::unique_ptr<TraceFile> TraceFile::Create(const std::string& path, std::strin
   return std::unique_ptr<TraceFile>(new TraceFile(fd));
 }
 
-TraceFile::~TraceFile() { ::close(fd_); }
+TraceFile::~TraceFile() {
+  Flush();
+  ::close(fd_);
+}
 
 void TraceFile::Write(std::string_view text) {
+  held_ += text;
+  if (text.find('\n') != std::string_view::npos || held_.size() >= kHeldMax) Flush();
+}
+
+void TraceFile::Flush() {
+  std::string_view text = held_;
   while (error_.empty() && !text.empty()) {
     ssize_t n = ::write(fd_, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       error_ = n < 0 ? std::strerror(errno) : "nothing more can be written";
-      return;
+      break;
     }
     text.remove_prefix(static_cast<size_t>(n));
   }
+  held_.clear();
 }
 
 bool IsTraceFile(const std::string& path) {

@@ -21,14 +21,19 @@ class TraceFile {
   TraceFile(const TraceFile&) = delete;
   TraceFile& operator=(const TraceFile&) = delete;
 
-  // Straight to the file, unbuffered, so that a killed run leaves it complete. After a
-  // failure (a full disk) nothing more is written and error() says why.
+  // Held back only until the line it is in is complete (and never more than a few
+  // kilobytes), so that a killed run leaves the file complete up to its last whole line.
+  // After a failure (a full disk) nothing more is written and error() says why.
   void Write(std::string_view text);
+  // What is held back goes out now: the run is about to wait, or it ends.
+  void Flush();
   const std::string& error() const { return error_; }
 
  private:
+  static constexpr size_t kHeldMax = 4096;
   explicit TraceFile(int fd) : fd_(fd) {}
   int fd_;
+  std::string held_;
   std::string error_;
 };
 

@@ -67,9 +67,12 @@ class SimBoard : public devices::ElmBoard {
   }
 
   // Bytes that came in from the client, handed to the chip one character time apart.
+  // A client sends faster than the line takes them; what the adapter's buffer cannot
+  // hold is lost, as on a real line.
+  static constexpr size_t kInputBuffer = 4096;
   void Incoming(const char* bytes, size_t n) {
     if (in_.empty()) in_next_ = std::max(in_next_, Clock() + char_time_);
-    in_.insert(in_.end(), bytes, bytes + n);
+    in_.insert(in_.end(), bytes, bytes + std::min(n, kInputBuffer - std::min(kInputBuffer, in_.size())));
   }
 
   // Runs what is due and hands the chip its input; returns the bytes due out now.
@@ -233,20 +236,6 @@ int Listen(const Options& o, int* port) {
   return fd;
 }
 
-std::string Printable(const std::string& text) {
-  std::string o;
-  for (unsigned char c : text) {
-    if (c >= ' ' && c < 0x7F) {
-      o += static_cast<char>(c);
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", c);
-      o += escape;
-    }
-  }
-  return o;
-}
-
 // The line the simulator serves: a pty, whose slave stays open here so that clients
 // may come and go, or a TCP listener and the one client it has taken.
 struct Line {
@@ -272,7 +261,8 @@ struct SimChip {
   std::unique_ptr<devices::ElmChip> chip;
   std::unique_ptr<devices::ReplayChip> replay;
   std::function<void(uint8_t)> receive;
-  const std::vector<std::string>* commands = nullptr;
+  const std::vector<std::string>* commands = nullptr;  // the last ones
+  std::function<uint64_t()> command_count;
 };
 
 // --help and --version, wherever they stand, answer and end the run.
@@ -347,8 +337,8 @@ bool OpenLine(const Options& opt, Line* line) {
     int port = 0;
     line->listener = Listen(opt, &port);
     if (line->listener < 0) {
-      std::fprintf(stderr, "quivelan-elmsim: cannot listen on %s:%d: %s\n", opt.bind.c_str(), opt.tcp_port,
-                   std::strerror(errno));
+      std::fprintf(stderr, "quivelan-elmsim: cannot listen on %s:%d: %s\n", QuotedIfNeeded(opt.bind).c_str(),
+                   opt.tcp_port, std::strerror(errno));
       return false;
     }
     std::printf("%s:%d\n", opt.bind.c_str(), port);
@@ -363,6 +353,7 @@ void MakeChip(SimBoard& board, const Options& opt, const devices::Scenario& scen
     out->chip = std::make_unique<devices::ElmChip>(board, scenario);
     out->receive = [chip = out->chip.get()](uint8_t byte) { chip->Receive(byte); };
     out->commands = &out->chip->commands();
+    out->command_count = [chip = out->chip.get()] { return chip->command_count(); };
   } else {
     out->replay = std::make_unique<devices::ReplayChip>(board, trace);
     out->replay->OnUnanswered([](const std::string& command) {
@@ -371,6 +362,7 @@ void MakeChip(SimBoard& board, const Options& opt, const devices::Scenario& scen
     });
     out->receive = [replay = out->replay.get()](uint8_t byte) { replay->Receive(byte); };
     out->commands = &out->replay->commands();
+    out->command_count = [replay = out->replay.get()] { return replay->command_count(); };
   }
 }
 
@@ -389,15 +381,34 @@ bool TakeInput(Line& line, SimBoard& board) {
   return true;
 }
 
+// The command lines received since the last call, on standard error.
+void LogCommands(const SimChip& chip, uint64_t* logged) {
+  const std::vector<std::string>& last = *chip.commands;
+  uint64_t count = chip.command_count();
+  // Only the last ones are kept: a flood of lines may have pushed some out unsaid.
+  *logged = std::max(*logged, count - std::min<uint64_t>(count, last.size()));
+  for (; *logged < count; ++*logged) {
+    std::fprintf(stderr, "command: %s\n", Escaped(last[last.size() - (count - *logged)]).c_str());
+  }
+}
+
+// A second client while one is served, turned away at once: a real WiFi adapter
+// serves one, and the client learns it now rather than by a time-out.
+void TurnAway(int listener) {
+  int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  if (fd >= 0) close(fd);
+}
+
 // Serves the line until a stop signal; the exit code.
 int Serve(const Options& opt, SimBoard& board, SimChip& chip, Line& line, const sigset_t& sleep_set) {
-  size_t logged = 0;
+  uint64_t logged = 0;
   while (!stop_signal) {
-    pollfd fds[1];
+    pollfd fds[2];
     bool waiting_for_client = !line.Connected();
     fds[0] = {waiting_for_client ? line.listener : line.fd, POLLIN, 0};
+    fds[1] = {waiting_for_client ? -1 : line.listener, POLLIN, 0};
     timespec timeout{board.Timeout() / 1000, (board.Timeout() % 1000) * 1000000L};
-    int n = ppoll(fds, 1, &timeout, &sleep_set);
+    int n = ppoll(fds, 2, &timeout, &sleep_set);
     if (n < 0 && errno != EINTR) {
       std::perror("quivelan-elmsim: poll");
       return 1;
@@ -407,13 +418,10 @@ int Serve(const Options& opt, SimBoard& board, SimChip& chip, Line& line, const 
       line.fd = accept4(line.listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
       continue;
     }
+    if (n > 0 && (fds[1].revents & POLLIN)) TurnAway(line.listener);
     if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) && !TakeInput(line, board)) continue;
     std::string out = board.Service(chip.receive);
-    if (opt.verbose) {
-      for (; logged < chip.commands->size(); logged++) {
-        std::fprintf(stderr, "command: %s\n", Printable((*chip.commands)[logged]).c_str());
-      }
-    }
+    if (opt.verbose) LogCommands(chip, &logged);
     if (!out.empty() && line.Connected() && !WriteAll(line.fd, out) && !line.pty) line.Drop(board);
   }
   return 0;

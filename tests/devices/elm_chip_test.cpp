@@ -332,6 +332,19 @@ TEST_F(ElmChipTest, LogsEveryLineAsReceived) {
   EXPECT_EQ(chip().commands(), (std::vector<std::string>{"ATZ", "ATE0", "01 01", "", "at  rv"}));
 }
 
+// A chip that serves for days keeps only the last lines and bytes it took.
+TEST_F(ElmChipTest, KeepsTheLastLinesAndCountsThemAll) {
+  Plug();
+  Prepare({"ATE0"});
+  for (int i = 1; i < 400; i++) Exchange("AT" + std::to_string(i));
+  ASSERT_EQ(chip().commands().size(), devices::CommandLog::kKept);
+  EXPECT_EQ(chip().commands().front(), "AT" + std::to_string(400 - devices::CommandLog::kKept));
+  EXPECT_EQ(chip().commands().back(), "AT399");
+  EXPECT_EQ(chip().command_count(), 400u);
+  EXPECT_LE(chip().heard().size(), devices::ElmChip::kHeardKept);
+  EXPECT_TRUE(chip().heard().ends_with("AT398\rAT399\r")) << chip().heard().substr(chip().heard().size() - 20);
+}
+
 TEST_F(ElmChipTest, InputWhileBusyIsIgnored) {
   Plug();
   Prepare({"ATE0", "01 01"});

@@ -168,6 +168,14 @@ TEST(TraceRecording, AFileThatCannotBeWrittenIsRefusedBeforeTheProgramStarts) {
     EXPECT_EQ(r.out, "") << "the program started";
     EXPECT_EQ(r.err, "quivelan: QUIVELAN_TRACE=" + c.value + ": " + c.reason + "\n");
   }
+  // The trace being replayed, named again to record into: it is kept as it was.
+  WriteAll(dir / "car.trace", std::string(devices::kTraceMagic) + "\n");
+  testing_support::ProcessResult r = testing_support::RunProcess(
+      "/bin/sh", {"-c", "cd '" + dir.path().string() + "' && exec '" + QUIVELAN_BINARY + "' </dev/null"},
+      {"QUIVELAN_CAR=car.trace", "QUIVELAN_TRACE=./car.trace"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err, "quivelan: QUIVELAN_TRACE=./car.trace: the same file as QUIVELAN_CAR\n");
+  EXPECT_EQ(ReadAll(dir / "car.trace"), std::string(devices::kTraceMagic) + "\n");
 }
 
 // A program on a serial tty whose far end is a test: what both sides said is in the

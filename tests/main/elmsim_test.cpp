@@ -157,6 +157,73 @@ TEST_F(ElmSimTest, ServesTcpClientsOneAfterAnother) {
   EXPECT_EQ(Stop(SIGINT), 0);
 }
 
+int ConnectTo(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// A real WiFi adapter serves one client: a second is closed at once, and the program
+// as that client says the adapter is busy instead of waiting for a chip that never
+// answers. The first client is served on.
+TEST_F(ElmSimTest, ASecondClientIsTurnedAwayAtOnce) {
+  Start({"--tcp", "0", "--car", WriteCar(kQuickCar)});
+  std::string where = ReadUntil(out_, "\n", 5000);
+  ASSERT_EQ(where.rfind("127.0.0.1:", 0), 0u) << where;
+  int port = std::stoi(where.substr(10));
+  line_ = ConnectTo(port);
+  ASSERT_GE(line_, 0);
+  EXPECT_EQ(Visible(Exchange("ATI")), "ATI\\rELM323 v2.0\\r\\r>");
+  int second = ConnectTo(port);
+  ASSERT_GE(second, 0);
+  EXPECT_EQ(ReadUntil(second, "-", 2000), "") << "closed without a word";
+  close(second);
+  auto start = Clock::now();
+  testing_support::ProcessResult r = testing_support::RunProcess(
+      QUIVELAN_BINARY, {}, {"QUIVELAN_COM1=tcp:127.0.0.1:" + std::to_string(port), "QUIVELAN_COM2=none"});
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err, "quivelan: QUIVELAN_COM1=tcp:127.0.0.1:" + std::to_string(port) +
+                       ": the adapter is busy: it closed the connection at once (another program may be connected "
+                       "to it)\n");
+  EXPECT_EQ(Visible(Exchange("ATI")), "ATI\\rELM323 v2.0\\r\\r>");
+  EXPECT_EQ(Stop(SIGTERM), 0);
+}
+
+// Bytes sent faster than the line takes them fill the adapter's buffer and the rest
+// is lost, as on a real line: a megabyte without a line end does not hold the chip
+// for the minutes the line would need to carry it.
+TEST_F(ElmSimTest, AFloodBeyondTheBufferIsLost) {
+  Start({"--tcp", "0", "--baud", "115200", "--car", WriteCar(kQuickCar)});
+  std::string where = ReadUntil(out_, "\n", 5000);
+  ASSERT_EQ(where.rfind("127.0.0.1:", 0), 0u) << where;
+  line_ = ConnectTo(std::stoi(where.substr(10)));
+  ASSERT_GE(line_, 0);
+  const std::string flood(1 << 20, 'A');
+  for (size_t sent = 0; sent < flood.size();) {
+    ssize_t n = write(line_, flood.data() + sent, flood.size() - sent);
+    ASSERT_GT(n, 0);
+    sent += static_cast<size_t>(n);
+    ReadUntil(line_, "never", 1);  // the echo, so that the chip's side is not held
+  }
+  // What was taken goes through and is echoed at the line's speed, within a second.
+  auto echo_start = Clock::now();
+  while (!ReadUntil(line_, "never", 300).empty()) {
+  }
+  EXPECT_LT(Clock::now() - echo_start, std::chrono::seconds(2));
+  // It is a line too long to be a command.
+  EXPECT_TRUE(Exchange("", 5000).ends_with("?\r\r>"));
+  EXPECT_EQ(Visible(Exchange("ATI")), "ATI\\rELM323 v2.0\\r\\r>");
+  EXPECT_EQ(Stop(SIGTERM), 0);
+}
+
 TEST_F(ElmSimTest, RefusesABadScenario) {
   const std::string fifo = ::testing::TempDir() + "elmsim_fifo_" + std::to_string(getpid()) + ".toml";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

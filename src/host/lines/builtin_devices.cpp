@@ -1,5 +1,7 @@
 #include "host/lines/builtin_devices.h"
 
+#include <algorithm>
+
 #include "base/quote.h"
 #include "devices/elm_device.h"
 #include "devices/lcd_display.h"
@@ -48,9 +50,10 @@ std::string ReplayReport(pc::SerialDevice* device, const std::string& car_file) 
     report += "quivelan: QUIVELAN_CAR=" + QuotedIfNeeded(car_file) + ": the trace holds no answer to " +
               Quoted(missing[i], '"') + "; the chip answered \"?\"\n";
   }
-  if (missing.size() > kMostShown) {
+  uint64_t shown = std::min<uint64_t>(missing.size(), kMostShown);
+  if (replay->chip().unanswered_count() > shown) {
     report += "quivelan: QUIVELAN_CAR=" + QuotedIfNeeded(car_file) + ": and " +
-              std::to_string(missing.size() - kMostShown) + " more commands without an answer\n";
+              std::to_string(replay->chip().unanswered_count() - shown) + " more commands without an answer\n";
   }
   return report;
 }

@@ -49,6 +49,16 @@ int ConnectOne(const addrinfo& a, int64_t deadline_ms) {
   return fd;
 }
 
+// The peer closed (or reset) a connection it had just taken, before a byte was asked.
+bool ClosedAtOnce(int fd) {
+  pollfd p{fd, POLLRDHUP, 0};
+  int ready = 0;
+  do {
+    ready = ::poll(&p, 1, TcpLine::kBusyWaitMs);
+  } while (ready < 0 && errno == EINTR);
+  return ready > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
+}
+
 }  // namespace
 
 std::unique_ptr<TcpLine> TcpLine::Connect(const std::string& host, uint16_t port, std::string* error) {
@@ -72,6 +82,11 @@ std::unique_ptr<TcpLine> TcpLine::Connect(const std::string& host, uint16_t port
   ::freeaddrinfo(found);
   if (fd < 0) {
     *error = last_error == EINTR ? "interrupted" : std::strerror(last_error);
+    return nullptr;
+  }
+  if (ClosedAtOnce(fd)) {
+    ::close(fd);
+    *error = kBusy;
     return nullptr;
   }
   // Command lines are short and each waits for its answer: send them at once.

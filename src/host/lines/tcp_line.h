@@ -13,6 +13,11 @@ namespace host {
 class TcpLine : public StreamLine {
  public:
   static constexpr int kConnectTimeoutMs = 5000;
+  // How long a new connection is watched for being closed at once, as an adapter that
+  // serves another client closes it.
+  static constexpr int kBusyWaitMs = 200;
+  static constexpr const char* kBusy =
+      "the adapter is busy: it closed the connection at once (another program may be connected to it)";
 
   // Connects to `host`:`port`; null, and the reason, on failure. A stop signal during
   // the attempt ends it (the reason says so).

@@ -1,5 +1,7 @@
 #include "host/lines/trace_recorder.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -149,6 +151,14 @@ bool RunTrace::Open(const Wiring& wiring, std::string* error) {
   if (wiring.trace.empty()) return true;
   path_ = wiring.trace;
   std::string reason;
+  // Recording a replay into the trace it plays would empty the trace first.
+  struct stat trace {
+  }, car{};
+  if (!wiring.car.empty() && ::stat(path_.c_str(), &trace) == 0 && ::stat(wiring.car.c_str(), &car) == 0 &&
+      trace.st_dev == car.st_dev && trace.st_ino == car.st_ino) {
+    *error = "QUIVELAN_TRACE=" + QuotedIfNeeded(path_) + ": the same file as QUIVELAN_CAR";
+    return false;
+  }
   file_ = TraceFile::Create(path_, &reason);
   if (!file_) {
     *error = "QUIVELAN_TRACE=" + QuotedIfNeeded(path_) + ": " + reason;
@@ -157,8 +167,13 @@ bool RunTrace::Open(const Wiring& wiring, std::string* error) {
   return true;
 }
 
-void RunTrace::Start(const Wiring& wiring, const std::vector<std::string>& found, pc::Machine& machine) {
+void RunTrace::Start(const Wiring& wiring, const std::vector<std::string>& found, pc::Machine& machine,
+                     PosixHost& host) {
   if (!file_) return;
+  // The host outlives the trace: it must find the file gone rather than use it.
+  host.AddRefresh([file = std::weak_ptr<TraceFile>(file_)] {
+    if (auto f = file.lock()) f->Flush();
+  });
   recorder_ = std::make_unique<TraceRecorder>([this](std::string_view text) { file_->Write(text); });
   recorder_->Header(TraceHeader(wiring, found, static_cast<long long>(std::time(nullptr))));
   for (int com = 0; com < 2; com++) recorder_->Watch(machine.uart(com), com);
@@ -167,6 +182,7 @@ void RunTrace::Start(const Wiring& wiring, const std::vector<std::string>& found
 void RunTrace::Finish() {
   if (recorder_) recorder_->Finish();
   recorder_.reset();
+  if (file_) file_->Flush();
   if (file_ && !file_->error().empty()) {
     std::fprintf(stderr, "quivelan: QUIVELAN_TRACE=%s: %s; the trace is cut short\n", QuotedIfNeeded(path_).c_str(),
                  file_->error().c_str());

@@ -1,7 +1,6 @@
 // QUIVELAN_TRACE: every byte on the COM lines both ways, with its time, and every change
-// of the line, written out as it happens (devices/serial_trace.h has the form). A burst
-// is one line of text; each byte goes out as it comes, so a program that is killed
-// leaves a trace complete up to its last byte.
+// of the line, handed to the file as it happens (devices/serial_trace.h has the form).
+// A burst is one line of text.
 #pragma once
 
 #include <functional>
@@ -59,15 +58,16 @@ class RunTrace {
   // Creates the file before anything is plugged; false and "QUIVELAN_TRACE=FILE: reason"
   // when it cannot be written. Nothing to do without QUIVELAN_TRACE.
   bool Open(const Wiring& wiring, std::string* error);
-  // Once the lines are plugged: the header, then everything on both lines.
-  void Start(const Wiring& wiring, const std::vector<std::string>& found, pc::Machine& machine);
+  // Once the lines are plugged: the header, then everything on both lines. What is
+  // held back of a burst goes out whenever `host` waits.
+  void Start(const Wiring& wiring, const std::vector<std::string>& found, pc::Machine& machine, PosixHost& host);
   // Once the lines are unplugged; a trace that could not be written in full is said on
   // the error output.
   void Finish();
 
  private:
   std::string path_;
-  std::unique_ptr<TraceFile> file_;
+  std::shared_ptr<TraceFile> file_;
   std::unique_ptr<TraceRecorder> recorder_;
 };
 

@@ -37,29 +37,31 @@ CursorLook LookOf(uint16_t shape, bool hidden) {
   return end - start >= 3 ? CursorLook::kBlock : CursorLook::kNormal;
 }
 
-bool ScreenRenderer::Render(CellSink& sink, int top, int left) {
+bool ScreenRenderer::Render(CellSink& sink, int top, int left, int first_row, int rows, int columns) {
   const uint8_t* t = video_.text();
   const bool blink = video_.blink(), mono = video_.mono();
   bool any = false;
-  for (int y = 0; y < 25; y++) {
-    for (int x = 0; x < 80; x++) {
+  for (int y = first_row; y < first_row + rows && y < 25; y++) {
+    for (int x = 0; x < columns && x < 80; x++) {
       const uint8_t* cell = t + (y * 80 + x) * 2;
       Shown now{pc::kCp437[cell[0]], StyleOf(cell[1], blink, mono)};
       Shown& was = shown_[y][x];
       if (valid_ && was.ch == now.ch && was.style == now.style) continue;
       was = now;
-      sink.Put(top + y, left + x, now.ch, now.style);
+      sink.Put(top + y - first_row, left + x, now.ch, now.style);
       any = true;
     }
   }
-  const int row = video_.cursor_row(), column = video_.cursor_column();
-  const CursorLook look = LookOf(video_.cursor_shape(), video_.cursor_hidden());
+  const int row = video_.cursor_row() < 25 ? video_.cursor_row() : 24;
+  const int column = video_.cursor_column() < 80 ? video_.cursor_column() : 79;
+  const bool outside = row < first_row || row >= first_row + rows || column >= columns;
+  const CursorLook look = outside ? CursorLook::kHidden : LookOf(video_.cursor_shape(), video_.cursor_hidden());
   if (!valid_ || any || row != cursor_row_ || column != cursor_column_ || look != cursor_look_) {
     // After cells went out the terminal's cursor stands after the last one.
     cursor_row_ = row;
     cursor_column_ = column;
     cursor_look_ = look;
-    sink.PlaceCursor(top + (row < 25 ? row : 24), left + (column < 80 ? column : 79), look);
+    sink.PlaceCursor(outside ? top : top + row - first_row, outside ? left : left + column, look);
     any = true;
   }
   valid_ = true;

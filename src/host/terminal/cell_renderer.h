@@ -58,7 +58,10 @@ class ScreenRenderer {
   explicit ScreenRenderer(pc::Video& video) : video_(video) {}
   // Puts the cells that differ from what the sink shows and the cursor if it moved;
   // true when anything was put. The caller flushes.
-  bool Render(CellSink& sink, int top = 0, int left = 0);
+  bool Render(CellSink& sink, int top = 0, int left = 0) { return Render(sink, top, left, 0, 25, 80); }
+  // Only `rows` rows from `first_row` and the first `columns` columns, for a terminal
+  // that cannot hold all of them; a cursor outside them is hidden.
+  bool Render(CellSink& sink, int top, int left, int first_row, int rows, int columns);
   // The terminal was cleared or is unknown: the next Render puts every cell.
   void Invalidate() { valid_ = false; }
 

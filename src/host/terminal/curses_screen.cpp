@@ -52,9 +52,10 @@ CursesScreen::CursesScreen(FILE* out, FILE* in, const char* term) : out_fd_(file
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
+  // The terminal's keys are read and decoded by the terminal's owner, never here: an
+  // update must not stop for input that waits for it.
   keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  set_escdelay(25);
+  typeahead(-1);
   if (has_colors() && start_color() == OK) {
     if (COLORS >= 16 && COLOR_PAIRS > 256) {
       use_default_colors();
@@ -189,17 +190,6 @@ void CursesScreen::ShowNotice(const std::string& text) {
   mvwaddnstr(stdscr, 0, 0, text.c_str(), COLS > 0 ? COLS : 1);
   look_ = CursorLook::kHidden;
   Flush();
-}
-
-bool CursesScreen::NextKey(bool* function_key, uint32_t* code) {
-  if (!ok()) return false;
-  Select();
-  wint_t ch = 0;
-  int status = wget_wch(stdscr, &ch);
-  if (status == ERR) return false;
-  *function_key = status == KEY_CODE_YES;
-  *code = static_cast<uint32_t>(ch);
-  return true;
 }
 
 void CursesScreen::End() {

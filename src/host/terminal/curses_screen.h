@@ -39,8 +39,6 @@ class CursesScreen : public CellSink {
   void Clear();
   // Only `text` at the top left, no cursor, at once.
   void ShowNotice(const std::string& text);
-  // One key, if one is waiting: false when none is.
-  bool NextKey(bool* function_key, uint32_t* code);
   // Back to line mode and the ordinary screen, as before; once.
   void End();
 

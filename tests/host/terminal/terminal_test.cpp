@@ -1,6 +1,7 @@
 #include "host/terminal/terminal.h"
 
 #include <gtest/gtest.h>
+#include <termios.h>
 
 #include <vector>
 
@@ -227,6 +228,92 @@ TEST(TerminalOnTheHost, TheBuiltInDisplayBesideTheScreen) {
   EXPECT_NE(update.find('!'), std::string::npos);
   EXPECT_LT(update.size(), 200u) << "the panel, not the screen again";
   terminal.Restore();
+}
+
+// A run on a display of its own never takes the screen; the keyboard is the program's
+// all the same, and the terminal's modes come back at the end.
+TEST(TerminalOnTheHost, KeysWithLineOutputAndTheModesPutBack) {
+  testing_support::RealTerminalRun run(30, 100);
+  ASSERT_TRUE(run.pty.ok());
+  const int fd = fileno(run.pty.in);
+  termios during{};
+  ASSERT_EQ(tcgetattr(fd, &during), 0);
+  EXPECT_EQ(during.c_lflag & (ECHO | ICANON), 0u);
+  EXPECT_NE(during.c_lflag & ISIG, 0u);
+  EXPECT_EQ(during.c_iflag & ICRNL, 0u) << "Enter is a carriage return";
+  EXPECT_TRUE(run.terminal.WantsRead());
+
+  pc::ConsoleWriteLn("a start-up line");
+  run.pty.Type("\x1B[B\r");
+  run.terminal.Readable();
+  EXPECT_FALSE(run.terminal.showing_screen());
+  EXPECT_EQ(run.machine.TakeKey(), 0x5000);
+  EXPECT_EQ(run.machine.TakeKey(), 0x1C0D);
+  EXPECT_EQ(run.pty.Drain(), "a start-up line\r\n") << "line output, and nothing echoed";
+
+  run.terminal.Restore();
+  termios after{};
+  ASSERT_EQ(tcgetattr(fd, &after), 0);
+  EXPECT_NE(after.c_lflag & ECHO, 0u);
+  EXPECT_NE(after.c_lflag & ICANON, 0u);
+  EXPECT_FALSE(run.terminal.WantsRead());
+}
+
+TEST_F(TerminalTest, KeysTypedBehindTheNoticeNeverReachTheProgram) {
+  ASSERT_TRUE(pty_.ok());
+  pty_.Resize(20, 70);
+  host::Terminal terminal(machine_, pty_.out, pty_.in, "xterm-256color");
+  pc::ClrScr();
+  terminal.Service();
+  ASSERT_TRUE(terminal.showing_notice());
+  pty_.Type("\r\x1BOB");
+  terminal.Readable();
+  EXPECT_FALSE(machine_.KeyWaiting());
+  // Made smaller still, or larger: only once the screen is seen are keys the program's.
+  pty_.Resize(25, 80);
+  pty_.Type("\r");
+  terminal.Readable();
+  EXPECT_EQ(machine_.TakeKey(), 0x1C0D);
+  EXPECT_FALSE(machine_.KeyWaiting());
+}
+
+// A 2x4 panel with something on it, as the display is once the program has used it.
+struct UsedPanel : TestPanel {
+  bool WantsShowing() const override { return true; }
+};
+
+TEST_F(TerminalTest, APanelTheProgramWorksOnShowsInAnyTerminalThatHoldsIt) {
+  ASSERT_TRUE(pty_.ok());
+  struct Case {
+    int rows, columns;
+    int top, left;  // where the panel goes; -1: the notice instead
+    bool lines;     // the screen's last lines show
+  } cases[] = {
+      {27, 80, 25, 0, true},   // the whole screen, the panel below
+      {25, 85, 0, 81, true},   // the whole screen, the panel beside
+      {25, 80, 23, 0, true},   // 23 rows of the screen, the panel below them
+      {2, 4, 0, 0, false},     // only the panel
+      {1, 40, -1, -1, false},  // not even the panel
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    pty_.Resize(c.rows, c.columns);
+    UsedPanel panel;
+    host::Terminal terminal(machine_, pty_.out, pty_.in, "xterm-256color");
+    terminal.AddPanel(&panel);
+    pc::ConsoleWriteLn("the last start-up line");
+    terminal.Service();
+    std::string shown = pty_.Drain();
+    EXPECT_EQ(panel.placed_top, c.top);
+    EXPECT_EQ(panel.placed_left, c.left);
+    EXPECT_EQ(terminal.showing_notice(), c.top < 0);
+    if (c.top < 0) {
+      EXPECT_NE(shown.find("needs 4x2"), std::string::npos) << shown;
+    }
+    EXPECT_EQ(shown.find("the last start-up line") != std::string::npos, c.lines) << shown;
+    terminal.Restore();
+    pty_.Drain();
+  }
 }
 
 }  // namespace

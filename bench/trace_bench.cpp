@@ -1,0 +1,82 @@
+// What recording the COM lines costs a whole run of the program: the same headless
+// session (read the codes, look at one, clear them, quit; on the screen and on the LCD)
+// on the virtual clock, without QUIVELAN_TRACE and with it, in wall time.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "host/run.h"
+
+namespace {
+
+const char kSession[] =
+    "wait 3000\nkey Enter\nwait 12000\nkey Enter\nwait 1000\nkey Esc\nwait 500\nkey Esc\nwait 1000\n"
+    "key Down\nkey Enter\nwait 1000\nkey Left\nkey Enter\nwait 12000\nkey Enter\nwait 1000\nkey Down\nkey Enter\n";
+
+using Vars = std::map<std::string, std::string>;
+
+double RunOnce(const std::vector<std::string>& args, const Vars& vars) {
+  auto env = [&vars](const char* name) -> const char* {
+    auto it = vars.find(name);
+    return it == vars.end() ? nullptr : it->second.c_str();
+  };
+  auto start = std::chrono::steady_clock::now();
+  host::RunProgram(args, env, QuivelanMain);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = argc > 1 ? std::atoi(argv[1]) : 20;
+  if (runs < 1) runs = 1;
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("trace_bench_" + std::to_string(getpid()));
+  std::filesystem::create_directory(dir);
+  std::ofstream(dir / "session.txt") << kSession;
+  std::string trace = (dir / "session.trace").string();
+  // The console's lines would only get in the way of the figures.
+  int out = dup(STDOUT_FILENO);
+  int null = open("/dev/null", O_WRONLY);
+  std::printf("%-10s %12s %12s %10s %12s\n", "display", "plain ms", "traced ms", "trace KB", "trace lines");
+  std::fflush(stdout);
+  for (const auto& display : std::vector<std::vector<std::string>>{{}, {"/LCD"}}) {
+    std::map<std::string, std::string> vars = {{"QUIVELAN_SCRIPT", (dir / "session.txt").string()}};
+    Vars traced_vars = vars;
+    traced_vars["QUIVELAN_TRACE"] = trace;
+    dup2(null, STDOUT_FILENO);
+    // Turn about, after one of each to warm up, so that neither gets the quieter moments.
+    RunOnce(display, vars);
+    RunOnce(display, traced_vars);
+    std::vector<double> plain_ms, traced_ms;
+    for (int i = 0; i < runs; i++) {
+      plain_ms.push_back(RunOnce(display, vars));
+      traced_ms.push_back(RunOnce(display, traced_vars));
+    }
+    double plain = Median(plain_ms), traced = Median(traced_ms);
+    dup2(out, STDOUT_FILENO);
+    std::ifstream in(trace);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::printf("%-10s %12.2f %12.2f %10.1f %12ld\n", display.empty() ? "screen" : "LCD", plain, traced,
+                static_cast<double>(text.size()) / 1024, static_cast<long>(std::count(text.begin(), text.end(), '\n')));
+    std::fflush(stdout);
+  }
+  close(null);
+  close(out);
+  std::filesystem::remove_all(dir);
+  return 0;
+}
