@@ -32,6 +32,10 @@ extern const char* const kFuzzSeeds[] = {
     "BUS INIT: ...OK\r41 01 86 07 65 04\r>\x1D"
     "43 01 33 01 71 03 00\r43 04 20 00 00 00 00\r>\x1D"
     "NO DATA\r>",
+    "1\x1D"
+    "SEARCHING...\r41 01 00 00 00 00\r41 01 82 00 00 00\r\r>\x1D"
+    "00A\r0: 43 04 01 33 02 01\r1: 01 71 04 20 00 00 00\r43 01 07 41\r\r>\x1D"
+    "SEARCHING...\r44\r44\r\r>",
     "0\x1D"
     "41 01 8\x1D"
     "\x1D"

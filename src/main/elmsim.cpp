@@ -418,8 +418,10 @@ int Serve(const Options& opt, SimBoard& board, SimChip& chip, Line& line, const 
       line.fd = accept4(line.listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
       continue;
     }
-    if (n > 0 && (fds[1].revents & POLLIN)) TurnAway(line.listener);
+    // A client that left and the next that came in one wake-up: the first's end is
+    // seen first, so the next is served, not turned away.
     if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) && !TakeInput(line, board)) continue;
+    if (n > 0 && (fds[1].revents & POLLIN)) TurnAway(line.listener);
     std::string out = board.Service(chip.receive);
     if (opt.verbose) LogCommands(chip, &logged);
     if (!out.empty() && line.Connected() && !WriteAll(line.fd, out) && !line.pty) line.Drop(board);

@@ -4,12 +4,22 @@
 #include "host/lines/trace_recorder.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
 #include "devices/serial_trace.h"
+#include "host/trace_file.h"
 #include "pc/api.h"
 #include "support/machine_fixture.h"
 
@@ -136,6 +146,45 @@ TEST(TraceHeader, SaysTheVersionDateClockAndWiring) {
   EXPECT_EQ(header[1], "date: 1970-01-01 00:00:00 UTC");
   EXPECT_EQ(header[2], "clock: virtual");
   EXPECT_EQ(header[3], "COM1: elm (QUIVELAN_CAR=examples/timeout.toml)");
+  // Whatever a value holds, the header stays a header.
+  wiring.car = "car\n1 COM1 open";
+  header = host::TraceHeader(wiring, {"found\nthis"}, 0);
+  EXPECT_EQ(header[3], "COM1: elm (QUIVELAN_CAR='car\\x0A1 COM1 open')");
+  EXPECT_EQ(header[5], "found: found\\x0Athis");
+}
+
+}  // namespace
+
+namespace {
+
+// A disk that takes no more (here a file size limit): the trace says why it stops, and
+// writes nothing after the failure, which would leave a hole in the middle.
+TEST(TraceFile, AFailedWriteStopsTheTraceAndSaysWhy) {
+  std::string path = ::testing::TempDir() + "trace_file_full_" + std::to_string(::getpid());
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{100, 100};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::string error;
+    auto file = host::TraceFile::Create(path, &error);
+    if (!file) ::_exit(10);
+    file->Write(std::string(60, 'a') + "\n");
+    if (!file->error().empty()) ::_exit(11);
+    file->Write(std::string(60, 'b') + "\n");
+    if (file->error() != std::strerror(EFBIG)) ::_exit(12);
+    file->Write("c\n");
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::ifstream in(path);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find('c'), std::string::npos);
+  EXPECT_EQ(text.substr(0, 61), std::string(60, 'a') + "\n");
+  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -96,7 +96,8 @@ const char kReadAndClear[] =
 struct ReplayCase {
   const char* car;  // in examples/; empty for the demo car
   std::vector<std::string> args;
-  bool clears = false;  // the session gets as far as clearing the codes
+  bool clears = false;                   // the session gets as far as clearing the codes
+  std::vector<std::string> wiring = {};  // beyond the defaults
 };
 
 TEST(TraceReplay, ARecordedSessionRunsAgainWithTheSameScreensLogAndBytes) {
@@ -108,6 +109,7 @@ TEST(TraceReplay, ARecordedSessionRunsAgainWithTheSameScreensLogAndBytes) {
       {"late-answer.toml", {"/DEBUG"}},
       {"garbage.toml", {"/DEBUG"}},
       {"codes-54.toml", {"/DEBUG", "/LCD"}},
+      {"", {"/DEBUG", "/COM2", "/LCD"}, false, {"QUIVELAN_COM1=lcd", "QUIVELAN_COM2=elm"}},
       {"no-interface.toml", {"/DEBUG"}},
   };
   for (const ReplayCase& c : cases) {
@@ -115,7 +117,8 @@ TEST(TraceReplay, ARecordedSessionRunsAgainWithTheSameScreensLogAndBytes) {
     TempDir recorded, replayed;
     WriteAll(recorded / "script.txt", kReadAndClear);
     WriteAll(replayed / "script.txt", kReadAndClear);
-    std::vector<std::string> env = {"QUIVELAN_SCRIPT=script.txt"};
+    std::vector<std::string> env = c.wiring;
+    env.push_back("QUIVELAN_SCRIPT=script.txt");
     if (*c.car) env.push_back(std::string("QUIVELAN_CAR=") + QUIVELAN_SOURCE_DIR + "/examples/" + c.car);
     Session first = RunIn(recorded.path(), c.args, env);
     ASSERT_FALSE(first.trace.empty());
@@ -124,7 +127,10 @@ TEST(TraceReplay, ARecordedSessionRunsAgainWithTheSameScreensLogAndBytes) {
 
     // Replayed elsewhere from a copy: nothing of the first machine is needed.
     WriteAll(replayed / "car.trace", first.trace);
-    Session again = RunIn(replayed.path(), c.args, {"QUIVELAN_SCRIPT=script.txt", "QUIVELAN_CAR=car.trace"});
+    std::vector<std::string> replay_env = c.wiring;
+    replay_env.push_back("QUIVELAN_SCRIPT=script.txt");
+    replay_env.push_back("QUIVELAN_CAR=car.trace");
+    Session again = RunIn(replayed.path(), c.args, replay_env);
     EXPECT_EQ(again.result.err, "");
     EXPECT_EQ(again.result.exit_code, first.result.exit_code);
     EXPECT_EQ(again.result.out, first.result.out);

@@ -134,15 +134,16 @@ std::vector<std::string> TraceHeader(const Wiring& wiring, const std::vector<std
       std::string("date: ") + date,
       std::string("clock: ") + (wiring.clock == PosixHost::Clock::kReal ? "real" : "virtual"),
   };
+  // One line each whatever the values hold: a line end in one would end the header.
   for (int com = 0; com < 2; com++) {
     const LineWiring& line = wiring.com[com];
-    std::string says = "COM" + std::to_string(com + 1) + ": " + line.value;
+    std::string says = "COM" + std::to_string(com + 1) + ": " + QuotedIfNeeded(line.value);
     if (line.kind == LineKind::kBuiltin && line.builtin == "elm" && !wiring.car.empty()) {
-      says += " (QUIVELAN_CAR=" + wiring.car + ")";
+      says += " (QUIVELAN_CAR=" + QuotedIfNeeded(wiring.car) + ")";
     }
     lines.push_back(says);
   }
-  for (const std::string& f : found) lines.push_back("found: " + f);
+  for (const std::string& f : found) lines.push_back("found: " + Escaped(f));
   lines.push_back("times in microseconds since the start; tx: from the PC, rx: to the PC");
   return lines;
 }
