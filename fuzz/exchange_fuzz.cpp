@@ -25,14 +25,14 @@
 
 namespace {
 
-std::string Part(const std::string& s, int n) {
+std::string Part(const std::string& text, int n) {
   size_t start = 0;
   for (int i = 0; i < n; i++) {
-    start = s.find('\x1D', start);
+    start = text.find('\x1D', start);
     if (start == std::string::npos) return "";
     start++;
   }
-  return s.substr(start, s.find('\x1D', start) - start);
+  return text.substr(start, text.find('\x1D', start) - start);
 }
 
 // The keys a patient user presses in turn, which leave every box and list in the end:

@@ -36,9 +36,9 @@ std::string Expand(std::string_view in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text = Expand(std::string_view(reinterpret_cast<const char*>(data), size));
-  devices::Scenario s;
+  devices::Scenario scenario;
   std::string error;
-  bool ok = devices::ParseScenario(text, "fuzz.toml", &s, &error);
+  bool ok = devices::ParseScenario(text, "fuzz.toml", &scenario, &error);
   if (!ok && error.rfind("fuzz.toml", 0) != 0) std::abort();  // every refusal names the file
   if (ok && text.size() > devices::kMaxScenarioBytes) std::abort();
   return 0;

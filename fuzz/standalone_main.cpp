@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   for (const std::string& input : seeds) Run(input);
   if (seeds.empty()) seeds.emplace_back();
   std::mt19937 rng(seed);
-  for (long r = 0; r < runs; r++) {
+  for (long run = 0; run < runs; run++) {
     std::string input = seeds[rng() % seeds.size()];
     int edits = 1 + static_cast<int>(rng() % 8);
     for (int e = 0; e < edits; e++) {
