@@ -2,11 +2,14 @@
 # run every test. Both configure and build first.
 .PHONY: run test build deps sanitize-test package clean
 
+# WERROR=ON turns every compiler warning into an error, as the CI builds do.
+WERROR ?= OFF
+
 deps:
 	@scripts/install-deps
 
 build: deps
-	cmake --preset default >/dev/null
+	cmake --preset default -DQUIVELAN_WERROR=$(WERROR) >/dev/null
 	cmake --build --preset default
 
 run: build
@@ -20,7 +23,7 @@ package: build
 	cd build && cpack -G DEB
 
 sanitize-test: deps
-	cmake --preset sanitize >/dev/null
+	cmake --preset sanitize -DQUIVELAN_WERROR=$(WERROR) >/dev/null
 	cmake --build --preset sanitize
 	ctest --preset sanitize
 

@@ -82,8 +82,8 @@ struct Rig {
 };
 
 void PollOnce() {
-  uint16_t h, m, s, c;
-  pc::GetTime(h, m, s, c);
+  uint16_t hour, minute, second, hundredths;
+  pc::GetTime(hour, minute, second, hundredths);
 }
 
 void MeasureCpu(double seconds) {
@@ -112,8 +112,8 @@ void MeasureLatency(BaudCode baud, const char* name, int samples) {
     for (int i = 0; i < samples; i++) {
       std::this_thread::sleep_for(std::chrono::microseconds(pause_us(random)));
       written_at = MonotonicNs();
-      char b = static_cast<char>('0' + i % 10);
-      if (::write(rig.pty.master, &b, 1) != 1) break;
+      char digit = static_cast<char>('0' + i % 10);
+      if (::write(rig.pty.master, &digit, 1) != 1) break;
       // The next byte only once this one has been seen.
       while (written_at.load() != 0 && !done) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }

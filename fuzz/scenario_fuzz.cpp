@@ -9,18 +9,6 @@
 
 #include "devices/scenario.h"
 
-extern const char* const kFuzzSeeds[] = {
-    "[chip]\nidentity = \"ELM327 v1.5\"\nreset_time = 0.5\n",
-    "[car]\nignition = false\nprotocol = 6\n[[car.unit]]\nname = \"engine\"\nlamp = true\ncodes = [\"P0301\"]\n",
-    "[[fault]]\nrequest = \"03\"\nnth = 2\nkind = \"cut\"\nkeep = 4\n",
-    "[[fault]]\nrequest = \"*\"\nkind = \"reply\"\ntext = \"41 01\\n7F\"\n",
-    "[car.unit]\n",
-    "x = ",
-    "#*20\na.",
-    "#*20\n{a=",
-    "#*70000\n# a long comment\n",
-    nullptr};
-
 namespace {
 
 // Up to a little over the size limit, so that the limit itself is reached.
@@ -48,9 +36,9 @@ std::string Expand(std::string_view in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text = Expand(std::string_view(reinterpret_cast<const char*>(data), size));
-  devices::Scenario s;
+  devices::Scenario scenario;
   std::string error;
-  bool ok = devices::ParseScenario(text, "fuzz.toml", &s, &error);
+  bool ok = devices::ParseScenario(text, "fuzz.toml", &scenario, &error);
   if (!ok && error.rfind("fuzz.toml", 0) != 0) std::abort();  // every refusal names the file
   if (ok && text.size() > devices::kMaxScenarioBytes) std::abort();
   return 0;

@@ -45,42 +45,42 @@ std::string Escaped(char32_t c) {
   if (c == U'<') return "&lt;";
   if (c == U'>') return "&gt;";
   if (c < 0x20) return " ";  // no control characters in XML; the dump has none anyway
-  std::string s;
-  pc::AppendUtf8(s, c);
-  return s;
+  std::string text;
+  pc::AppendUtf8(text, c);
+  return text;
 }
 
 const BoxChar* FindBox(char32_t c) {
-  for (const BoxChar& b : kBoxChars)
-    if (b.c == c) return &b;
+  for (const BoxChar& box : kBoxChars)
+    if (box.c == c) return &box;
   return nullptr;
 }
 
 class Svg {
  public:
   void Rect(double x, double y, double w, double h, const char* fill, double opacity = 1) {
-    char b[160];
+    char element[160];
     if (opacity < 1) {
-      std::snprintf(b, sizeof b,
+      std::snprintf(element, sizeof element,
                     "<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" fill=\"%s\" fill-opacity=\"%g\"/>\n", x, y, w,
                     h, fill, opacity);
     } else {
-      std::snprintf(b, sizeof b, "<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" fill=\"%s\"/>\n", x, y, w, h,
-                    fill);
+      std::snprintf(element, sizeof element, "<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" fill=\"%s\"/>\n", x, y,
+                    w, h, fill);
     }
-    body_ += b;
+    body_ += element;
   }
   void Line(double x1, double y1, double x2, double y2, const char* colour) {
-    char b[160];
-    std::snprintf(b, sizeof b,
+    char element[160];
+    std::snprintf(element, sizeof element,
                   "<path d=\"M%g %gL%g %g\" stroke=\"%s\" stroke-width=\"2\" stroke-linecap=\"square\"/>\n", x1, y1, x2,
                   y2, colour);
-    body_ += b;
+    body_ += element;
   }
   void Text(double x, double y, const std::string& text, const char* colour) {
-    char b[96];
-    std::snprintf(b, sizeof b, "<text x=\"%g\" y=\"%g\" fill=\"%s\">", x, y, colour);
-    body_ += b + text + "</text>\n";
+    char element[96];
+    std::snprintf(element, sizeof element, "<text x=\"%g\" y=\"%g\" fill=\"%s\">", x, y, colour);
+    body_ += element + text + "</text>\n";
   }
   std::string Document(int width, int height, const char* font_family) const {
     char head[400];

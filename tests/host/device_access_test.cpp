@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "host/pty_peer.h"
 #include "host/lines/tty_line.h"
+#include "host/pty_peer.h"
 
 namespace {
 

@@ -71,8 +71,8 @@ CursesScreen::CursesScreen(FILE* out, FILE* in, const char* term) : out_fd_(file
     // What endwin would send, ready for a crash, when ncurses can no longer be asked.
     std::string reset;
     for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
-      const char* s = tigetstr(const_cast<char*>(cap));
-      if (s != nullptr && s != reinterpret_cast<const char*>(-1)) reset += s;
+      const char* sequence = tigetstr(const_cast<char*>(cap));
+      if (sequence != nullptr && sequence != reinterpret_cast<const char*>(-1)) reset += sequence;
     }
     TtyRestore tty;
     tty.fd = fileno(in);

@@ -90,17 +90,17 @@ Piece TildeKey(size_t length, int number) {
 
 // CSI (ESC [) or SS3 (ESC O): parameters, then one final byte. Modifiers (the numbers
 // after a ';') do not change the key.
-Piece Sequence(std::string_view s, bool ss3) {
+Piece Sequence(std::string_view input, bool ss3) {
   size_t i = 2;
-  if (!ss3 && i < s.size() && s[i] == '[') {  // the Linux console's F1-F5: ESC [ [ A
-    if (i + 1 >= s.size()) return kIncomplete;
-    char f = s[i + 1];
+  if (!ss3 && i < input.size() && input[i] == '[') {  // the Linux console's F1-F5: ESC [ [ A
+    if (i + 1 >= input.size()) return kIncomplete;
+    char f = input[i + 1];
     return f >= 'A' && f <= 'E' ? Function(i + 2, KEY_F(f - 'A' + 1)) : Key(i + 2, 0);
   }
   int first = 0;
   bool in_first = true, private_marker = false;
-  for (; i < s.size(); i++) {
-    char c = s[i];
+  for (; i < input.size(); i++) {
+    char c = input[i];
     if (c >= '0' && c <= '9') {
       if (in_first && first < 1000) first = first * 10 + (c - '0');
     } else if (c == ';') {
@@ -132,8 +132,8 @@ uint16_t AltKey(uint8_t c) {
   return static_cast<uint16_t>(key & 0xFF00);
 }
 
-Piece Utf8(std::string_view s) {
-  const auto lead = static_cast<uint8_t>(s[0]);
+Piece Utf8(std::string_view input) {
+  const auto lead = static_cast<uint8_t>(input[0]);
   size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
                   : lead >= 0xE0 && lead <= 0xEF ? 3
                   : lead >= 0xF0 && lead <= 0xF4 ? 4
@@ -141,29 +141,29 @@ Piece Utf8(std::string_view s) {
   if (length == 0) return Key(1, 0);
   uint32_t code = lead & (0x7F >> length);
   for (size_t i = 1; i < length; i++) {
-    if (i >= s.size()) return kIncomplete;
-    const auto b = static_cast<uint8_t>(s[i]);
-    if ((b & 0xC0) != 0x80) return Key(i, 0);
-    code = code << 6 | (b & 0x3F);
+    if (i >= input.size()) return kIncomplete;
+    const auto byte = static_cast<uint8_t>(input[i]);
+    if ((byte & 0xC0) != 0x80) return Key(i, 0);
+    code = code << 6 | (byte & 0x3F);
   }
   return Key(length, BiosKeyFromCurses(false, code));
 }
 
 // The piece at the front of `s`; `at_end`: nothing more will come in time.
-Piece Next(std::string_view s, bool at_end) {
-  const auto c = static_cast<uint8_t>(s[0]);
+Piece Next(std::string_view input, bool at_end) {
+  const auto c = static_cast<uint8_t>(input[0]);
   if (c >= 0x80) {
-    Piece p = Utf8(s);
-    return p.kind == Piece::kIncomplete && at_end ? Key(s.size(), 0) : p;
+    Piece p = Utf8(input);
+    return p.kind == Piece::kIncomplete && at_end ? Key(input.size(), 0) : p;
   }
   if (c != kEsc) return Key(1, BiosKeyFromCurses(false, c));
-  if (s.size() == 1) return at_end ? Key(1, pc::bios_key::kEsc) : kIncomplete;
-  const auto next = static_cast<uint8_t>(s[1]);
+  if (input.size() == 1) return at_end ? Key(1, pc::bios_key::kEsc) : kIncomplete;
+  const auto next = static_cast<uint8_t>(input[1]);
   if (next == '[' || next == 'O') {
-    Piece p = Sequence(s, next == 'O');
+    Piece p = Sequence(input, next == 'O');
     if (p.kind != Piece::kIncomplete || !at_end) return p;
     // Alt+[ or Alt+O, or a sequence cut off for good.
-    return s.size() == 2 ? Key(2, AltKey(next)) : Key(s.size(), 0);
+    return input.size() == 2 ? Key(2, AltKey(next)) : Key(input.size(), 0);
   }
   if (next == kEsc) return Key(1, pc::bios_key::kEsc);
   // Alt and a character beyond ASCII: the character alone.
