@@ -23,25 +23,6 @@
 #include "serial/serial.h"
 #include "support/scripted_elm.h"
 
-extern const char* const kFuzzSeeds[] = {
-    "0\x1D"
-    "41 01 83 07 65 04\r>\x1D"
-    "43 01 33 00 00 00 00\r>\x1D"
-    "44\r>",
-    "1\x1D"
-    "BUS INIT: ...OK\r41 01 86 07 65 04\r>\x1D"
-    "43 01 33 01 71 03 00\r43 04 20 00 00 00 00\r>\x1D"
-    "NO DATA\r>",
-    "1\x1D"
-    "SEARCHING...\r41 01 00 00 00 00\r41 01 82 00 00 00\r\r>\x1D"
-    "00A\r0: 43 04 01 33 02 01\r1: 01 71 04 20 00 00 00\r43 01 07 41\r\r>\x1D"
-    "SEARCHING...\r44\r44\r\r>",
-    "0\x1D"
-    "41 01 8\x1D"
-    "\x1D"
-    "?\r>",
-    nullptr};
-
 namespace {
 
 std::string Part(const std::string& text, int n) {

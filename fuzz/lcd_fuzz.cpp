@@ -4,10 +4,6 @@
 
 #include "devices/lcd_display.h"
 
-extern const char* const kFuzzSeeds[] = {
-    "\xFEX\xFEG\x01\x01Hello", "\xFEN\x01\x08\x0C\x0E\x0F\x0E\x0C\x08\x00\x01", "\xFE\xFE\xFE",
-    "\xFEG\x15\x05x",          "abcdefghijklmnopqrstuvwxyz0123456789",          nullptr};
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   devices::LcdDisplay lcd;
   for (size_t i = 0; i < size; i++) {

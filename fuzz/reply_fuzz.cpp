@@ -5,20 +5,6 @@
 #include "dtc/dtc.h"
 #include "elm/link.h"
 
-extern const char* const kFuzzSeeds[] = {"410183076504",
-                                         "BUSINIT:...OK410183076504",
-                                         "4301330171030043042000000000",
-                                         "43010000200000",
-                                         "NODATA",
-                                         "<DATAERROR",
-                                         "?",
-                                         "7F0312",
-                                         "43013300000000\n",
-                                         "00A\r0:430401330201\r1:01710420\r43010741\r",
-                                         "SEARCHING...\r430201330201\r",
-                                         "",
-                                         nullptr};
-
 static void Check(bool ok) {
   if (!ok) std::abort();
 }

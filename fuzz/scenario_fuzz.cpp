@@ -9,18 +9,6 @@
 
 #include "devices/scenario.h"
 
-extern const char* const kFuzzSeeds[] = {
-    "[chip]\nidentity = \"ELM327 v1.5\"\nreset_time = 0.5\n",
-    "[car]\nignition = false\nprotocol = 6\n[[car.unit]]\nname = \"engine\"\nlamp = true\ncodes = [\"P0301\"]\n",
-    "[[fault]]\nrequest = \"03\"\nnth = 2\nkind = \"cut\"\nkeep = 4\n",
-    "[[fault]]\nrequest = \"*\"\nkind = \"reply\"\ntext = \"41 01\\n7F\"\n",
-    "[car.unit]\n",
-    "x = ",
-    "#*20\na.",
-    "#*20\n{a=",
-    "#*70000\n# a long comment\n",
-    nullptr};
-
 namespace {
 
 // Up to a little over the size limit, so that the limit itself is reached.

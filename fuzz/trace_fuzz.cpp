@@ -11,14 +11,6 @@
 #include "devices/replay_chip.h"
 #include "devices/serial_trace.h"
 
-extern const char* const kFuzzSeeds[] = {
-    "# Quivelan serial trace 1\n# COM1: elm\n          0.000 COM1 open\n         10.000 COM1 line 9600 8N1\n"
-    "       1000.000 COM1 tx \"ATZ\\r\"\n     204125.000 COM1 rx \"\\r\\rELM327 v1.5\\r\\r>\"\n",
-    "# Quivelan serial trace 1\n1 COM1 tx \"A\"\n1 COM1 rx \"A\"\n2 COM1 tx \"\\r\"\n2 COM1 rx \"\\r\"\n"
-    "900 COM1 rx \"OK\\r\\r>\"\n1000 COM1 tx \"01 01\\r\"\n",
-    "# Quivelan serial trace 1\n0 COM2 open\n5 COM2 line 19200 8N1\n6 COM2 modem DTR RTS OUT2\n"
-    "7 COM2 tx \"\\xFEX\\x1B\"\n8 COM2 break on\n9 COM2 close\n",
-    "# Quivelan serial trace 1\n3 COM1 rx \"\\x0", nullptr};
 
 namespace {
 

@@ -52,17 +52,17 @@ void OnCrash(int signal, siginfo_t* info, void*) {
 }  // namespace
 
 int GuardTty(const TtyRestore& tty) {
-  for (Guard& g : guards) {
-    if (g.taken.load() != 0) continue;
-    g.fd = tty.fd;
-    g.saved = tty.saved;
-    g.modem = tty.modem;
-    g.exclusive = tty.exclusive;
-    g.reset_fd = tty.reset_fd;
-    g.reset_length = std::min(tty.reset.size(), kResetMax);
-    std::memcpy(g.reset, tty.reset.data(), g.reset_length);
-    g.taken.store(taken_count.fetch_add(1) + 1);
-    return static_cast<int>(&g - guards);
+  for (Guard& slot : guards) {
+    if (slot.taken.load() != 0) continue;
+    slot.fd = tty.fd;
+    slot.saved = tty.saved;
+    slot.modem = tty.modem;
+    slot.exclusive = tty.exclusive;
+    slot.reset_fd = tty.reset_fd;
+    slot.reset_length = std::min(tty.reset.size(), kResetMax);
+    if (slot.reset_length > 0) std::memcpy(slot.reset, tty.reset.data(), slot.reset_length);
+    slot.taken.store(taken_count.fetch_add(1) + 1);
+    return static_cast<int>(&slot - guards);
   }
   return -1;
 }
@@ -78,11 +78,11 @@ void RestoreGuardedTtys() {
   for (;;) {
     Guard* next = nullptr;
     int order = 0;
-    for (Guard& g : guards) {
-      int t = g.taken.load();
-      if (t != 0 && t < below && t > order) {
-        order = t;
-        next = &g;
+    for (Guard& slot : guards) {
+      int taken = slot.taken.load();
+      if (taken != 0 && taken < below && taken > order) {
+        order = taken;
+        next = &slot;
       }
     }
     if (next == nullptr) return;

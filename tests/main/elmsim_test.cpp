@@ -369,7 +369,8 @@ TEST_F(ElmSimTest, RefusesABadTrace) {
 }
 
 // What a user does with a trace from a real car: the simulator plays the car's side on
-// a pty, and the program, on the real clock, shows and logs what it did then.
+// a pty, and the program, on the real clock, shows and logs what it did then; and a
+// trace made on such a real line replays headless.
 TEST_F(ElmSimTest, ASessionReplayedOverAPtyShowsAndLogsTheSame) {
   char dir_template[] = "/tmp/quivelan-replay-XXXXXX";
   ASSERT_NE(mkdtemp(dir_template), nullptr);
@@ -400,10 +401,13 @@ TEST_F(ElmSimTest, ASessionReplayedOverAPtyShowsAndLogsTheSame) {
   std::string path = ReadUntil(out_, "\n", 5000);
   ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
   path.pop_back();
-  std::string replayed = run("replay", {"QUIVELAN_COM1=" + path});
+  std::string replayed = run("replay", {"QUIVELAN_COM1=" + path, "QUIVELAN_TRACE=../line.trace"});
   EXPECT_NE(recorded.find("P0301"), std::string::npos) << recorded;
   EXPECT_EQ(replayed, recorded);
   EXPECT_EQ(Stop(SIGTERM), 0);
+  // And the session recorded on that real line, on the real clock, runs again headless.
+  std::string headless = run("headless", {"QUIVELAN_CAR=../line.trace"});
+  EXPECT_EQ(headless, recorded);
   std::filesystem::remove_all(dir);
 }
 

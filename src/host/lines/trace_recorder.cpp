@@ -44,9 +44,12 @@ class TraceRecorder::Line : public pc::SerialTap {
 
   void ToPc(pc::Time at, uint8_t byte) override {
     // Queued before the byte ahead of it had arrived, it waited for it: the UART paces
-    // the rest of the burst, so its times follow from the first.
-    bool continues = at <= to_pc_arrives_;
-    to_pc_arrives_ = std::max(at, to_pc_arrives_) + pc::CharTime(line_);
+    // the rest of the burst, so its times follow from the first. A device of this
+    // computer hands its bytes over as they come off its own line, each a moment after
+    // the one before has arrived: still the same burst.
+    pc::Time char_time = pc::CharTime(line_);
+    bool continues = at <= to_pc_arrives_ + pc::Time{char_time.ns / 2};
+    to_pc_arrives_ = std::max(at, to_pc_arrives_) + char_time;
     recorder_.Bytes(*this, Direction::kToPc, at, byte, continues);
   }
 
