@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "base/quote.h"
 #include "devices/lcd_text.h"
 #include "pc/cp437.h"
 #include "pc/keyboard.h"
@@ -75,10 +76,10 @@ bool OnScreen(pc::Machine& m, const std::string& text) {
 
 std::string WriteDump(pc::Machine& m, const std::string& file) {
   int handle = 0;
-  if (m.host().CreateFile(file, &handle) != pc::kDosOk) return "cannot create " + file;
+  if (m.host().CreateFile(file, &handle) != pc::kDosOk) return "cannot create " + QuotedIfNeeded(file);
   uint16_t write = m.host().WriteFile(handle, pc::ScreenDump(m) + DisplayDump(m));
   uint16_t close = m.host().CloseFile(handle);
-  if (write != pc::kDosOk || close != pc::kDosOk) return "cannot write " + file;
+  if (write != pc::kDosOk || close != pc::kDosOk) return "cannot write " + QuotedIfNeeded(file);
   return "";
 }
 
@@ -99,7 +100,7 @@ InputScript::InputScript(pc::Machine& machine, const std::string& text, std::str
       Fail(number, "unclosed quote");
     } else if (!line.words.empty()) {
       const std::string& verb = line.words[0];
-      if (!BuiltIn(verb) && !Verbs().count(verb)) Fail(number, "unknown action \"" + verb + "\"");
+      if (!BuiltIn(verb) && !Verbs().count(verb)) Fail(number, "unknown action " + Quoted(verb, '"'));
       lines_.push_back(std::move(line));
     }
     start = end + 1;
@@ -167,7 +168,7 @@ void InputScript::Run() {
       }
       if (!OnScreen(m_, args[0])) {
         if (wait_deadline_ == pc::kNever) wait_deadline_ = now + pc::Milliseconds(timeout);
-        if (now >= wait_deadline_) return Fail(line.number, "\"" + args[0] + "\" did not appear on the screen");
+        if (now >= wait_deadline_) return Fail(line.number, Quoted(args[0], '"') + " did not appear on the screen");
         return RunAt(now + kRetry);
       }
       wait_deadline_ = pc::kNever;

@@ -62,7 +62,7 @@ class EventParser {
       if (state != "on" && state != "off") return Fail(reason, "expected break on or off");
       event->line.lcr = state == "on" ? pc::Lcr::Break : 0;
     } else {
-      return Fail(reason, "unknown event '" + std::string(kind) + "'");
+      return Fail(reason, "unknown event " + Quoted(kind));
     }
     if (!AtEnd()) Fail(reason, "unexpected text after the event");
     if (!failed_) *complete = true;
@@ -137,7 +137,7 @@ class EventParser {
           pos_ += 2;
           break;
         }
-        default: return Fail(reason, std::string("unknown escape \\") + e);
+        default: return Fail(reason, "unknown escape " + Escaped(std::string("\\") + e));
       }
     }
     return Fail(reason, "the bytes have no closing quote");
@@ -182,7 +182,7 @@ class EventParser {
           known = true;
         }
       }
-      if (!known) return Fail(reason, "unknown modem line '" + std::string(name) + "'");
+      if (!known) return Fail(reason, "unknown modem line " + Quoted(name));
       if (AtEnd()) return true;
     }
   }

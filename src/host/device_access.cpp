@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/quote.h"
+
 namespace host {
 
 namespace {
@@ -38,7 +40,11 @@ bool UserListedIn(const char* user, gid_t primary, gid_t gid) {
 
 }  // namespace
 
-std::string AccessAdvice(const DeviceAccess& a) {
+std::string AccessAdvice(const DeviceAccess& access) {
+  // Names from the user and group databases: shown as any outside value is.
+  DeviceAccess a = access;
+  a.group = QuotedIfNeeded(a.group);
+  a.user = QuotedIfNeeded(a.user);
   std::string denied = std::strerror(EACCES);
   if (!a.group_may_use) return denied + " (its group " + a.group + " may not use it either): ask for access to it";
   if (a.in_group_listed && !a.in_group_now) {

@@ -85,6 +85,7 @@ TEST_F(InputScriptTest, FailuresEndTheRun) {
   } cases[] = {
       {"key Enter\nwait-for Nowhere 300\n", "test line 2: \"Nowhere\" did not appear on the screen"},
       {"frobnicate 3\n", "test line 1: unknown action \"frobnicate\""},
+      {"\x1b]0;X\a 3\n", "test line 1: unknown action \"\\x1B]0;X\\x07\""},
       {"key\n", "test line 1: key wants one key name"},
       {"key Hyper\n", "test line 1: key wants one key name"},
       {"wait soon\n", "test line 1: wait wants milliseconds"},

@@ -34,6 +34,9 @@ TEST(AccessAdvice, SaysWhatWouldLetTheUserIn) {
        {"ann", "root", false, false, false},
        " (its group root may not use it either): ask for access to it"},
       {"in the group already: something else", {"ann", "dialout", true, true, true}, ""},
+      {"names from the databases are shown safely",
+       {"a\x1b]0;X\a", "dial out", true, false, false},
+       ": it belongs to group 'dial out'; join it (sudo usermod -aG 'dial out' 'a\\x1B]0;X\\x07') and log in again"},
   };
   for (const AdviceCase& c : cases) {
     SCOPED_TRACE(c.what);
