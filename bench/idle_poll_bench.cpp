@@ -5,7 +5,12 @@
 // 2. Latency: a pty peer writes single bytes at random moments while the program polls;
 //    the time from the peer's write to the byte being in the driver's ring.
 //
-// Usage: idle_poll_bench [seconds]   (default 4)
+// 3. The program itself, waiting at its menu and in a box on a terminal (a pty), with
+//    no controller, the simulated joystick, the simulated GamePad Pro (/GPP) and a host
+//    input device (a pipe that stays silent, read as a joystick device is): CPU time.
+//
+// Usage: idle_poll_bench [seconds [program case]]   (default 4 s, every case; a case by a
+// word of its name, such as GamePad, runs only the program with that controller)
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -16,16 +21,26 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../tests/support/pty.h"
+#include "app/app.h"
 #include "base/globals.h"
+#include "devices/analog_joystick.h"
+#include "devices/gamepad_pro.h"
+#include "host/controllers/controllers.h"
 #include "host/lines/tty_line.h"
 #include "host/posix_host.h"
+#include "host/terminal/terminal.h"
+#include "host/wiring.h"
 #include "pc/api.h"
+#include "pc/game_port.h"
+#include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "serial/serial.h"
 
@@ -37,9 +52,10 @@ int64_t MonotonicNs() {
   return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
 }
 
+// The program's own thread: a benchmark's helper threads do not count.
 double CpuSeconds() {
   rusage u{};
-  ::getrusage(RUSAGE_SELF, &u);
+  ::getrusage(RUSAGE_THREAD, &u);
   return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
@@ -137,12 +153,120 @@ void MeasureLatency(BaudCode baud, const char* name, int samples) {
               latencies_ms[n / 2], latencies_ms[n * 9 / 10], latencies_ms[n - 1]);
 }
 
+enum class Controller { kNone, kJoystick, kGamepad, kHostDevice };
+
+struct ProgramCase {
+  const char* name;
+  Controller controller;
+};
+
+// A pipe nobody writes to, read as the host's joystick device would be.
+class SilentDevice : public host::HostInput {
+ public:
+  explicit SilentDevice(host::HostController* c) : c_(c) {}
+  int fd() const override { return c_->fd(); }
+  void Readable() override { c_->Readable(); }
+
+ private:
+  host::HostController* c_;
+};
+
+// CPU per second of the whole program on the real clock: at its menu from `settle`
+// for `seconds`, then in the Clear confirmation box for as long.
+void MeasureProgram(const ProgramCase& c, double seconds) {
+  host::PosixHost host(host::PosixHost::Clock::kReal);
+  pc::MachineConfig config;
+  if (c.controller == Controller::kGamepad) config.args = {"/GPP"};
+  pc::Machine machine(&host, config);
+  host::Wiring wiring;
+  std::string error;
+  auto env = [](const char* name) -> const char* { return std::string(name) == "QUIVELAN_COM2" ? "none" : nullptr; };
+  if (!host::ReadWiring(env, false, &wiring, &error)) std::exit(1);
+  wiring.clock = host::PosixHost::Clock::kReal;
+  host::SerialLines lines;
+  if (!lines.Plug(wiring, host, machine, &error)) {
+    std::fprintf(stderr, "idle_poll_bench: %s\n", error.c_str());
+    std::exit(1);
+  }
+  devices::AnalogJoystick stick;
+  devices::GamepadPro pad(machine);
+  int pipe_fds[2] = {-1, -1};
+  std::unique_ptr<host::HostController> device;
+  std::unique_ptr<SilentDevice> watched;
+  if (c.controller == Controller::kJoystick || c.controller == Controller::kHostDevice) {
+    machine.game_port().Plug(&stick);
+  }
+  if (c.controller == Controller::kGamepad) machine.game_port().Plug(&pad);
+  if (c.controller == Controller::kHostDevice && ::pipe(pipe_fds) == 0) {
+    device = std::make_unique<host::HostController>(pipe_fds[0], host::InputApi::kJoystick, host::InputMap::Default(),
+                                                    &stick, nullptr);
+    watched = std::make_unique<SilentDevice>(device.get());
+    host.Watch(watched.get());
+  }
+  testing_support::Pty pty(25, 80);
+  host::Terminal terminal(machine, pty.out, pty.in, "xterm-256color");
+  terminal.Attach(host);
+  std::atomic<bool> done{false};
+  std::thread drain([&] {
+    while (!done) pty.Drain();
+  });
+
+  const pc::Time settle = pc::Seconds(2);
+  const pc::Time span = pc::Nanoseconds(static_cast<int64_t>(seconds * 1e9));
+  double cpu[4] = {};
+  int64_t wall[4] = {};
+  auto mark = [&](int i) {
+    cpu[i] = CpuSeconds();
+    wall[i] = MonotonicNs();
+  };
+  pc::Scheduler& s = machine.scheduler();
+  s.At(settle, [&] { mark(0); });
+  s.At(settle + span, [&] {
+    mark(1);
+    machine.PushKey(pc::bios_key::kDown);
+    machine.PushKey(pc::bios_key::kEnter);
+  });
+  s.At(settle + span + pc::Seconds(1), [&] { mark(2); });
+  s.At(settle + span + pc::Seconds(1) + span, [&] {
+    mark(3);
+    machine.Halt(0);
+  });
+  machine.MakeCurrent();
+  ResetSystemGlobals();
+  try {
+    QuivelanMain();
+  } catch (const pc::ProgramEnd&) {
+  }
+  lines.Unplug();
+  terminal.Restore();
+  done = true;
+  drain.join();
+  watched.reset();
+  device.reset();
+  if (pipe_fds[1] >= 0) ::close(pipe_fds[1]);
+  auto share = [&](int from) {
+    return 100.0 * (cpu[from + 1] - cpu[from]) / (double(wall[from + 1] - wall[from]) / 1e9);
+  };
+  std::printf("program, %-22s menu %.2f%% of one core, box %.2f%%\n", c.name, share(0), share(2));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   double seconds = argc > 1 ? std::atof(argv[1]) : 4.0;
-  MeasureCpu(seconds);
-  MeasureLatency(7, "9600 baud (one character takes 1.04 ms)", 200);
-  MeasureLatency(11, "115200 baud (0.087 ms)", 200);
+  if (argc <= 2) {
+    MeasureCpu(seconds);
+    MeasureLatency(7, "9600 baud (one character takes 1.04 ms)", 200);
+    MeasureLatency(11, "115200 baud (0.087 ms)", 200);
+  }
+  const ProgramCase programs[] = {
+      {"no controller:", Controller::kNone},
+      {"simulated joystick:", Controller::kJoystick},
+      {"simulated GamePad Pro:", Controller::kGamepad},
+      {"host input device:", Controller::kHostDevice},
+  };
+  for (const ProgramCase& c : programs) {
+    if (argc <= 2 || std::strstr(c.name, argv[2])) MeasureProgram(c, seconds);
+  }
   return 0;
 }

@@ -11,7 +11,6 @@
 #include "devices/replay_chip.h"
 #include "devices/serial_trace.h"
 
-
 namespace {
 
 class Board : public devices::ElmBoard {

@@ -11,10 +11,12 @@ ClockDataLines::~ClockDataLines() {
 }
 
 uint8_t ClockDataLines::Read() {
-  last_read_ = m_.Now();
+  // A receiver reads the port thousands of times a bit: the machine's recent time is
+  // close enough, and costs no look at the host's clock.
+  last_read_ = m_.RecentTime();
   if (!running_) {
     running_ = true;
-    Schedule(m_.Now() + kHalfBit, true);
+    Schedule(last_read_ + kHalfBit);
   }
   // The axis one-shots of a pad in digital mode never end; bits 6 and 7 are the second
   // stick's buttons, not pressed. The clock and the data come in on button 1 and 2.
@@ -22,12 +24,14 @@ uint8_t ClockDataLines::Read() {
   return static_cast<uint8_t>(0xCF | (clock_ ? kButton1 : 0) | (data_ ? kButton2 : 0));
 }
 
-void ClockDataLines::Schedule(pc::Time due, bool rising) {
-  pending_ = m_.scheduler().At(due, [this, due, rising] { Edge(due, rising); });
+void ClockDataLines::Schedule(pc::Time due) {
+  pending_ = m_.scheduler().At(due, [this, due] { Edge(due); });
 }
 
-void ClockDataLines::Edge(pc::Time due, bool rising) {
+void ClockDataLines::Edge(pc::Time due) {
   pending_ = 0;
+  // The clock stops low, so a stream starts and goes on with a rising edge.
+  const bool rising = !clock_;
   if (rising) {
     if (due - last_read_ > kIdleStop) {
       running_ = false;
@@ -39,7 +43,7 @@ void ClockDataLines::Edge(pc::Time due, bool rising) {
     clock_ = false;
   }
   edges_++;
-  Schedule(due + kHalfBit, !rising);
+  Schedule(due + kHalfBit);
 }
 
 GamepadPro::Frame GamepadPro::FrameOf(const PadState& state) {

@@ -44,8 +44,8 @@ class ClockDataLines : public pc::GamePortDevice {
   virtual bool NextBit() = 0;
 
  private:
-  void Schedule(pc::Time due, bool rising);
-  void Edge(pc::Time due, bool rising);
+  void Schedule(pc::Time due);
+  void Edge(pc::Time due);
 
   pc::Machine& m_;
   bool clock_ = false;

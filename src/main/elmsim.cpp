@@ -41,7 +41,8 @@ const char kUsage[] =
     "  --pty          serve a pseudo-terminal and print its path (the default)\n"
     "  --tcp PORT     listen on 127.0.0.1:PORT (0: any free port; the port is printed)\n"
     "  --bind ADDRESS listen on ADDRESS instead of 127.0.0.1\n"
-    "  --car FILE     scenario of the chip and car (default: the built-in demo car)\n"
+    "  --car FILE     scenario of the chip and car (default: the built-in demo car), or a\n"
+    "                 trace to replay\n"
     "  --replay FILE  answer as the chip did in a trace recorded with QUIVELAN_TRACE; a\n"
     "                 command it does not hold is answered \"?\" and said on standard error\n"
     "  --baud N       the chip's line speed (default: the scenario's or the trace's, 9600)\n"
@@ -162,7 +163,8 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     } else if (a == "--bind" && value(&v)) {
       o->bind = v;
     } else if (a == "--car" && value(&v) && o->replay.empty()) {
-      o->car = v;
+      // A trace is told by its first line, as QUIVELAN_CAR tells one.
+      (host::IsTraceFile(v) ? o->replay : o->car) = v;
     } else if (a == "--replay" && value(&v) && o->car.empty()) {
       o->replay = v;
     } else if (a == "--baud" && value(&v)) {

@@ -91,7 +91,11 @@ void Machine::PokeL(uint16_t segment, uint16_t offset, uint32_t v) {
   PokeW(segment, static_cast<uint16_t>(offset + 2), static_cast<uint16_t>(v >> 16));
 }
 
-Time Machine::Now() const { return host_->RealTime() ? host_->Now() : now_; }
+Time Machine::Now() const {
+  if (!host_->RealTime()) return now_;
+  Time host = host_->Now();
+  return host > ahead_ ? host : ahead_;
+}
 
 Time Machine::TimeOfDay() const {
   Time start = host_->RealTime() ? host_->TimeOfDayAtStart() : config_.time_of_day;
@@ -136,8 +140,15 @@ void Machine::Step() {
   in_step_ = true;
   if (!host_->RealTime()) {
     now_ += kCallCost;
-  } else if ((calls_ & 255) == 0) {
-    host_->Service();
+  } else if ((calls_ & 63) == 0) {
+    // The clock is asked now and then, not at every call: events and interrupts are a
+    // few calls late at most.
+    host_seen_ = host_->Now();
+    clock_seen_ = host_seen_ > ahead_ ? host_seen_ : ahead_;
+    if (clock_seen_ - last_service_ >= kServiceInterval) {
+      last_service_ = clock_seen_;
+      host_->Service();
+    }
   }
   // The exit procedures run to their end: a stop that is already being obeyed would
   // cut them short at their first call (a log record half written).
@@ -147,7 +158,7 @@ void Machine::Step() {
     in_step_ = false;
     Halt(stop);
   }
-  RunDue(Now());
+  RunDue(host_->RealTime() ? clock_seen_ : now_);
   in_step_ = false;
 }
 
@@ -156,13 +167,33 @@ void Machine::IdlePoll() {
   idle_polls_ = 0;
   Time next = scheduler_.NextDue();
   if (host_->RealTime()) {
-    host_->Service();
-    host_->WaitUntil(next);
-    RunDue(Now());
+    active_ = false;
+    WaitRealTime(next);
+    // Only the clock moved (the timer's tick, a device's own events): the program still
+    // only waits, and its next look waits again, however few calls it made since.
+    if (!active_) idle_polls_ = kIdlePolls - 1;
   } else if (next != kNever && next > now_) {
     now_ = next;
     RunDue(now_);
   }
+}
+
+void Machine::WaitRealTime(Time next) {
+  // The host's clock only goes forward: what was soon at its last reading still is,
+  // and needs no new one.
+  if (next == kNever || next > host_seen_ + kRunAhead) host_seen_ = host_->Now();
+  if (next != kNever && next <= host_seen_ + kRunAhead) {
+    // Due soon: run ahead to it. The host is let in when the machine is too far ahead
+    // and sleeps, which is at least every kRunAhead.
+    if (next > ahead_) ahead_ = next;
+    if (ahead_ > clock_seen_) clock_seen_ = ahead_;
+  } else {
+    host_->WaitUntil(next);
+    host_seen_ = host_->Now();
+    clock_seen_ = host_seen_ > ahead_ ? host_seen_ : ahead_;
+    last_service_ = clock_seen_;
+  }
+  RunDue(clock_seen_);
 }
 
 void Machine::RunDue(Time limit) {
@@ -250,9 +281,13 @@ void Machine::DeliverInterrupts() {
     bool saved = interrupts_enabled_;
     interrupts_enabled_ = false;  // INT clears IF; IRET restores it
     in_interrupt_++;
-    Activity();
-    if (target.segment == kProgramCodeSegment && target.offset >= 0x100 && (target.offset - 0x100) % 16 == 0 &&
-        static_cast<size_t>((target.offset - 0x100) / 16) < handlers_.size()) {
+    const bool program_handler = target.segment == kProgramCodeSegment && target.offset >= 0x100 &&
+                                 (target.offset - 0x100) % 16 == 0 &&
+                                 static_cast<size_t>((target.offset - 0x100) / 16) < handlers_.size();
+    // On the real clock the BIOS's own tick is the clock moving, not news for a
+    // program that waits.
+    if (program_handler || vector != pic::IrqVector(0) || !host_->RealTime()) Activity();
+    if (program_handler) {
       handlers_[(target.offset - 0x100) / 16]();
     } else if (vector == pic::IrqVector(0)) {
       BiosTimerInterrupt();

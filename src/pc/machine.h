@@ -45,6 +45,15 @@ class Machine {
   static constexpr Time kCallCost = Microseconds(1);
   // Consecutive calls that only look before the machine counts the program as idle.
   static constexpr int kIdlePolls = 64;
+  // Real clock: how far the machine may run ahead of the host's clock to an event due
+  // soon rather than sleep for it (the edges of a game-port stream come every 100 us).
+  // Less than a timer tick, so the time of day stays within a tick of the host's; the
+  // host's input is taken whenever the machine sleeps, which it does at least this
+  // often.
+  static constexpr Time kRunAhead = Milliseconds(20);
+  // Real clock: how often a program that never waits still lets the host take its
+  // input and show the screen.
+  static constexpr Time kServiceInterval = Milliseconds(5);
 
   explicit Machine(Host* host, MachineConfig config = {});
   ~Machine();
@@ -80,6 +89,9 @@ class Machine {
   // schedules its next step from it does not drift.
   Time Now() const;
   Time EventTime() const { return in_event_ ? event_time_ : Now(); }
+  // The time as the machine last looked: exact on the virtual clock, at most a few
+  // calls old on the real one, where it does not ask the host's clock.
+  Time RecentTime() const { return host_->RealTime() ? clock_seen_ : now_; }
   Time TimeOfDay() const;  // since midnight, wrapping at 24 h
   uint32_t BiosTicks();
 
@@ -89,7 +101,10 @@ class Machine {
   // waiting, so time moves on to the next thing that can happen.
   void IdlePoll();
   // Something happened that the program may react to.
-  void Activity() { idle_polls_ = 0; }
+  void Activity() {
+    idle_polls_ = 0;
+    active_ = true;
+  }
   void Delay(Time duration);
   // Runs the machine without the program until `t` (tests, and the program's waits).
   void RunUntil(Time t);
@@ -130,6 +145,7 @@ class Machine {
 
  private:
   void RunDue(Time limit);
+  void WaitRealTime(Time next);
   void InitBiosData();
   void TimerTick(Time due);
   void BiosTimerInterrupt();
@@ -153,6 +169,11 @@ class Machine {
   bool in_step_ = false;
   int in_interrupt_ = 0;
   int idle_polls_ = 0;
+  bool active_ = false;  // Activity() since the last idle wait
+  Time ahead_{};         // real clock: the time the machine has run ahead to
+  Time host_seen_{};     // real clock: the host's clock at its last reading
+  Time clock_seen_{};    // real clock: the machine's time then, or ahead_
+  Time last_service_{};  // real clock: host time of the last Service
   uint64_t calls_ = 0;
   uint64_t next_tick_ = 0;  // number of the next timer tick since midnight
   Time tick_origin_{};      // machine time at which tick 0 of the current day fell

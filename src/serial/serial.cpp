@@ -7,11 +7,6 @@ namespace {
 namespace uart = pc::uart;
 namespace pic = pc::pic;
 
-// Entries of PortRegisters.
-namespace entry {
-enum { kDll, kDlm, kThr, kRbr, kIer, kLcr, kMcr, kLsr, kMsr };
-}
-
 constexpr uint8_t kVectors[2] = {uart::kCom1Vector, uart::kCom2Vector};
 constexpr uint8_t kMaskBits[2] = {pic::IrqBit(uart::kCom1Irq), pic::IrqBit(uart::kCom2Irq)};
 constexpr uint8_t kXon = 17, kXoff = 19;
@@ -45,7 +40,7 @@ static int FreeRoom(PortIndex port) {
 }
 
 static void ReceiveInterrupt(PortIndex port) {
-  uint8_t byte = pc::PortIn(PortRegisters[port][entry::kRbr]);
+  uint8_t byte = pc::PortIn(PortRegisters[port][port_register::kRbr]);
   int next = (RingHead[port] + 1) % kRingSize;
   // A full ring keeps its backlog: the newest byte is the one lost.
   if (next != RingTail[port]) {
@@ -53,7 +48,7 @@ static void ReceiveInterrupt(PortIndex port) {
     RingHead[port] = static_cast<int16_t>(next);
     if (FlowControl[port] != kFlowNone && !SenderStopped[port] && FreeRoom(port) < kStopBelow) {
       if (FlowControl[port] == kFlowHardware) {
-        uint16_t mcr = PortRegisters[port][entry::kMcr];
+        uint16_t mcr = PortRegisters[port][port_register::kMcr];
         pc::PortOut(mcr, static_cast<uint8_t>(pc::PortIn(mcr) & ~pc::Mcr::Rts));
       } else {
         SerialWriteChar(port, kXoff);
@@ -74,13 +69,13 @@ void SerialOpen(PortIndex port, BaudCode baud, uint8_t parity, uint8_t data_bits
   pc::SetIntVec(kVectors[port], pc::HandlerAddress(port == 0 ? Com1Interrupt : Com2Interrupt));
   pc::PortOut(pic::kMaskPort, static_cast<uint8_t>(pc::PortIn(pic::kMaskPort) & ~kMaskBits[port]));
 
-  pc::PortOut(PortRegisters[port][entry::kLcr], pc::Lcr::Dlab);
-  pc::PortOut(PortRegisters[port][entry::kDlm], static_cast<uint8_t>(BaudDivisors[baud] >> 8));
-  pc::PortOut(PortRegisters[port][entry::kDll], static_cast<uint8_t>(BaudDivisors[baud] & 0xFF));
-  pc::PortOut(PortRegisters[port][entry::kLcr],
+  pc::PortOut(PortRegisters[port][port_register::kLcr], pc::Lcr::Dlab);
+  pc::PortOut(PortRegisters[port][port_register::kDlm], static_cast<uint8_t>(BaudDivisors[baud] >> 8));
+  pc::PortOut(PortRegisters[port][port_register::kDll], static_cast<uint8_t>(BaudDivisors[baud] & 0xFF));
+  pc::PortOut(PortRegisters[port][port_register::kLcr],
               static_cast<uint8_t>(ParityLcrBits[parity] | DataBitsLcrBits[data_bits] | StopBitsLcrBits[stop_bits]));
-  pc::PortOut(PortRegisters[port][entry::kIer], pc::Ier::RxData);
-  pc::PortOut(PortRegisters[port][entry::kMcr], pc::Mcr::Dtr | pc::Mcr::Rts | pc::Mcr::Out2);
+  pc::PortOut(PortRegisters[port][port_register::kIer], pc::Ier::RxData);
+  pc::PortOut(PortRegisters[port][port_register::kMcr], pc::Mcr::Dtr | pc::Mcr::Rts | pc::Mcr::Out2);
 
   RingHead[port] = 0;
   RingTail[port] = 0;
@@ -90,10 +85,10 @@ void SerialOpen(PortIndex port, BaudCode baud, uint8_t parity, uint8_t data_bits
 
 void SerialClose(PortIndex port) {
   pc::PortOut(pic::kMaskPort, static_cast<uint8_t>(pc::PortIn(pic::kMaskPort) | kMaskBits[port]));
-  uint16_t lcr = PortRegisters[port][entry::kLcr];
+  uint16_t lcr = PortRegisters[port][port_register::kLcr];
   pc::PortOut(lcr, static_cast<uint8_t>(pc::PortIn(lcr) & ~pc::Lcr::Dlab));
-  pc::PortOut(PortRegisters[port][entry::kIer], 0);
-  pc::PortOut(PortRegisters[port][entry::kMcr], 0);
+  pc::PortOut(PortRegisters[port][port_register::kIer], 0);
+  pc::PortOut(PortRegisters[port][port_register::kMcr], 0);
   pc::SetIntVec(SavedVector[port].vector, SavedVector[port].address);
 }
 
@@ -105,7 +100,7 @@ uint8_t SerialReadChar(PortIndex port) {
   RingTail[port] = static_cast<int16_t>((RingTail[port] + 1) % kRingSize);
   if (FlowControl[port] != kFlowNone && SenderStopped[port] && FreeRoom(port) > kGoAbove) {
     if (FlowControl[port] == kFlowHardware) {
-      uint16_t mcr = PortRegisters[port][entry::kMcr];
+      uint16_t mcr = PortRegisters[port][port_register::kMcr];
       pc::PortOut(mcr, static_cast<uint8_t>(pc::PortIn(mcr) | pc::Mcr::Rts));
     } else {
       SerialWriteChar(port, kXon);
@@ -118,9 +113,9 @@ uint8_t SerialReadChar(PortIndex port) {
 void SerialWriteChar(PortIndex port, uint8_t byte) {
   // A transmitter that never empties would hold the program for good; after the
   // bound the byte is given up.
-  for (int waited = 0; (pc::PortIn(PortRegisters[port][entry::kLsr]) & pc::Lsr::ThrEmpty) == 0; waited++) {
+  for (int waited = 0; (pc::PortIn(PortRegisters[port][port_register::kLsr]) & pc::Lsr::ThrEmpty) == 0; waited++) {
     if (waited >= kTransmitWaitMs) return;
     pc::Delay(1);
   }
-  pc::PortOut(PortRegisters[port][entry::kThr], byte);
+  pc::PortOut(PortRegisters[port][port_register::kThr], byte);
 }

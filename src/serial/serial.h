@@ -10,6 +10,10 @@
 constexpr int kRingSize = 4096;
 
 extern const uint16_t PortRegisters[2][9];
+// The entries of PortRegisters, in its order.
+namespace port_register {
+enum : uint8_t { kDll, kDlm, kThr, kRbr, kIer, kLcr, kMcr, kLsr, kMsr };
+}
 extern const uint16_t BaudDivisors[12];
 extern const uint8_t ParityLcrBits[5];
 extern const uint8_t DataBitsLcrBits[4];

@@ -130,27 +130,30 @@ TEST(TraceHeader, SaysTheVersionDateClockAndWiring) {
       "version: " + std::string(kVersionLine),
       "date: 2026-12-24 02:30:00 UTC",
       "clock: real",
+      "options: /DEBUG /LCDBAUD=9600",
       "COM1: /dev/ttyUSB0@auto",
       "COM2: lcd",
       "found: QUIVELAN_COM1=/dev/ttyUSB0@auto: the adapter answers at 38400 baud",
       "times in microseconds since the start; tx: from the PC, rx: to the PC",
   };
-  EXPECT_EQ(
-      host::TraceHeader(wiring, {"QUIVELAN_COM1=/dev/ttyUSB0@auto: the adapter answers at 38400 baud"}, 1798079400),
-      expected);
+  EXPECT_EQ(host::TraceHeader(wiring, {"/DEBUG", "/LCDBAUD=9600"},
+                              {"QUIVELAN_COM1=/dev/ttyUSB0@auto: the adapter answers at 38400 baud"}, 1798079400),
+            expected);
   wiring.com[0] = wiring.com[1];
   ASSERT_TRUE(host::ParseLine("elm", &wiring.com[0], &error));
   wiring.car = "examples/timeout.toml";
   wiring.clock = host::PosixHost::Clock::kVirtual;
-  std::vector<std::string> header = host::TraceHeader(wiring, {}, 0);
+  std::vector<std::string> header = host::TraceHeader(wiring, {}, {}, 0);
   EXPECT_EQ(header[1], "date: 1970-01-01 00:00:00 UTC");
   EXPECT_EQ(header[2], "clock: virtual");
-  EXPECT_EQ(header[3], "COM1: elm (QUIVELAN_CAR=examples/timeout.toml)");
+  EXPECT_EQ(header[3], "options:");
+  EXPECT_EQ(header[4], "COM1: elm (QUIVELAN_CAR=examples/timeout.toml)");
   // Whatever a value holds, the header stays a header.
   wiring.car = "car\n1 COM1 open";
-  header = host::TraceHeader(wiring, {"found\nthis"}, 0);
-  EXPECT_EQ(header[3], "COM1: elm (QUIVELAN_CAR='car\\x0A1 COM1 open')");
-  EXPECT_EQ(header[5], "found: found\\x0Athis");
+  header = host::TraceHeader(wiring, {"/a\nb"}, {"found\nthis"}, 0);
+  EXPECT_EQ(header[3], "options: '/a\\x0Ab'");
+  EXPECT_EQ(header[4], "COM1: elm (QUIVELAN_CAR='car\\x0A1 COM1 open')");
+  EXPECT_EQ(header[6], "found: found\\x0Athis");
 }
 
 }  // namespace

@@ -187,7 +187,7 @@ TEST(TraceRecording, AFileThatCannotBeWrittenIsRefusedBeforeTheProgramStarts) {
 // A program on a serial tty whose far end is a test: what both sides said is in the
 // trace, with the line's settings and its opening and closing.
 void SayHello() {
-  SerialOpen(0, 7, 0, 3, 0, 0);
+  SerialOpen(0, kBaud9600, kParityNone, kDataBits8, kStopBits1, kFlowNone);
   for (char c : std::string("ATZ\r")) SerialWriteChar(0, static_cast<uint8_t>(c));
   std::string got;
   for (int waited = 0; got.size() < 4 && waited < 3000; waited += 10) {

@@ -358,6 +358,17 @@ TEST_F(ElmSimTest, ReplaysATraceWithItsDelaysAndSaysWhatItCannotAnswer) {
   EXPECT_EQ(Stop(SIGINT), 0);
 }
 
+TEST_F(ElmSimTest, TakesATraceForACarAsTheProgramDoes) {
+  Start({"--car", WriteCar(kHandTrace)});
+  std::string path = ReadUntil(out_, "\n", 5000);
+  ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
+  path.pop_back();
+  line_ = open(path.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(line_, 0) << path;
+  EXPECT_EQ(Visible(Exchange("ATZ")), Visible("\r\rELM327 v1.5\r\r>"));
+  EXPECT_EQ(Stop(SIGINT), 0);
+}
+
 TEST_F(ElmSimTest, RefusesABadTrace) {
   std::string trace = WriteCar("# Quivelan serial trace 1\n   5.000 COM1 tx ATZ\n");
   Start({"--replay", trace});

@@ -127,7 +127,8 @@ void TraceRecorder::Bytes(Line& line, Direction direction, pc::Time at, uint8_t 
         devices::EscapeTraceByte(byte));
 }
 
-std::vector<std::string> TraceHeader(const Wiring& wiring, const std::vector<std::string>& found, long long unix_time) {
+std::vector<std::string> TraceHeader(const Wiring& wiring, const std::vector<std::string>& args,
+                                     const std::vector<std::string>& found, long long unix_time) {
   char date[40] = "";
   std::time_t t = static_cast<std::time_t>(unix_time);
   std::tm utc{};
@@ -137,6 +138,10 @@ std::vector<std::string> TraceHeader(const Wiring& wiring, const std::vector<std
       std::string("date: ") + date,
       std::string("clock: ") + (wiring.clock == PosixHost::Clock::kReal ? "real" : "virtual"),
   };
+  // A replay goes as the session went only with the same options.
+  std::string options = "options:";
+  for (const std::string& a : args) options += " " + QuotedIfNeeded(a);
+  lines.push_back(options);
   // One line each whatever the values hold: a line end in one would end the header.
   for (int com = 0; com < 2; com++) {
     const LineWiring& line = wiring.com[com];
@@ -179,7 +184,7 @@ void RunTrace::Start(const Wiring& wiring, const std::vector<std::string>& found
     if (auto f = file.lock()) f->Flush();
   });
   recorder_ = std::make_unique<TraceRecorder>([this](std::string_view text) { file_->Write(text); });
-  recorder_->Header(TraceHeader(wiring, found, static_cast<long long>(std::time(nullptr))));
+  recorder_->Header(TraceHeader(wiring, machine.config().args, found, static_cast<long long>(std::time(nullptr))));
   for (int com = 0; com < 2; com++) recorder_->Watch(machine.uart(com), com);
 }
 

@@ -48,9 +48,10 @@ class TraceRecorder {
 };
 
 // What a trace says about the run before its first event: the program's version, the
-// date, the clock, what each COM line was wired to and what plugging them found out
-// (the speed an adapter answers at, say).
-std::vector<std::string> TraceHeader(const Wiring& wiring, const std::vector<std::string>& found, long long unix_time);
+// date, the clock, the program's options (`args`), what each COM line was wired to and
+// what plugging them found out (the speed an adapter answers at, say).
+std::vector<std::string> TraceHeader(const Wiring& wiring, const std::vector<std::string>& args,
+                                     const std::vector<std::string>& found, long long unix_time);
 
 // The trace of one run of the program, when QUIVELAN_TRACE asks for one.
 class RunTrace {

@@ -1,5 +1,7 @@
 #include "host/terminal/cell_renderer.h"
 
+#include <cstring>
+
 #include "pc/cp437.h"
 #include "pc/video.h"
 
@@ -40,6 +42,22 @@ CursorLook LookOf(uint16_t shape, bool hidden) {
 bool ScreenRenderer::Render(CellSink& sink, int top, int left, int first_row, int rows, int columns) {
   const uint8_t* t = video_.text();
   const bool blink = video_.blink(), mono = video_.mono();
+  const uint16_t shape = video_.cursor_shape();
+  const bool hidden = video_.cursor_hidden();
+  if (valid_ && blink == rendered_blink_ && mono == rendered_mono_ && shape == rendered_shape_ &&
+      hidden == rendered_hidden_ && first_row == rendered_first_row_ && rows == rendered_rows_ &&
+      columns == rendered_columns_ && video_.cursor_row() == cursor_row_ && video_.cursor_column() == cursor_column_ &&
+      std::memcmp(t, rendered_, sizeof rendered_) == 0) {
+    return false;
+  }
+  std::memcpy(rendered_, t, sizeof rendered_);
+  rendered_blink_ = blink;
+  rendered_mono_ = mono;
+  rendered_shape_ = shape;
+  rendered_hidden_ = hidden;
+  rendered_first_row_ = first_row;
+  rendered_rows_ = rows;
+  rendered_columns_ = columns;
   bool any = false;
   for (int y = first_row; y < first_row + rows && y < 25; y++) {
     for (int x = 0; x < columns && x < 80; x++) {

@@ -72,6 +72,13 @@ class ScreenRenderer {
   };
   pc::Video& video_;
   Shown shown_[25][80]{};
+  // Video memory and the adapter's state as last rendered: an unchanged screen is
+  // known by one comparison, not 2,000.
+  uint8_t rendered_[4000]{};
+  bool rendered_blink_ = false, rendered_mono_ = false;
+  int rendered_first_row_ = -1, rendered_rows_ = 0, rendered_columns_ = 0;
+  uint16_t rendered_shape_ = 0;
+  bool rendered_hidden_ = false;
   int cursor_row_ = -1, cursor_column_ = -1;
   CursorLook cursor_look_ = CursorLook::kNormal;
   bool valid_ = false;

@@ -1,0 +1,100 @@
+// The program's waits on the real clock, against a host whose clock only moves when the
+// machine sleeps: how often the machine sleeps, looks at the clock and lets the host in
+// while the program polls a controller. The figures of CPU time are the benchmark's;
+// these are the counts behind them.
+#include <gtest/gtest.h>
+
+#include "base/globals.h"
+#include "devices/analog_joystick.h"
+#include "devices/gamepad_pro.h"
+#include "input/controller.h"
+#include "input/events.h"
+#include "input/gamepad.h"
+#include "input/joystick.h"
+#include "pc/api.h"
+#include "pc/game_port.h"
+#include "pc/host.h"
+#include "pc/machine.h"
+
+namespace {
+
+class CountingRealHost : public pc::Host {
+ public:
+  bool RealTime() const override { return true; }
+  pc::Time Now() override {
+    clock_reads++;
+    return now;
+  }
+  void WaitUntil(pc::Time until) override {
+    sleeps++;
+    if (until > now) now = until;
+  }
+  void Service() override { services++; }
+
+  pc::Time now{};
+  int clock_reads = 0, sleeps = 0, services = 0;
+};
+
+struct RealClockRig {
+  RealClockRig() : machine(&host) {
+    machine.MakeCurrent();
+    ResetSystemGlobals();
+  }
+  CountingRealHost host;
+  pc::Machine machine;
+};
+
+// Every bit of the pad's stream must be seen, but a look at the port or the clock per
+// bit is all it takes: the machine runs ahead to each edge and sleeps only once it is
+// too far ahead of the host.
+TEST(RealClockIdle, APadsStreamIsFollowedEdgeByEdgeWithoutASleepForEach) {
+  RealClockRig rig;
+  devices::GamepadPro pad(rig.machine);
+  rig.machine.game_port().Plug(&pad);
+  pad.state().down = true;
+  ASSERT_TRUE(DetectGamepad());
+  const pc::Time start = rig.host.now;
+  const uint64_t edges_before = pad.edges();
+  const int reads_before = rig.host.clock_reads, sleeps_before = rig.host.sleeps;
+  for (int i = 0; i < 200; i++) {
+    ControllerState = {};
+    ReadGamepad();
+    ASSERT_EQ(ControllerState.Down, 1) << "frame " << i;
+    ASSERT_EQ(ControllerState.Up, 0) << "frame " << i;
+  }
+  const int64_t edges = static_cast<int64_t>(pad.edges() - edges_before);
+  const int64_t elapsed = (rig.host.now - start).ns;
+  ASSERT_GT(edges, 200 * 2 * 26);
+  EXPECT_LE(rig.host.sleeps - sleeps_before, elapsed / pc::Machine::kRunAhead.ns + 2);
+  EXPECT_LE(rig.host.clock_reads - reads_before, edges) << "less than one look at the clock an edge";
+  EXPECT_LE(rig.host.services, elapsed / pc::Machine::kServiceInterval.ns + rig.host.sleeps + 2);
+}
+
+// A menu's turn with a joystick: the keyboard, then a whole measurement of the stick.
+// Once the program is seen to wait, each turn waits for the clock's next tick, so the
+// stick is read some eighteen times a second, not thousands.
+TEST(RealClockIdle, AJoystickMenuTurnsOncePerTickOnceItWaits) {
+  RealClockRig rig;
+  devices::AnalogJoystick stick;
+  rig.machine.game_port().Plug(&stick);
+  DetectJoystick();
+  ASSERT_TRUE(JoystickPresent);
+  int turns = 0;
+  while (rig.host.now < pc::Seconds(2)) {
+    pc::KeyPressed();
+    PollController();
+    turns++;
+  }
+  EXPECT_GT(turns, 30);
+  EXPECT_LT(turns, 2 * 19 + pc::Machine::kIdlePolls);
+  EXPECT_EQ(InputDown, 0);
+
+  // A key is news: the menu turns at once, and takes it.
+  const int sleeps = rig.host.sleeps;
+  rig.machine.PushKey(0x1C0D);
+  EXPECT_TRUE(pc::KeyPressed());
+  EXPECT_EQ(pc::ReadKey(), 13);
+  EXPECT_EQ(rig.host.sleeps, sleeps);
+}
+
+}  // namespace
