@@ -40,12 +40,19 @@ alignas(16) char alternate_stack[64 * 1024];
 void OnCrash(int signal, siginfo_t* info, void*) {
   int saved_errno = errno;
   RestoreGuardedTtys();
+  // A fault comes back when the instruction runs again and meets what handled it
+  // before (a sanitizer's report); a signal that was sent (or raised by abort) is sent
+  // again and ends the process as its default would.
+  const bool sent = info == nullptr || info->si_code <= 0;
   for (size_t i = 0; i < std::size(kCrashSignals); i++) {
-    if (kCrashSignals[i] == signal) ::sigaction(signal, &previous[i], nullptr);
+    if (kCrashSignals[i] != signal) continue;
+    if (sent) {
+      ::signal(signal, SIG_DFL);
+    } else {
+      ::sigaction(signal, &previous[i], nullptr);
+    }
   }
-  // A fault comes back when the instruction runs again; a signal that was sent (or
-  // raised by abort) must be sent again. Either way it now meets what was there before.
-  if (info == nullptr || info->si_code <= 0) ::raise(signal);
+  if (sent) ::raise(signal);
   errno = saved_errno;
 }
 

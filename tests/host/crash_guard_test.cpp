@@ -7,18 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "host/pty_peer.h"
+#include "support/sanitizer.h"
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;  // its own report ends a run that faults
-#else
-constexpr bool kSanitized = false;
-#endif
 
 int Deeper(int n) {
   volatile char pad[1024];
@@ -30,18 +26,25 @@ struct CrashCase {
   const char* what;
   int signal;
   void (*crash)();
-  bool sanitizer_reports;  // a sanitizer takes this one over and exits instead
+  bool fault = false;  // a real one, not a signal sent
 };
 
 const CrashCase kCrashes[] = {
-    {"a bad access", SIGSEGV, [] { *static_cast<volatile int*>(nullptr) = 1; }, true},
+    // Not through a null pointer, which the undefined-behaviour sanitizer would report
+    // before it faults.
+    {"a bad access", SIGSEGV,
+     [] {
+       volatile int* volatile nowhere = reinterpret_cast<int*>(uintptr_t{16});
+       *nowhere = 1;
+     },
+     true},
     {"a stack overflow", SIGSEGV, [] { std::exit(Deeper(1)); }, true},
-    {"an abort", SIGABRT, [] { std::abort(); }, false},
-    {"a bus error sent", SIGBUS, [] { ::raise(SIGBUS); }, true},
-    {"an arithmetic fault sent", SIGFPE, [] { ::kill(::getpid(), SIGFPE); }, true},
-    {"an illegal instruction sent", SIGILL, [] { ::raise(SIGILL); }, false},
-    {"a trap", SIGTRAP, [] { ::raise(SIGTRAP); }, false},
-    {"a bad system call", SIGSYS, [] { ::raise(SIGSYS); }, false},
+    {"an abort", SIGABRT, [] { std::abort(); }},
+    {"a bus error sent", SIGBUS, [] { ::raise(SIGBUS); }},
+    {"an arithmetic fault sent", SIGFPE, [] { ::kill(::getpid(), SIGFPE); }},
+    {"an illegal instruction sent", SIGILL, [] { ::raise(SIGILL); }},
+    {"a trap", SIGTRAP, [] { ::raise(SIGTRAP); }},
+    {"a bad system call", SIGSYS, [] { ::raise(SIGSYS); }},
 };
 
 // The crash handler puts back the device's modes and the terminal's screen, then the
@@ -79,7 +82,8 @@ TEST(CrashGuard, ACrashPutsBackWhatWasGuardedAndDiesOfItsSignal) {
     ::close(screen[1]);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    if (kSanitized && c.sanitizer_reports && WIFEXITED(status)) {
+    if (testing_support::kSanitized && c.fault) {
+      ASSERT_TRUE(WIFEXITED(status));
       EXPECT_NE(WEXITSTATUS(status), 0);
       EXPECT_LT(WEXITSTATUS(status), 100);
     } else {
