@@ -197,6 +197,7 @@ void Machine::WaitRealTime(Time next) {
 }
 
 void Machine::RunDue(Time limit) {
+  if (limit > ran_to_) ran_to_ = limit;
   DeliverInterrupts();
   for (;;) {
     bool was = in_event_;

@@ -88,7 +88,9 @@ class Machine {
   // Time. Inside an event, EventTime is the event's own due time, so a device that
   // schedules its next step from it does not drift.
   Time Now() const;
-  Time EventTime() const { return in_event_ ? event_time_ : Now(); }
+  // Outside events, on the real clock, the time the machine has run its events to: what
+  // the host brings in is then never stamped before an event that runs after it.
+  Time EventTime() const { return in_event_ ? event_time_ : host_->RealTime() ? ran_to_ : now_; }
   // The time as the machine last looked: exact on the virtual clock, at most a few
   // calls old on the real one, where it does not ask the host's clock.
   Time RecentTime() const { return host_->RealTime() ? clock_seen_ : now_; }
@@ -172,6 +174,7 @@ class Machine {
   bool active_ = false;  // Activity() since the last idle wait
   Time ahead_{};         // real clock: the time the machine has run ahead to
   Time host_seen_{};     // real clock: the host's clock at its last reading
+  Time ran_to_{};        // the latest time events have been run to
   Time clock_seen_{};    // real clock: the machine's time then, or ahead_
   Time last_service_{};  // real clock: host time of the last Service
   uint64_t calls_ = 0;

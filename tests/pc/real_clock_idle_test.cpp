@@ -66,7 +66,7 @@ TEST(RealClockIdle, APadsStreamIsFollowedEdgeByEdgeWithoutASleepForEach) {
   const int64_t elapsed = (rig.host.now - start).ns;
   ASSERT_GT(edges, 200 * 2 * 26);
   EXPECT_LE(rig.host.sleeps - sleeps_before, elapsed / pc::Machine::kRunAhead.ns + 2);
-  EXPECT_LE(rig.host.clock_reads - reads_before, edges) << "less than one look at the clock an edge";
+  EXPECT_LE(rig.host.clock_reads - reads_before, edges / 8) << "a look at the clock now and then, not at every edge";
   EXPECT_LE(rig.host.services, elapsed / pc::Machine::kServiceInterval.ns + rig.host.sleeps + 2);
 }
 
