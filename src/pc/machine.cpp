@@ -168,10 +168,12 @@ void Machine::IdlePoll() {
   Time next = scheduler_.NextDue();
   if (host_->RealTime()) {
     active_ = false;
+    const uint32_t ticks = BiosTicks();
     WaitRealTime(next);
     // Only the clock moved (the timer's tick, a device's own events): the program still
-    // only waits, and its next look waits again, however few calls it made since.
-    if (!active_) idle_polls_ = kIdlePolls - 1;
+    // only waits, and it waits again after a look or two. A tick gets a few: a loop
+    // that polls the keyboard and then waits for the next tick must see this one.
+    if (!active_) idle_polls_ = kIdlePolls - (BiosTicks() != ticks ? kLooksAfterTick : 1);
   } else if (next != kNever && next > now_) {
     now_ = next;
     RunDue(now_);

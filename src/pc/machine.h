@@ -45,6 +45,8 @@ class Machine {
   static constexpr Time kCallCost = Microseconds(1);
   // Consecutive calls that only look before the machine counts the program as idle.
   static constexpr int kIdlePolls = 64;
+  // Real clock: looks a waiting program has after a tick before it waits again.
+  static constexpr int kLooksAfterTick = 4;
   // Real clock: how far the machine may run ahead of the host's clock to an event due
   // soon rather than sleep for it (the edges of a game-port stream come every 100 us).
   // Less than a timer tick, so the time of day stays within a tick of the host's; the

@@ -11,6 +11,7 @@
 #include "input/events.h"
 #include "input/gamepad.h"
 #include "input/joystick.h"
+#include "input/timer_tick.h"
 #include "pc/api.h"
 #include "pc/game_port.h"
 #include "pc/host.h"
@@ -71,8 +72,8 @@ TEST(RealClockIdle, APadsStreamIsFollowedEdgeByEdgeWithoutASleepForEach) {
 }
 
 // A menu's turn with a joystick: the keyboard, then a whole measurement of the stick.
-// Once the program is seen to wait, each turn waits for the clock's next tick, so the
-// stick is read some eighteen times a second, not thousands.
+// Once the program is seen to wait, a few turns a tick wait for the clock's next tick,
+// so the stick is read some seventy times a second, not thousands.
 TEST(RealClockIdle, AJoystickMenuTurnsOncePerTickOnceItWaits) {
   RealClockRig rig;
   devices::AnalogJoystick stick;
@@ -86,7 +87,7 @@ TEST(RealClockIdle, AJoystickMenuTurnsOncePerTickOnceItWaits) {
     turns++;
   }
   EXPECT_GT(turns, 30);
-  EXPECT_LT(turns, 2 * 19 + pc::Machine::kIdlePolls);
+  EXPECT_LT(turns, 2 * 19 * pc::Machine::kLooksAfterTick + pc::Machine::kIdlePolls);
   EXPECT_EQ(InputDown, 0);
 
   // A key is news: the menu turns at once, and takes it.
@@ -95,6 +96,19 @@ TEST(RealClockIdle, AJoystickMenuTurnsOncePerTickOnceItWaits) {
   EXPECT_TRUE(pc::KeyPressed());
   EXPECT_EQ(pc::ReadKey(), 13);
   EXPECT_EQ(rig.host.sleeps, sleeps);
+}
+
+// A box's turn: the keyboard, then the next tick. Waiting for less must not make it
+// wait for more: one turn a tick, as on the PC.
+TEST(RealClockIdle, ABoxThatPollsAndWaitsForTheNextTickTurnsOnceATick) {
+  RealClockRig rig;
+  int turns = 0;
+  while (rig.host.now < pc::Seconds(3)) {
+    pc::KeyPressed();
+    WaitForNextTick();
+    turns++;
+  }
+  EXPECT_NEAR(turns, 3 * 18.2, 2);
 }
 
 }  // namespace
