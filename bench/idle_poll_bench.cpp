@@ -33,9 +33,11 @@
 #include "base/globals.h"
 #include "devices/analog_joystick.h"
 #include "devices/gamepad_pro.h"
+#include "devices/lcd_display.h"
 #include "host/controllers/controllers.h"
 #include "host/lines/tty_line.h"
 #include "host/posix_host.h"
+#include "host/terminal/lcd_terminal_panel.h"
 #include "host/terminal/terminal.h"
 #include "host/wiring.h"
 #include "pc/api.h"
@@ -158,6 +160,7 @@ enum class Controller { kNone, kJoystick, kGamepad, kHostDevice };
 struct ProgramCase {
   const char* name;
   Controller controller;
+  bool lcd = false;  // /LCD on the built-in display, drawn beside the screen
 };
 
 // A pipe nobody writes to, read as the host's joystick device would be.
@@ -176,11 +179,13 @@ class SilentDevice : public host::HostInput {
 void MeasureProgram(const ProgramCase& c, double seconds) {
   host::PosixHost host(host::PosixHost::Clock::kReal);
   pc::MachineConfig config;
-  if (c.controller == Controller::kGamepad) config.args = {"/GPP"};
+  if (c.controller == Controller::kGamepad) config.args.push_back("/GPP");
+  if (c.lcd) config.args.push_back("/LCD");
   pc::Machine machine(&host, config);
   host::Wiring wiring;
   std::string error;
-  auto env = [](const char* name) -> const char* { return std::string(name) == "QUIVELAN_COM2" ? "none" : nullptr; };
+  const char* com2 = c.lcd ? "lcd" : "none";
+  auto env = [com2](const char* name) -> const char* { return std::string(name) == "QUIVELAN_COM2" ? com2 : nullptr; };
   if (!host::ReadWiring(env, false, &wiring, &error)) std::exit(1);
   wiring.clock = host::PosixHost::Clock::kReal;
   host::SerialLines lines;
@@ -205,6 +210,11 @@ void MeasureProgram(const ProgramCase& c, double seconds) {
   }
   testing_support::Pty pty(25, 80);
   host::Terminal terminal(machine, pty.out, pty.in, "xterm-256color");
+  std::unique_ptr<host::LcdTerminalPanel> panel;
+  if (auto* lcd = dynamic_cast<devices::LcdDisplay*>(lines.device(1))) {
+    panel = std::make_unique<host::LcdTerminalPanel>(*lcd);
+    terminal.AddPanel(panel.get());
+  }
   terminal.Attach(host);
   std::atomic<bool> done{false};
   std::thread drain([&] {
@@ -247,7 +257,7 @@ void MeasureProgram(const ProgramCase& c, double seconds) {
   auto share = [&](int from) {
     return 100.0 * (cpu[from + 1] - cpu[from]) / (double(wall[from + 1] - wall[from]) / 1e9);
   };
-  std::printf("program, %-22s menu %.2f%% of one core, box %.2f%%\n", c.name, share(0), share(2));
+  std::printf("program, %-26s menu %.2f%% of one core, box %.2f%%\n", c.name, share(0), share(2));
 }
 
 }  // namespace
@@ -264,6 +274,8 @@ int main(int argc, char** argv) {
       {"simulated joystick:", Controller::kJoystick},
       {"simulated GamePad Pro:", Controller::kGamepad},
       {"host input device:", Controller::kHostDevice},
+      {"LCD panel, no controller:", Controller::kNone, true},
+      {"LCD panel, GamePad Pro:", Controller::kGamepad, true},
   };
   for (const ProgramCase& c : programs) {
     if (argc <= 2 || std::strstr(c.name, argv[2])) MeasureProgram(c, seconds);

@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "base/globals.h"
+#include "base/quote.h"
 #include "devices/controller_verbs.h"
 #include "devices/lcd_display.h"
 #include "host/controllers/controllers.h"
@@ -45,7 +46,7 @@ int RunToEnd(pc::Machine& machine, ProgramEntry program) {
   } catch (const std::exception& e) {
     // Not the program's doing (it has no exceptions), but the devices are put back all
     // the same.
-    std::fprintf(stderr, "quivelan: internal error: %s\n", e.what());
+    std::fprintf(stderr, "quivelan: internal error: %s\n", Escaped(e.what()).c_str());
     return 70;
   }
 }

@@ -183,7 +183,10 @@ TEST_F(ElmSimTest, ASecondClientIsTurnedAwayAtOnce) {
   EXPECT_EQ(Visible(Exchange("ATI")), "ATI\\rELM323 v2.0\\r\\r>");
   int second = ConnectTo(port);
   ASSERT_GE(second, 0);
-  EXPECT_EQ(ReadUntil(second, "-", 2000), "") << "closed without a word";
+  pollfd closed{second, POLLIN, 0};
+  ASSERT_EQ(poll(&closed, 1, 2000), 1) << "closed at once";
+  char byte = 0;
+  EXPECT_EQ(read(second, &byte, 1), 0) << "without a word";
   close(second);
   auto start = Clock::now();
   testing_support::ProcessResult r = testing_support::RunProcess(
