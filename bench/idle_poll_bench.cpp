@@ -229,15 +229,15 @@ void MeasureProgram(const ProgramCase& c, double seconds) {
     cpu[i] = CpuSeconds();
     wall[i] = MonotonicNs();
   };
-  pc::Scheduler& s = machine.scheduler();
-  s.At(settle, [&] { mark(0); });
-  s.At(settle + span, [&] {
+  pc::Scheduler& scheduler = machine.scheduler();
+  scheduler.At(settle, [&] { mark(0); });
+  scheduler.At(settle + span, [&] {
     mark(1);
     machine.PushKey(pc::bios_key::kDown);
     machine.PushKey(pc::bios_key::kEnter);
   });
-  s.At(settle + span + pc::Seconds(1), [&] { mark(2); });
-  s.At(settle + span + pc::Seconds(1) + span, [&] {
+  scheduler.At(settle + span + pc::Seconds(1), [&] { mark(2); });
+  scheduler.At(settle + span + pc::Seconds(1) + span, [&] {
     mark(3);
     machine.Halt(0);
   });

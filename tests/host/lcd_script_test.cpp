@@ -84,6 +84,18 @@ TEST_F(LcdScriptTest, OnlyADisplayThatWasWrittenToIsDumped) {
   }
 }
 
+// The dump at exit has the display as the program left it: cleared at shut-down.
+TEST_F(LcdScriptTest, TheLastScreensDumpHasTheDisplayToo) {
+  testing_support::ProcessResult r =
+      Run("wait-for Quit\nkey Esc\n", {"/LCD"}, {"QUIVELAN_SCREEN_DUMP=" + dir_ + "/end.txt"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::string> end = Lines("end.txt");
+  ASSERT_EQ(end.size(), 58u);
+  const std::string blank(20, ' ');
+  EXPECT_EQ(std::vector<std::string>(end.begin() + 52, end.end()),
+            (std::vector<std::string>{"", "lcd COM2", blank, blank, blank, blank}));
+}
+
 // The display listens at the speed it was set to; the program must send at it.
 TEST_F(LcdScriptTest, TheDisplaysSpeedComesFromItsWiring) {
   struct Case {
