@@ -2,19 +2,18 @@
 #include <gtest/gtest.h>
 
 #include "support/car_run.h"
+#include "support/debug_records.h"
 
 namespace {
 
 using testing_support::Car;
 using testing_support::CarRun;
 namespace key = testing_support::key;
+using namespace testing_support::records;
 
 std::string Fault(const std::string& kind, const std::string& extra = "") {
   return "[[fault]]\nrequest = \"04\"\nnth = 1\nkind = \"" + kind + "\"\n" + extra + "\n";
 }
-
-std::string C1(const std::string& r) { return "Response to \"04\" request is, \"" + r + "\"\r\n"; }
-std::string C2(const std::string& m) { return "Message displayed: \"" + m + "\"\r\n"; }
 
 const std::string kDone = "Trouble codes cleared successfully.";
 const std::string kTimeout = "Timeout while waiting for response from the Elm32x device.";

@@ -4,12 +4,14 @@
 
 #include "elm/link.h"
 #include "support/car_run.h"
+#include "support/debug_records.h"
 
 namespace {
 
 using testing_support::Car;
 using testing_support::CarRun;
 namespace key = testing_support::key;
+using namespace testing_support::records;
 
 std::string Fault(const std::string& request, const std::string& kind, const std::string& extra = "") {
   return "[[fault]]\nrequest = \"" + request + "\"\nnth = 1\nkind = \"" + kind + "\"\n" + extra + "\n";
@@ -32,17 +34,6 @@ const std::string kNoResponseCodes =
 const std::string kMissing = "\"4101\" response received, but the rest of the data is missing.";
 const std::string kWrongLength =
     "\"43\" response received, but the data has errors. Wrong number of bytes was received from the Elm 32x device.";
-
-std::string R1(const std::string& r) { return "Response to \"01 01\" request is, \"" + r + "\"\r\n"; }
-std::string R2(const std::string& m) { return "Error displayed: [" + m + "]\r\n"; }
-std::string R3(bool lamp, int count) {
-  return std::string("No known errors. Check engine light is ") + (lamp ? "on" : "off") +
-         ". Number of troublecodes=" + std::to_string(count) + "\r\n";
-}
-std::string R4(const std::string& r) { return "Response to \"03\" request is, \"" + r + "\"\r\n"; }
-std::string R5(const std::string& r) { return "Troublecodes found: \"" + r + "\"\r\n"; }
-std::string R6() { return "Message displayed: \"There are no troublecodes at this time.\"\r\n"; }
-std::string R7(const std::string& r) { return "Final value in the 0101/03/04 string is, [" + r + "]\r\n"; }
 
 // The demo car's answers once its bus is up, and its codes.
 const std::string kStatus = "BUSINIT:...OK410184076504410101000000";
