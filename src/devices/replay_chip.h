@@ -73,6 +73,7 @@ class ReplayChip {
   size_t next_ = 0;  // where the recording is expected to go on
   std::string line_;
   bool prefix_found_ = true;  // some recorded command begins as line_ does
+  pc::Time sending_until_{};  // when the last piece under way goes out
   CommandLog commands_;
   CommandLog unanswered_;
   std::function<void(const std::string&)> report_;

@@ -48,7 +48,7 @@ class Uart8250 : public IoDevice, public SerialLink {
   void WriteThr(uint8_t value);
   void StartShift();
   void ShiftDone();
-  void ScheduleArrival();
+  void ScheduleArrival(Time now);
   void Arrive();
   void ReceiveChar(uint8_t byte);
   void LineSettingsChanged();

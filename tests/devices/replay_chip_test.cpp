@@ -97,6 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {{10, "A"}, {20, "T"}, {30, "\r"}},
                    {"10us A", "20us T", "30us \r", "2030us OK\r>"},
                    {}},
+        ReplayCase{"an echo recorded late still comes before what followed it",
+                   std::string(kLine) + "1000 COM1 tx \"ATZ\"\n12000 COM1 rx \"A\"\n12000.001 COM1 tx \"\\r\"\n"
+                                        "19000 COM1 rx \"TZ\\r\"\n",
+                   {{10, "ATZ"}, {1052, "\r"}},
+                   {"8926us A", "8926us TZ\r"},
+                   {}},
         ReplayCase{"a command asked more often than recorded gets the car's last answer to it",
                    std::string(kLine) + "1000 COM1 tx \"03\\r\"\n5083.332 COM1 rx \"A1>\"\n" +
                        "9000 COM1 tx \"04\\r\"\n14083.332 COM1 rx \"OK>\"\n" +
