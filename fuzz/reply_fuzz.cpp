@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "dtc/dtc.h"
+#include "elm/code_reply.h"
 #include "elm/link.h"
 
 static void Check(bool ok) {
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   Str255 codes;
-  CanCodeReply can = ReadCanCodeReply(reply, codes);
+  CanCodeReply can = ReadCanCodeReply(reply, kStoredCodesAnswer, codes);
   Check(codes.Length() % 4 == 0);
   Check(can == CanCodeReply::kCodes || codes.Empty());
   for (int i = 1; i <= codes.Length(); i++)

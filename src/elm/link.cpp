@@ -2,6 +2,7 @@
 
 #include "base/globals.h"
 #include "base/settings.h"
+#include "elm/code_reply.h"
 #include "pc/api.h"
 #include "serial/serial.h"
 
@@ -11,7 +12,6 @@ QV_GLOBAL Str255 ElmReplyLines;
 QV_GLOBAL pc::TextFile DebugLog;
 
 namespace {
-const Str255 kSearchNotice = "SEARCHING...";
 // A chip that searches through the protocols answers within some seconds more than a
 // request is given; once it says so, the whole wait is this long.
 constexpr int kSearchSeconds = 20;
@@ -157,18 +157,6 @@ bool SendCommand(Str255 command) {
   }
   if (!ElmReply.Empty() && ElmReply[ElmReply.Length()] == '>') Delete(ElmReply, ElmReply.Length(), 1);
   return !timed_out;
-}
-
-bool NextReplyLine(const Str255& lines, int& pos, Str255& line) {
-  line = Str255();
-  if (pos < 1 || pos > lines.Length()) return false;
-  while (pos <= lines.Length() && lines[pos] != 13) line += lines[pos++];
-  pos++;
-  return true;
-}
-
-void StripSearchNotice() {
-  if (Copy(ElmReply, 1, kSearchNotice.Length()) == kSearchNotice) Delete(ElmReply, 1, kSearchNotice.Length());
 }
 
 namespace {

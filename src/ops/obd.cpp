@@ -2,6 +2,7 @@
 
 #include "base/hex.h"
 #include "base/settings.h"
+#include "elm/code_reply.h"
 #include "elm/link.h"
 #include "ops/ui.h"
 #include "pc/api.h"
@@ -30,7 +31,7 @@ void ShowBox(uint8_t y1, const Str255& title, const Str255& text) {
 
 // The notices a chip puts before its answer.
 void StripNotices() {
-  StripSearchNotice();
+  StripSearchNotice(ElmReply);
   if (Copy(ElmReply, 1, 13) == Str255("BUSINIT:...OK")) Delete(ElmReply, 1, 13);
 }
 
@@ -100,10 +101,10 @@ bool ReadCodes(Str255& message) {
     return false;
   }
   if (DebugMode) Record(Str255("Response to \"03\" request is, \"") + ElmReply + "\"");
-  StripSearchNotice();
+  StripSearchNotice(ElmReply);
   Str255 can_codes;
-  CanCodeReply can = ReadCanCodeReply(ElmReplyLines, can_codes);
-  bool frames = Copy(ElmReply, 1, 2) == Str255("43");
+  CanCodeReply can = ReadCanCodeReply(ElmReplyLines, kStoredCodesAnswer, can_codes);
+  bool frames = Copy(ElmReply, 1, 2) == AnswerHeader(kStoredCodesAnswer);
   if (ElmReply.Empty()) {
     message = kNoResponseElm32xCodes;
     return false;

@@ -338,24 +338,6 @@ TEST_F(WrapSearchTest, TheLongerDeadlineWrapsPastTheMinute) {
   EXPECT_EQ(SecondNow(), 10);
 }
 
-TEST_F(LinkTest, TheSearchNoticeIsStrippedFromTheStartOnly) {
-  struct Case {
-    const char* reply;
-    const char* want;
-  } cases[] = {
-      {"SEARCHING...410183076504", "410183076504"},
-      {"SEARCHING...", ""},
-      {"SEARCHING..", "SEARCHING.."},
-      {"4101SEARCHING...", "4101SEARCHING..."},
-      {"searching...4101", "searching...4101"},
-  };
-  for (const Case& c : cases) {
-    ElmReply = c.reply;
-    StripSearchNotice();
-    EXPECT_EQ(ElmReply.ToStd(), c.want) << c.reply;
-  }
-}
-
 TEST_F(LinkTest, TheWordsOfLaterChipsAfterTheFirstFive) {
   struct Case {
     std::string reply;

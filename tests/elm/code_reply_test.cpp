@@ -1,5 +1,8 @@
-// The answer to "03" read by its lines as CAN messages: single frames, numbered lines,
-// several units; what is not CAN is left to the frame reading.
+// The answers of the services of codes: the frames of the slow buses tidied into the
+// raw code list, and the lines of CAN messages (single frames, numbered lines, several
+// units), for each service's answer byte.
+#include "elm/code_reply.h"
+
 #include <gtest/gtest.h>
 
 #include "elm/link.h"
@@ -57,7 +60,7 @@ TEST(ReadCanCodeReply, LinesToTheRawCodeList) {
   };
   for (const Case& c : cases) {
     Str255 codes = "left over";
-    EXPECT_EQ(ReadCanCodeReply(c.lines, codes), c.want) << c.what;
+    EXPECT_EQ(ReadCanCodeReply(c.lines, kStoredCodesAnswer, codes), c.want) << c.what;
     EXPECT_EQ(codes.ToStd(), c.codes) << c.what;
   }
 }
@@ -80,8 +83,87 @@ TEST(ReadCanCodeReply, AsManyCodesAsTheLinesCanHold) {
   }
   ASSERT_LE(lines.size(), 255u);
   Str255 codes;
-  EXPECT_EQ(ReadCanCodeReply(lines, codes), R::kCodes);
+  EXPECT_EQ(ReadCanCodeReply(lines, kStoredCodesAnswer, codes), R::kCodes);
   EXPECT_EQ(codes.ToStd(), want);
+}
+
+TEST(TidyCodeReply, FramesToTheRawCodeList) {
+  struct Case {
+    const char* reply;
+    const char* want;
+    bool ok;
+  } cases[] = {
+      {"43013300000000", "0133", true},     {"4301330171030043042000000000", "0133017103000420", true},
+      {"43000000000000", "", true},         {"430133000000", "013300", false},
+      {"43010000200000", "01000020", true}, {"43013300000000\n", "0133\n", false},
+      {"43430043000000", "43004300", true}, {"4301330000000043", "0133", true},
+  };
+  for (const Case& c : cases) {
+    ElmReply = c.reply;
+    EXPECT_EQ(TidyCodeReply(), c.ok) << c.reply;
+    EXPECT_EQ(ElmReply.ToStd(), c.want) << c.reply;
+  }
+}
+
+// The same readers serve the pending (47) and permanent (4A) codes; another service's
+// answer is no answer of this one.
+TEST(CodeReply, TheAnswerByteIsTheService) {
+  struct Case {
+    const char* what;
+    uint8_t answer;
+    const char* lines;
+    R want;
+    const char* codes;
+  } cases[] = {
+      {"pending codes", kPendingCodesAnswer, "470201330201\r", R::kCodes, "01330201"},
+      {"permanent codes", kPermanentCodesAnswer, "4A010133\r", R::kCodes, "0133"},
+      {"permanent codes in several frames", kPermanentCodesAnswer, "00A\r0:4A0401330201\r1:01710420\r", R::kCodes,
+       "0133020101710420"},
+      {"stored codes asked as pending", kPendingCodesAnswer, "430201330201\r", R::kNotCan, ""},
+      {"pending codes asked as stored", kStoredCodesAnswer, "470201330201\r", R::kNotCan, ""},
+      {"a unit of the other service among them", kPendingCodesAnswer, "47010133\r43010171\r", R::kMalformed, ""},
+  };
+  for (const Case& c : cases) {
+    Str255 codes;
+    EXPECT_EQ(ReadCanCodeReply(c.lines, c.answer, codes), c.want) << c.what;
+    EXPECT_EQ(codes.ToStd(), c.codes) << c.what;
+  }
+
+  struct Frames {
+    uint8_t answer;
+    const char* reply;
+    const char* want;
+    bool ok;
+  } frames[] = {
+      {kPendingCodesAnswer, "47013301710000", "01330171", true},
+      {kPermanentCodesAnswer, "4A013300000000", "0133", true},
+      // A header of another service is not blanked: its digits stay and the length fails.
+      {kPendingCodesAnswer, "43013300000000", "430133", false},
+  };
+  for (const Frames& f : frames) {
+    Str255 reply = f.reply;
+    EXPECT_EQ(TidyCodeFrames(reply, f.answer), f.ok) << f.reply;
+    EXPECT_EQ(reply.ToStd(), f.want) << f.reply;
+  }
+  EXPECT_EQ(AnswerHeader(kPermanentCodesAnswer).ToStd(), "4A");
+}
+
+TEST(StripSearchNotice, FromTheStartOnly) {
+  struct Case {
+    const char* reply;
+    const char* want;
+  } cases[] = {
+      {"SEARCHING...410183076504", "410183076504"},
+      {"SEARCHING...", ""},
+      {"SEARCHING..", "SEARCHING.."},
+      {"4101SEARCHING...", "4101SEARCHING..."},
+      {"searching...4101", "searching...4101"},
+  };
+  for (const Case& c : cases) {
+    Str255 reply = c.reply;
+    StripSearchNotice(reply);
+    EXPECT_EQ(reply.ToStd(), c.want) << c.reply;
+  }
 }
 
 }  // namespace
