@@ -63,7 +63,7 @@ bool Number(const std::string& text, int64_t* n) {
 // menus there.
 bool OnScreen(pc::Machine& m, const std::string& text) {
   for (int row = 1; row <= 25; row++) {
-    if (pc::ScreenRowText(m, row).find(text) != std::string::npos) return true;
+    if (pc::ScreenRowText(m.video(), row).find(text) != std::string::npos) return true;
   }
   for (int com = 0; com < 2; com++) {
     const LcdDisplay* lcd = WrittenDisplay(m, com);
@@ -77,7 +77,7 @@ bool OnScreen(pc::Machine& m, const std::string& text) {
 std::string WriteDump(pc::Machine& m, const std::string& file) {
   int handle = 0;
   if (m.host().CreateFile(file, &handle) != pc::kDosOk) return "cannot create " + QuotedIfNeeded(file);
-  uint16_t write = m.host().WriteFile(handle, pc::ScreenDump(m) + DisplayDump(m));
+  uint16_t write = m.host().WriteFile(handle, pc::ScreenDump(m.video()) + DisplayDump(m));
   uint16_t close = m.host().CloseFile(handle);
   if (write != pc::kDosOk || close != pc::kDosOk) return "cannot write " + QuotedIfNeeded(file);
   return "";

@@ -113,7 +113,7 @@ bool ScreenEnvironment::AtExit() {
       written = ::ftruncate(dump_fd_, 0) == 0;
     else
       written = true;
-    written = written && WriteAll(dump_fd_, pc::ScreenDump(m_) + devices::DisplayDump(m_)) == pc::kDosOk;
+    written = written && WriteAll(dump_fd_, pc::ScreenDump(m_.video()) + devices::DisplayDump(m_)) == pc::kDosOk;
     written = ::close(dump_fd_) == 0 && written;
     dump_fd_ = -1;
   }

@@ -117,7 +117,7 @@ TEST_F(InputScriptTest, DumpTheScreen) {
   machine_.RunUntil(machine_.Now() + pc::Milliseconds(1));
   ASSERT_EQ(host_.files.count("screen.txt"), 1u);
   const std::string& dump = host_.files["screen.txt"];
-  EXPECT_EQ(dump, pc::ScreenDump(machine_));
+  EXPECT_EQ(dump, pc::ScreenDump(machine_.video()));
   EXPECT_EQ(dump.substr(0, dump.find('\n')), "╔ dumped" + std::string(72, ' '));
   EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 52);
   EXPECT_NE(dump.find("\n07070707"), std::string::npos);

@@ -70,7 +70,7 @@ TEST_F(ScreenEnvironmentTest, ScriptInAndScreenOut) {
   EXPECT_TRUE(env.AtExit());
   std::stringstream written;
   written << std::ifstream(dump).rdbuf();
-  EXPECT_EQ(written.str(), pc::ScreenDump(machine_));
+  EXPECT_EQ(written.str(), pc::ScreenDump(machine_.video()));
 }
 
 TEST_F(ScreenEnvironmentTest, MissingFiles) {
