@@ -8,6 +8,7 @@ namespace devices {
 namespace {
 
 constexpr uint8_t kPositive = 0x40;  // added to the service number in an answer
+constexpr uint8_t kNegative = 0x7F;  // the answer's first byte when the unit refuses
 
 void PushCode(std::vector<uint8_t>* data, uint16_t code) {
   data->push_back(static_cast<uint8_t>(code >> 8));
@@ -82,6 +83,11 @@ std::vector<CarMessage> ObdCar::Request(const std::vector<uint8_t>& request, boo
   uint8_t service = request[0];
   for (size_t unit = 0; unit < car_.units.size(); unit++) {
     ControlUnit& u = car_.units[unit];
+    if (auto refused = u.negative.find(service); refused != u.negative.end()) {
+      // A refused request changes nothing in the unit, a clear included.
+      out.push_back({unit, {kNegative, service, refused->second}});
+      continue;
+    }
     if (service == 0x01 && request.size() == 2) {
       AnswerPid(unit, request[1], &out);
     } else if (service == 0x03 && request.size() == 1) {

@@ -22,7 +22,8 @@ class ObdCar {
 
   // The units' answers to a request, in the order they come; empty when no unit
   // answers. On CAN a unit answers in one message however long; on the older buses
-  // service 03 and 07 answers come in frames of three codes.
+  // service 03 and 07 answers come in frames of three codes. A unit that refuses a
+  // service answers "7F service code" and does nothing.
   std::vector<CarMessage> Request(const std::vector<uint8_t>& request, bool can);
 
   const Car& car() const { return car_; }

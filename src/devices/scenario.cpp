@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "base/quote.h"
@@ -57,6 +58,12 @@ constexpr FaultName kFaultNames[] = {
     {"reply", FaultKind::kReply},
     {"delay", FaultKind::kDelay},
 };
+
+// A table key of two hexadecimal digits (a PID, a service) as its byte; -1 if it is not one.
+int HexPairKey(std::string_view key) {
+  int hi = key.size() == 2 ? HexDigit(key[0]) : -1, lo = key.size() == 2 ? HexDigit(key[1]) : -1;
+  return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
+}
 
 bool SameWords(std::string_view one, std::string_view other) {
   if (one.size() != other.size()) return false;
@@ -270,6 +277,33 @@ class Reader {
     return Fail(n, "unknown protocol " + Quoted(protocol_name));
   }
 
+  bool EchoOffValue(const toml::node& n, EchoOff* out) {
+    static constexpr std::pair<const char*, EchoOff> kNames[] = {
+        {"obeyed", EchoOff::kObeyed}, {"ignored", EchoOff::kIgnored}, {"refused", EchoOff::kRefused}};
+    std::string value;
+    if (!String(n, "ate0", &value)) return false;
+    for (const auto& [name, kind] : kNames) {
+      if (value == name) {
+        *out = kind;
+        return true;
+      }
+    }
+    return Fail(n, "'ate0' must be \"obeyed\", \"ignored\" or \"refused\"");
+  }
+
+  // One line of text: a line end or a prompt in it would end the reset text early.
+  bool Banner(const toml::node& n, std::string* out) {
+    std::string line;
+    if (!String(n, "banner", &line)) return false;
+    for (char c : line) {
+      if (static_cast<unsigned char>(c) < ' ' || c == 0x7F || c == '>') {
+        return Fail(n, "'banner' must be one line of text without '>'");
+      }
+    }
+    *out = line;
+    return true;
+  }
+
   bool Chip(const toml::node& n) {
     const toml::table* t = Table(n, "chip");
     if (!t) return false;
@@ -279,6 +313,10 @@ class Reader {
                  {"description", [&](const toml::node& v) { return String(v, "description", &c.description); }},
                  {"baud", [&](const toml::node& v) { return IntAs(v, "baud", 110, 115200, &c.baud); }},
                  {"linefeeds", [&](const toml::node& v) { return Bool(v, "linefeeds", &c.linefeeds); }},
+                 {"headers", [&](const toml::node& v) { return Bool(v, "headers", &c.headers); }},
+                 {"lowercase", [&](const toml::node& v) { return Bool(v, "lowercase", &c.lowercase); }},
+                 {"ate0", [&](const toml::node& v) { return EchoOffValue(v, &c.ate0); }},
+                 {"banner", [&](const toml::node& v) { return Banner(v, &c.banner); }},
                  {"protocol", [&](const toml::node& v) { return ProtocolValue(v, true, &c.protocol); }},
                  {"reset_time", [&](const toml::node& v) { return Seconds(v, "reset_time", &c.reset_time); }},
                  {"command_time", [&](const toml::node& v) { return Seconds(v, "command_time", &c.command_time); }},
@@ -342,31 +380,39 @@ class Reader {
     return true;
   }
 
-  // A table of PIDs and their data bytes; `derived` is the one PID besides the
-  // "supported" ones that the unit answers from elsewhere.
-  bool PidTable(const toml::node& n, const char* name, uint8_t derived, const char* from,
-                std::map<uint8_t, std::vector<uint8_t>>* out) {
-    const toml::table* t = Table(n, name);
+  // A table keyed by two hexadecimal digits (PIDs, services); `each` reads an entry.
+  using ByteKeyReader = std::function<bool(uint8_t byte, const std::string& key, uint32_t line, const toml::node&)>;
+  bool ByteKeys(const toml::node& n, const char* table, const char* what, const ByteKeyReader& each) {
+    const toml::table* t = Table(n, table);
     if (!t) return false;
     for (const auto& [key, value] : *t) {
       std::string k(key.str());
-      int hi = k.size() == 2 ? HexDigit(k[0]) : -1, lo = k.size() == 2 ? HexDigit(k[1]) : -1;
-      if (hi < 0 || lo < 0)
-        return FailAt(key.source().begin.line, "PID " + Quoted(k) + " must be two hexadecimal digits");
-      uint8_t pid = static_cast<uint8_t>(hi * 16 + lo);
-      if (pid == derived || pid % 0x20 == 0) {
-        return FailAt(key.source().begin.line, "PID " + k + " is answered from " + from);
-      }
-      std::vector<uint8_t> data;
-      if (!Bytes(value, "PID " + k, 4, &data)) return false;
-      (*out)[pid] = data;
+      uint32_t line = key.source().begin.line;
+      int byte = HexPairKey(k);
+      if (byte < 0) return FailAt(line, std::string(what) + " " + Quoted(k) + " must be two hexadecimal digits");
+      if (!each(static_cast<uint8_t>(byte), k, line, value)) return false;
     }
     return true;
   }
 
-  // PID 01 comes from the codes and the lamp; the "supported" PIDs from the table itself.
   bool Pids(const toml::node& n, ControlUnit* u) {
-    return PidTable(n, "pids", 0x01, "the unit's codes and PIDs", &u->pids);
+    return ByteKeys(n, "pids", "PID", [&](uint8_t pid, const std::string& k, uint32_t line, const toml::node& value) {
+      // PID 01 comes from the codes and the lamp; the "supported" PIDs from the table itself.
+      if (pid == 0x01 || pid % 0x20 == 0)
+        return FailAt(line, "PID " + k + " is answered from the unit's codes and PIDs");
+      std::vector<uint8_t> data;
+      if (!Bytes(value, "PID " + k, 4, &data)) return false;
+      u->pids[pid] = data;
+      return true;
+    });
+  }
+
+  // The services a unit refuses, each to the response code of its negative answer.
+  bool Negative(const toml::node& n, ControlUnit* u) {
+    return ByteKeys(n, "negative", "service",
+                    [&](uint8_t service, const std::string& k, uint32_t, const toml::node& value) {
+                      return IntAs(value, ("response code of service " + k).c_str(), 0, 255, &u->negative[service]);
+                    });
   }
 
   bool Readiness(const toml::node& v, const char* name, std::array<uint8_t, 3>* out) {
@@ -384,6 +430,19 @@ class Reader {
     return true;
   }
 
+  // The values of a freeze frame by PID; PID 02 is the code that stored it.
+  bool FreezePids(const toml::node& n, ControlUnit* u) {
+    return ByteKeys(n, "freeze.pids", "PID",
+                    [&](uint8_t pid, const std::string& k, uint32_t line, const toml::node& value) {
+                      if (pid == 0x02 || pid % 0x20 == 0)
+                        return FailAt(line, "PID " + k + " is answered from the freeze frame's code");
+                      std::vector<uint8_t> data;
+                      if (!Bytes(value, "PID " + k, 4, &data)) return false;
+                      u->freeze[pid] = data;
+                      return true;
+                    });
+  }
+
   // The freeze frame: the code that stored it and the values, by PID.
   bool Freeze(const toml::node& n, ControlUnit* u) {
     const toml::table* t = Table(n, "freeze");
@@ -397,9 +456,7 @@ class Reader {
                          return Fail(v, "not a trouble code: " + Quoted(text));
                        return true;
                      }},
-                    {"pids", [&](const toml::node& v) {
-                       return PidTable(v, "freeze.pids", 0x02, "the freeze frame's code", &u->freeze);
-                     }}});
+                    {"pids", [&](const toml::node& v) { return FreezePids(v, u); }}});
     if (ok && u->freeze_code == 0) return Fail(n, "a freeze frame needs the 'code' that stored it");
     return ok;
   }
@@ -435,7 +492,8 @@ class Reader {
                        }},
                       {"vin", [&](const toml::node& v) { return Vin(v, &u); }},
                       {"freeze", [&](const toml::node& v) { return Freeze(v, &u); }},
-                      {"pids", [&](const toml::node& v) { return Pids(v, &u); }}});
+                      {"pids", [&](const toml::node& v) { return Pids(v, &u); }},
+                      {"negative", [&](const toml::node& v) { return Negative(v, &u); }}});
       if (!ok) return false;
       for (const ControlUnit& other : units) {
         if (other.address == u.address) return Fail(e, "two units at address " + std::to_string(u.address));

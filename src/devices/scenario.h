@@ -35,11 +35,18 @@ const char* ProtocolName(Protocol p);
 bool IsInitProtocol(Protocol p);
 bool IsCanProtocol(Protocol p);
 
+// What a chip does with ATE0: clones that cannot turn their echo off say "OK" or "?".
+enum class EchoOff : uint8_t { kObeyed, kIgnored, kRefused };
+
 struct ChipSettings {
   std::string identity = "ELM323 v2.0";                    // ATZ, ATI
   std::string description = "OBDII to RS232 Interpreter";  // AT@1
   uint32_t baud = 9600;
-  bool linefeeds = false;               // after a reset
+  bool linefeeds = false;  // after a reset
+  bool headers = false;    // after a reset (AT H1)
+  bool lowercase = false;  // hexadecimal digits of answers in lower case
+  EchoOff ate0 = EchoOff::kObeyed;
+  std::string banner;                   // a line of the reset text before the identity
   Protocol protocol = Protocol::kAuto;  // the stored default (AT SP)
   pc::Time reset_time = pc::Milliseconds(800);
   pc::Time command_time = pc::Milliseconds(2);      // an AT command
@@ -75,6 +82,7 @@ struct ControlUnit {
   // unless set, a clear leaves them as they were.
   bool has_readiness_after_clear = false;
   std::array<uint8_t, 3> readiness_after_clear{};
+  std::map<uint8_t, uint8_t> negative;  // service: the code of "7F service code"
 };
 
 struct Car {
