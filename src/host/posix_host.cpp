@@ -152,6 +152,10 @@ void PosixHost::Poll(const timespec* timeout) {
 }
 
 int PosixHost::PendingStop() {
+  if (reader_gone_) {
+    reader_gone_ = false;
+    return 128 + SIGPIPE;
+  }
   if (signal_owner != this || stop_signal == 0) return 0;
   int signal = stop_signal;
   stop_signal = 0;
@@ -223,7 +227,14 @@ uint16_t WriteAll(int fd, std::string_view bytes) {
 // The program's bytes are code page 437 and may hold any control code.
 uint16_t PosixHost::WriteConsole(std::string_view bytes) {
   if (streams_) return streams_->WriteConsole(bytes);
-  return WriteAll(STDOUT_FILENO, LineOutputText(bytes));
+  uint16_t error = WriteAll(STDOUT_FILENO, LineOutputText(bytes));
+  // The reader of a pipe has had all it wanted (`quivelan /? | head -1`): the run ends
+  // quietly, as a filter does, and not with a disk error.
+  if (error != pc::kDosOk && errno == EPIPE) {
+    reader_gone_ = true;
+    return pc::kDosOk;
+  }
+  return error;
 }
 uint16_t PosixHost::WriteError(std::string_view bytes) {
   if (streams_) return streams_->WriteError(bytes);
