@@ -73,6 +73,8 @@ class ElmChip {
 
   void Execute(const std::string& line);
   Reply AtCommand(const std::string& cmd);
+  Reply Reset();
+  Reply EchoStaysOn() const;
   Reply Request(const std::string& cmd);
   Reply FaultReply(const Fault& fault, const Reply* normal, bool at_command) const;
   const Fault* MatchFault(const std::string& cmd);
@@ -81,6 +83,9 @@ class ElmChip {
   void Restart(bool reset_protocol);
   void Stop();
   std::string Eol() const { return linefeeds_ ? "\r\n" : "\r"; }
+  // The hexadecimal digits of answers, in the chip's case.
+  const char* Digits() const;
+  std::string ThreeDigits(unsigned value) const;  // a CAN identifier, a byte count
   std::string Bytes(const std::vector<uint8_t>& bytes) const;
   std::vector<std::string> FormatMessage(const CarMessage& m, Protocol p) const;
   Reply Text(pc::Time at, std::string line) const;
