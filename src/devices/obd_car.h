@@ -31,6 +31,9 @@ class ObdCar {
 
  private:
   void AnswerPid(size_t unit, uint8_t pid, std::vector<CarMessage>* out) const;
+  void AnswerFreezeFrame(size_t unit, uint8_t pid, uint8_t frame, std::vector<CarMessage>* out) const;
+  void AnswerVehicleInfo(size_t unit, uint8_t pid, bool can, std::vector<CarMessage>* out) const;
+  static void Clear(ControlUnit& u);
   void AnswerCodes(size_t unit, uint8_t service, const std::vector<uint16_t>& codes, bool can,
                    std::vector<CarMessage>* out) const;
 

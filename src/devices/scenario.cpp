@@ -6,6 +6,7 @@
 #define TOML_ASSERT(expr) static_cast<void>(0)
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <functional>
@@ -414,6 +415,52 @@ class Reader {
                     });
   }
 
+  bool Readiness(const toml::node& v, const char* name, std::array<uint8_t, 3>* out) {
+    std::vector<uint8_t> bytes;
+    if (!Bytes(v, name, 3, &bytes)) return false;
+    if (bytes.size() != 3) return Fail(v, std::string("'") + name + "' must have 3 bytes (B, C and D of PID 01)");
+    *out = {bytes[0], bytes[1], bytes[2]};
+    return true;
+  }
+
+  bool Vin(const toml::node& v, ControlUnit* u) {
+    if (!String(v, "vin", &u->vin)) return false;
+    bool printable = std::all_of(u->vin.begin(), u->vin.end(), [](char c) { return c > ' ' && c < 0x7F; });
+    if (u->vin.size() != 17 || !printable) return Fail(v, "'vin' must be 17 characters without blanks");
+    return true;
+  }
+
+  // The values of a freeze frame by PID; PID 02 is the code that stored it.
+  bool FreezePids(const toml::node& n, ControlUnit* u) {
+    return ByteKeys(n, "freeze.pids", "PID",
+                    [&](uint8_t pid, const std::string& k, uint32_t line, const toml::node& value) {
+                      if (pid == 0x02 || pid % 0x20 == 0)
+                        return FailAt(line, "PID " + k + " is answered from the freeze frame's code");
+                      std::vector<uint8_t> data;
+                      if (!Bytes(value, "PID " + k, 4, &data)) return false;
+                      u->freeze[pid] = data;
+                      return true;
+                    });
+  }
+
+  // The freeze frame: the code that stored it and the values, by PID.
+  bool Freeze(const toml::node& n, ControlUnit* u) {
+    const toml::table* t = Table(n, "freeze");
+    if (!t) return false;
+    bool ok = Keys(*t, "freeze",
+                   {{"code",
+                     [&](const toml::node& v) {
+                       std::string text;
+                       if (!String(v, "code", &text)) return false;
+                       if (!ParseTroubleCode(text, &u->freeze_code) || u->freeze_code == 0)
+                         return Fail(v, "not a trouble code: " + Quoted(text));
+                       return true;
+                     }},
+                    {"pids", [&](const toml::node& v) { return FreezePids(v, u); }}});
+    if (ok && u->freeze_code == 0) return Fail(n, "a freeze frame needs the 'code' that stored it");
+    return ok;
+  }
+
   bool Units(const toml::node& n) {
     const toml::array* a = n.as_array();
     if (!a) return Fail(n, "'unit' must be a list of tables: [[car.unit]]");
@@ -432,14 +479,19 @@ class Reader {
                       {"lamp", [&](const toml::node& v) { return Bool(v, "lamp", &u.lamp); }},
                       {"codes", [&](const toml::node& v) { return Codes(v, "codes", &u.codes); }},
                       {"pending", [&](const toml::node& v) { return Codes(v, "pending", &u.pending); }},
-                      {"readiness",
+                      {"readiness", [&](const toml::node& v) { return Readiness(v, "readiness", &u.readiness); }},
+                      {"readiness_after_clear",
                        [&](const toml::node& v) {
-                         std::vector<uint8_t> bytes;
-                         if (!Bytes(v, "readiness", 3, &bytes)) return false;
-                         if (bytes.size() != 3) return Fail(v, "'readiness' must have 3 bytes (B, C and D of PID 01)");
-                         u.readiness = {bytes[0], bytes[1], bytes[2]};
-                         return true;
+                         u.has_readiness_after_clear = true;
+                         return Readiness(v, "readiness_after_clear", &u.readiness_after_clear);
                        }},
+                      {"permanent",
+                       [&](const toml::node& v) {
+                         u.has_permanent = true;
+                         return Codes(v, "permanent", &u.permanent);
+                       }},
+                      {"vin", [&](const toml::node& v) { return Vin(v, &u); }},
+                      {"freeze", [&](const toml::node& v) { return Freeze(v, &u); }},
                       {"pids", [&](const toml::node& v) { return Pids(v, &u); }},
                       {"negative", [&](const toml::node& v) { return Negative(v, &u); }}});
       if (!ok) return false;
@@ -617,11 +669,19 @@ Scenario DemoScenario() {
   engine.lamp = true;
   engine.codes = {0x0301, 0x0171, 0x0420, 0x0133};
   engine.pids = {{0x05, {0x7B}}, {0x0C, {0x0B, 0xB8}}, {0x0D, {0x00}}};
+  // P0420 stays past a clear until the catalyst monitor passes; P0301 stored the freeze
+  // frame: light load, engine warming up, 800 rpm at 30 km/h.
+  engine.has_permanent = true;
+  engine.permanent = {0x0420};
+  engine.freeze_code = 0x0301;
+  engine.freeze = {{0x04, {0x4D}}, {0x05, {0x5A}},       {0x06, {0x84}},
+                   {0x07, {0x7A}}, {0x0C, {0x0C, 0x80}}, {0x0D, {0x1E}}};
   ControlUnit gearbox;
   gearbox.name = "transmission";
   gearbox.address = 0x18;
   gearbox.codes = {0x0741};
   gearbox.readiness = {0, 0, 0};
+  gearbox.has_permanent = true;
   scenario.car.units = {engine, gearbox};
   return scenario;
 }

@@ -67,7 +67,22 @@ struct ControlUnit {
   std::vector<uint16_t> pending;                       // service 07
   std::array<uint8_t, 3> readiness{0x07, 0x65, 0x04};  // bytes B, C, D of PID 01
   std::map<uint8_t, std::vector<uint8_t>> pids;        // further service 01 PIDs
-  std::map<uint8_t, uint8_t> negative;                 // service: the code of "7F service code"
+  // Service 0A: the permanent codes, which a clear leaves; a unit without them does not
+  // answer the service at all.
+  bool has_permanent = false;
+  std::vector<uint16_t> permanent;
+  // Service 09 PID 02: the vehicle identification number, 17 characters; empty: the
+  // unit has no service 09.
+  std::string vin;
+  // Service 02, frame 0: the code that stored the freeze frame (0: none stored) and the
+  // values the unit kept then, by PID.
+  uint16_t freeze_code = 0;
+  std::map<uint8_t, std::vector<uint8_t>> freeze;
+  // What a clear leaves in bytes B, C and D of PID 01 (the monitors not yet run again);
+  // unless set, a clear leaves them as they were.
+  bool has_readiness_after_clear = false;
+  std::array<uint8_t, 3> readiness_after_clear{};
+  std::map<uint8_t, uint8_t> negative;  // service: the code of "7F service code"
 };
 
 struct Car {
