@@ -162,6 +162,8 @@ int PosixHost::PendingStop() {
   return 128 + signal;
 }
 
+bool PosixHost::StopAsked() const { return signal_owner == this && stop_signal != 0; }
+
 void PosixHost::CatchStopSignals() {
   if (signal_owner != nullptr) return;
   if (::pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;

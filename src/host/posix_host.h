@@ -75,6 +75,8 @@ class PosixHost : public pc::Host {
   // 128 + the number of the stop signal that came, once (SIGPIPE's when standard
   // output's reader has gone); 0 otherwise.
   int PendingStop() override;
+  // A stop signal has come and waits for PendingStop.
+  bool StopAsked() const;
 
   void Watch(HostInput* input);
   void Unwatch(HostInput* input);
