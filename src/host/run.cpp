@@ -116,10 +116,9 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
   if (!error.empty()) return Refuse(error);
   ControllerInput controller_input(controllers.input.get());
   if (controllers.input) host.Watch(&controller_input);
-  devices::RegisterControllerScriptVerbs();
 
   const bool on_terminal = Terminal::Available();
-  ScreenEnvironment screen(machine, env, /*headless=*/!on_terminal);
+  ScreenEnvironment screen(machine, env, /*headless=*/!on_terminal, devices::ControllerScriptVerbs());
   if (!screen.ok()) return Refuse(screen.error());
 
   // The terminal, when the run has one: the screen, the built-in display beside it, and

@@ -73,7 +73,9 @@ bool ReadScript(const char* file, std::string* text, std::string* reason) {
 
 }  // namespace
 
-ScreenEnvironment::ScreenEnvironment(pc::Machine& machine, const Environment& env, bool headless) : m_(machine) {
+ScreenEnvironment::ScreenEnvironment(pc::Machine& machine, const Environment& env, bool headless,
+                                     devices::ScriptVerbs verbs)
+    : m_(machine) {
   if (const char* dump = env("QUIVELAN_SCREEN_DUMP")) dump_file_ = dump;
   const char* file = env("QUIVELAN_SCRIPT");
   std::string text;
@@ -105,7 +107,7 @@ ScreenEnvironment::ScreenEnvironment(pc::Machine& machine, const Environment& en
     }
     return;
   }
-  script_ = std::make_unique<devices::InputScript>(machine, text, QuotedIfNeeded(file));
+  script_ = std::make_unique<devices::InputScript>(machine, text, QuotedIfNeeded(file), std::move(verbs));
   if (headless) script_->EndRunWhenDone(pc::Seconds(5));
 }
 

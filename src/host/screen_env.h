@@ -21,9 +21,10 @@ bool VideoFromEnvironment(const Environment& env, pc::MachineConfig& config, std
 
 class ScreenEnvironment {
  public:
-  // Starts QUIVELAN_SCRIPT's script. `headless`: nothing else can type, so the run
-  // ends when the program is still running five seconds after the script's end.
-  ScreenEnvironment(pc::Machine& machine, const Environment& env, bool headless);
+  // Starts QUIVELAN_SCRIPT's script, with `verbs` beside the runner's own. `headless`:
+  // nothing else can type, so the run ends when the program is still running five
+  // seconds after the script's end.
+  ScreenEnvironment(pc::Machine& machine, const Environment& env, bool headless, devices::ScriptVerbs verbs = {});
   ~ScreenEnvironment();
   ScreenEnvironment(const ScreenEnvironment&) = delete;
   ScreenEnvironment& operator=(const ScreenEnvironment&) = delete;

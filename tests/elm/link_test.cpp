@@ -5,6 +5,7 @@
 #include "base/settings.h"
 #include "pc/api.h"
 #include "serial/serial.h"
+#include "support/fake_host.h"
 #include "support/machine_fixture.h"
 #include "support/scripted_elm.h"
 
@@ -41,7 +42,7 @@ class LinkTest : public MachineTest {
 };
 
 TEST(Deadline, SecondOfTheMinute) {
-  pc::Host host;
+  testing_support::FakeHost host;
   struct Case {
     int now, n, want;
   } cases[] = {{10, 4, 14}, {55, 4, 59}, {57, 4, 1}, {58, 5, 3}, {59, 60, 59}, {0, 0, 0}, {55, 5, 0}};
@@ -95,7 +96,7 @@ TEST_F(LinkTest, DetectionOutcomes) {
       {"lower case is not the chip", "elm327\r>", "OK\r>", false, false},
   };
   for (const Case& c : cases) {
-    pc::Host host;
+    testing_support::FakeHost host;
     pc::Machine m(&host, At(12, 0, 10));
     m.MakeCurrent();
     ResetSystemGlobals();

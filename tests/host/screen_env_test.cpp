@@ -166,4 +166,38 @@ TEST_F(ScreenEnvironmentTest, AScriptOfExactlyTheLimitIsTaken) {
   EXPECT_EQ(over.error(), "QUIVELAN_SCRIPT=" + script + ": larger than 1048576 bytes, more than a script needs");
 }
 
+// The run hands its script the verbs of the controllers it plugged in: each runs, and
+// the run ends as any script's does once the program outlives it.
+TEST_F(ScreenEnvironmentTest, TheRealProgramsScriptMovesTheSimulatedControllers) {
+  const std::string script = dir_ + "/keys.txt";
+  struct Case {
+    const char* controller;
+    const char* actions;
+  } cases[] = {
+      {"QUIVELAN_JOYSTICK=sim", "joy 300 300\njoy-button 1 down\njoy-button 1 up\n"},
+      {"QUIVELAN_GAMEPAD=sim", "pad down down\npad down up\n"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(script) << c.actions;
+    testing_support::ProcessResult r =
+        testing_support::RunProcess(QUIVELAN_BINARY, {}, {"QUIVELAN_SCRIPT=" + script, c.controller});
+    EXPECT_EQ(r.exit_code, 255) << c.controller;
+    EXPECT_TRUE(r.err.ends_with(": the script has ended and the program still runs\n")) << c.controller << r.err;
+  }
+}
+
+TEST_F(ScreenEnvironmentTest, ItsScriptHasTheVerbsItIsGiven) {
+  const std::string script = dir_ + "/keys.txt";
+  std::ofstream(script) << "press Esc\n";
+  devices::ScriptVerbs verbs;
+  verbs["press"] = [](pc::Machine& m, const std::vector<std::string>& args, int64_t*) {
+    m.PushKey(args == std::vector<std::string>{"Esc"} ? 0x011B : 0);
+    return std::string();
+  };
+  host::ScreenEnvironment env(machine_, Vars({{"QUIVELAN_SCRIPT", script}}), true, verbs);
+  ASSERT_TRUE(env.ok()) << env.error();
+  EXPECT_EQ(pc::ReadKey(), 27);
+  EXPECT_EQ(env.script()->error(), "");
+}
+
 }  // namespace
