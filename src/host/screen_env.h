@@ -13,6 +13,9 @@
 
 namespace host {
 
+// The most a script file may hold: far more than any scenario's keys.
+constexpr size_t kMaxScriptBytes = 1 << 20;
+
 // The adapter named by QUIVELAN_VIDEO into `config`; false, and why, for a bad name.
 bool VideoFromEnvironment(const Environment& env, pc::MachineConfig& config, std::string* error);
 
