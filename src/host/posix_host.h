@@ -72,8 +72,11 @@ class PosixHost : public pc::Host {
   void WaitUntil(pc::Time until) override;
   // Serves whatever input is ready, without sleeping.
   void Service() override;
-  // 128 + the number of the stop signal that came, once; 0 otherwise.
+  // 128 + the number of the stop signal that came, once (SIGPIPE's when standard
+  // output's reader has gone); 0 otherwise.
   int PendingStop() override;
+  // A stop signal has come and waits for PendingStop.
+  bool StopAsked() const;
 
   void Watch(HostInput* input);
   void Unwatch(HostInput* input);
@@ -111,6 +114,7 @@ class PosixHost : public pc::Host {
   std::vector<HostInput*> polled_;
   std::vector<std::function<void()>> refreshes_;
   ConsoleStreams* streams_ = nullptr;
+  bool reader_gone_ = false;
   std::vector<std::pair<int, struct sigaction>> saved_actions_;  // and SIGPIPE's
 };
 

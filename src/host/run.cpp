@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -37,6 +39,22 @@ int Refuse(const std::string& message) {
 
 bool OnTerminal() { return ::isatty(STDIN_FILENO) || ::isatty(STDOUT_FILENO); }
 
+// Started in a terminal that curses cannot draw on (TERM unset or dumb) and with no
+// script to stand in for the user, the run could only sit there unseen: why, and what
+// to set, before it starts. The help screen needs no screen.
+std::string UnusableTerminal(const std::vector<std::string>& args, const Environment& env) {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO) || Terminal::Available()) return "";
+  const char* script = env("QUIVELAN_SCRIPT");
+  if (script && *script) return "";
+  for (const std::string& arg : args) {
+    if (arg == "/?" || arg == "?" || arg == "-?") return "";
+  }
+  const char* term = env("TERM");
+  std::string which = term && *term ? "TERM=" + QuotedIfNeeded(term) : "no TERM";
+  return "this terminal cannot show the screen (" + which +
+         "): set TERM to the terminal's type (TERM=xterm-256color, say) or run it in another terminal";
+}
+
 int RunToEnd(pc::Machine& machine, ProgramEntry program) {
   try {
     program();
@@ -68,8 +86,9 @@ class ControllerInput : public HostInput {
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& args, const Environment& env, ProgramEntry program) {
+  std::string error = UnusableTerminal(args, env);
+  if (!error.empty()) return Refuse(error);
   Wiring wiring;
-  std::string error;
   if (!ReadWiring(env, OnTerminal(), &wiring, &error)) return Refuse(error);
 
   PosixHost host(wiring.clock);
@@ -97,10 +116,9 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
   if (!error.empty()) return Refuse(error);
   ControllerInput controller_input(controllers.input.get());
   if (controllers.input) host.Watch(&controller_input);
-  devices::RegisterControllerScriptVerbs();
 
   const bool on_terminal = Terminal::Available();
-  ScreenEnvironment screen(machine, env, /*headless=*/!on_terminal);
+  ScreenEnvironment screen(machine, env, /*headless=*/!on_terminal, devices::ControllerScriptVerbs());
   if (!screen.ok()) return Refuse(screen.error());
 
   // The terminal, when the run has one: the screen, the built-in display beside it, and
@@ -133,13 +151,41 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
   return code;
 }
 
+namespace {
+
+// Text of the Linux options on standard output. A reader that has gone (`| head -1`)
+// ends it quietly, as it would end any filter; a device that takes nothing more
+// (/dev/full) is said.
+int PrintOut(std::string_view text) {
+  std::fflush(stdout);
+  while (!text.empty()) {
+    ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EPIPE) return kReaderGone;
+    if (n < 0) {
+      std::fprintf(stderr, "quivelan: cannot write to standard output: %s\n", std::strerror(errno));
+      return 1;
+    }
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+  return 0;
+}
+
+}  // namespace
+
 int RunQuivelan(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (TakeLinuxOptions(&args) == LinuxOption::kVersion) {
-    std::printf("%s\n", kVersionLine);
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  const std::string unknown = UnknownLinuxOption(args);
+  if (!unknown.empty()) {
+    std::fprintf(stderr, "quivelan: unknown option %s (quivelan --help lists the options)\n",
+                 QuotedIfNeeded(unknown).c_str());
+    return kWiringRefused;
   }
-  return RunProgram(args, ProcessEnvironment(), QuivelanMain);
+  bool linux_help = false;
+  if (TakeLinuxOptions(&args, &linux_help) == LinuxOption::kVersion) return PrintOut(std::string(kVersionLine) + "\n");
+  int code = RunProgram(args, ProcessEnvironment(), QuivelanMain);
+  if (linux_help && code == 0) return PrintOut(kLinuxHelp);
+  return code;
 }
 
 }  // namespace host

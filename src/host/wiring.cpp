@@ -183,7 +183,8 @@ bool SerialLines::Plug(const Wiring& wiring, PosixHost& host, pc::Machine& machi
         device = MakeBuiltinSerialDevice(line.builtin, line.baud, wiring.car, machine, &reason);
         break;
       case LineKind::kDevice: {
-        std::unique_ptr<TtyLine> tty = OpenDevice(wiring, com, &reason);
+        std::unique_ptr<TtyLine> tty = OpenDevice(
+            wiring, com, [&host] { return host.StopAsked(); }, &reason);
         input = tty.get();
         device = std::move(tty);
         break;
@@ -206,7 +207,8 @@ bool SerialLines::Plug(const Wiring& wiring, PosixHost& host, pc::Machine& machi
   return true;
 }
 
-std::unique_ptr<TtyLine> SerialLines::OpenDevice(const Wiring& wiring, int com, std::string* reason) {
+std::unique_ptr<TtyLine> SerialLines::OpenDevice(const Wiring& wiring, int com, const std::function<bool()>& stop_asked,
+                                                 std::string* reason) {
   const LineWiring& line = wiring.com[com];
   if (!line.find_speed) return TtyLine::Open(line.path, line.baud, reason);
   uint32_t baud = 0;
@@ -222,12 +224,12 @@ std::unique_ptr<TtyLine> SerialLines::OpenDevice(const Wiring& wiring, int com, 
       other.path = c;
       if (!SameDevice(other, wiring.com[1 - com])) candidates.push_back(c);
     }
-    tty = FindAdapter(candidates, &path, &baud, reason, &interrupted);
+    tty = FindAdapter(candidates, &path, &baud, reason, &interrupted, kAnswerWaitMs, stop_asked);
     if (tty)
       found_.push_back(Named(com, line) + ": the adapter on " + QuotedIfNeeded(path) + " answers at " +
                        std::to_string(baud) + " baud");
   } else {
-    tty = OpenAtAdapterSpeed(line.path, &baud, reason, &interrupted);
+    tty = OpenAtAdapterSpeed(line.path, &baud, reason, &interrupted, kAnswerWaitMs, stop_asked);
     if (tty) found_.push_back(Named(com, line) + ": the adapter answers at " + std::to_string(baud) + " baud");
   }
   return tty;

@@ -84,7 +84,8 @@ class SerialLines {
   const std::vector<std::string>& found() const { return found_; }
 
  private:
-  std::unique_ptr<TtyLine> OpenDevice(const Wiring& wiring, int com, std::string* reason);
+  std::unique_ptr<TtyLine> OpenDevice(const Wiring& wiring, int com, const std::function<bool()>& stop_asked,
+                                      std::string* reason);
 
   pc::Machine* machine_ = nullptr;
   std::unique_ptr<pc::SerialDevice> devices_[2];

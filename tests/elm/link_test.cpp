@@ -5,6 +5,7 @@
 #include "base/settings.h"
 #include "pc/api.h"
 #include "serial/serial.h"
+#include "support/fake_host.h"
 #include "support/machine_fixture.h"
 #include "support/scripted_elm.h"
 
@@ -48,13 +49,13 @@ struct FreshLink {
     m.uart(0).Plug(&elm);
     SerialOpen(0, kBaud9600, kParityNone, kDataBits8, kStopBits1, kFlowNone);
   }
-  pc::Host host;
+  testing_support::FakeHost host;
   pc::Machine m;
   ScriptedElm elm;
 };
 
 TEST(Deadline, SecondOfTheMinute) {
-  pc::Host host;
+  testing_support::FakeHost host;
   struct Case {
     int now, n, want;
   } cases[] = {{10, 4, 14}, {55, 4, 59}, {57, 4, 1}, {58, 5, 3}, {59, 60, 59}, {0, 0, 0}, {55, 5, 0}};
@@ -109,7 +110,7 @@ TEST_F(LinkTest, DetectionOutcomes) {
   };
   for (const Case& c : cases) {
     FreshLink link;
-    pc::Host& host = link.host;
+    testing_support::FakeHost& host = link.host;
     pc::Machine& m = link.m;
     ScriptedElm& elm = link.elm;
     if (!c.atz.empty()) elm.On("ATZ", c.atz);

@@ -6,6 +6,7 @@
 #include <termios.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -56,7 +57,10 @@ CursesScreen::CursesScreen(FILE* out, FILE* in, const char* term) : out_fd_(file
   // update must not stop for input that waits for it.
   keypad(stdscr, TRUE);
   typeahead(-1);
-  if (has_colors() && start_color() == OK) {
+  // NO_COLOR (no-color.org): a user who set it to anything wants no colour anywhere.
+  const char* no_colour = std::getenv("NO_COLOR");
+  const bool colour_wanted = no_colour == nullptr || *no_colour == '\0';
+  if (colour_wanted && has_colors() && start_color() == OK) {
     if (COLORS >= 16 && COLOR_PAIRS > 256) {
       use_default_colors();
       colours_ = 16;

@@ -1,5 +1,6 @@
 // One terminal under ncursesw, as a cell sink: the sixteen PC colours (folded to eight
-// on a terminal that has no more), blink, underline and the cursor.
+// on a terminal that has no more, none with NO_COLOR set), blink, underline and the
+// cursor.
 #pragma once
 
 #include <cstdio>

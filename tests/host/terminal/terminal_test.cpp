@@ -9,6 +9,7 @@
 #include "host/posix_host.h"
 #include "host/terminal/lcd_terminal_panel.h"
 #include "pc/api.h"
+#include "support/fake_host.h"
 #include "support/machine_fixture.h"
 #include "support/pty.h"
 #include "support/terminal_run.h"
@@ -205,7 +206,7 @@ TEST(TerminalOnTheHost, LinesAndKeysThroughTheHostsWait) {
 TEST(TerminalOnTheHost, TheBuiltInDisplayBesideTheScreen) {
   testing_support::Pty pty(25, 110);
   ASSERT_TRUE(pty.ok());
-  pc::Host host;
+  testing_support::FakeHost host;
   pc::Machine machine(&host);
   machine.MakeCurrent();
   ResetSystemGlobals();
