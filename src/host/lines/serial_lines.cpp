@@ -3,6 +3,7 @@
 #include "base/quote.h"
 #include "host/lines/adapter_search.h"
 #include "host/lines/builtin_devices.h"
+#include "host/lines/stream_line.h"
 #include "host/lines/tcp_line.h"
 #include "host/lines/tty_line.h"
 
@@ -12,6 +13,7 @@ bool SerialLines::Plug(const Wiring& wiring, PosixHost& host, pc::Machine& machi
   machine_ = &machine;
   for (int com = 0; com < 2; com++) {
     const LineWiring& line = wiring.com[com];
+    wired_[com] = line;
     std::string reason;
     std::unique_ptr<pc::SerialDevice> device;
     HostInput* input = nullptr;
@@ -71,6 +73,32 @@ std::unique_ptr<TtyLine> SerialLines::OpenDevice(const Wiring& wiring, int com, 
     if (tty) found_.push_back(ComSetting(com, line) + ": the adapter answers at " + std::to_string(baud) + " baud");
   }
   return tty;
+}
+
+std::vector<std::string> SerialLines::Lost() const {
+  std::vector<std::string> lost;
+  for (int com = 0; com < 2; com++) {
+    auto* stream = dynamic_cast<const StreamLine*>(devices_[com].get());
+    if (stream && !stream->end_reason().empty())
+      lost.push_back(ComSetting(com, wired_[com]) + ": the adapter went away during the run (" + stream->end_reason() +
+                     ")");
+  }
+  return lost;
+}
+
+std::string SerialLines::NotDetectedAdvice(int com) const {
+  const LineWiring& line = wired_[com];
+  const std::string variable = kComVariables[com];
+  if (line.kind == LineKind::kTcp)
+    return ComSetting(com, line) + ": no ELM32x answered: check that this computer is on the adapter's network and " +
+           "the address and port (35000 for most), and that the ignition is on";
+  if (line.kind != LineKind::kDevice) return "";
+  std::string advice = ComSetting(com, line) + ": no ELM32x answered: ";
+  if (!line.find_speed)
+    advice += "try " + variable + "=" + QuotedIfNeeded(line.path + "@auto") + " for its line speed, ";
+  advice += "check the cable and that the ignition is on";
+  if (!line.find_device) advice += ", or " + variable + "=auto to look on every serial device";
+  return advice;
 }
 
 void SerialLines::Unplug() {
