@@ -1,6 +1,6 @@
 # The two things a person wants: run the program on the built-in simulated car, and
 # run every test. Both configure and build first.
-.PHONY: run test build deps sanitize-test package clean
+.PHONY: run test build configure deps sanitize-test package clean
 
 # WERROR=ON turns every compiler warning into an error, as the CI builds do.
 WERROR ?= OFF
@@ -8,11 +8,15 @@ WERROR ?= OFF
 deps:
 	@scripts/install-deps
 
-build: deps
+configure: deps
 	cmake --preset default -DQUIVELAN_WERROR=$(WERROR) >/dev/null
+
+build: configure
 	cmake --build --preset default
 
-run: build
+# Only the program: the tests, benchmarks and fuzz targets wait for `make test`.
+run: configure
+	cmake --build --preset default --target quivelan
 	./build/quivelan $(ARGS)
 
 test: build

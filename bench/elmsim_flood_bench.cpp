@@ -52,7 +52,8 @@ void Flood(const char* what, int fd, pid_t sim, const std::string& unit, int sec
     pollfd p{fd, POLLIN | POLLOUT, 0};
     if (::poll(&p, 1, 100) <= 0) continue;
     char sink[65536];
-    if (p.revents & POLLIN) (void)::read(fd, sink, sizeof sink);
+    // What the chip answers is not measured: thrown away (an error shows at the next send).
+    if ((p.revents & POLLIN) && ::read(fd, sink, sizeof sink) < 0) continue;
     if (p.revents & POLLOUT) {
       ssize_t n = ::send(fd, block.data(), block.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
       if (n > 0) sent += static_cast<uint64_t>(n);

@@ -4,9 +4,23 @@
 include(GNUInstallDirs)
 
 install(TARGETS quivelan quivelan-elmsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/man/quivelan.1 ${CMAKE_SOURCE_DIR}/man/quivelan-elmsim.1
+# The manual pages and the changelog compressed, as Debian keeps them (-n: no name or
+# time in the header, so that the same sources make the same package).
+set(QUIVELAN_GZIPPED)
+foreach(doc man/quivelan.1 man/quivelan-elmsim.1 packaging/changelog)
+  set(gz ${CMAKE_BINARY_DIR}/${doc}.gz)
+  get_filename_component(gz_dir ${gz} DIRECTORY)
+  add_custom_command(OUTPUT ${gz} COMMAND ${CMAKE_COMMAND} -E make_directory ${gz_dir}
+                     COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/${doc} > ${gz}
+                     DEPENDS ${CMAKE_SOURCE_DIR}/${doc} VERBATIM)
+  list(APPEND QUIVELAN_GZIPPED ${gz})
+endforeach()
+add_custom_target(gzipped_docs ALL DEPENDS ${QUIVELAN_GZIPPED})
+install(FILES ${CMAKE_BINARY_DIR}/man/quivelan.1.gz ${CMAKE_BINARY_DIR}/man/quivelan-elmsim.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Where the README's links find its pictures.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/pictures DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
@@ -14,13 +28,15 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCD
 
 set(CPACK_PACKAGE_NAME quivelan)
 set(CPACK_PACKAGE_VERSION 0.96)
-set(CPACK_PACKAGE_CONTACT "Quivelan developers <quivelan@localhost>")
+set(CPACK_PACKAGE_CONTACT "The Quivelan team <team@quivelan.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reads and clears a car's trouble codes through an ELM32x OBD-II interface")
+# Each line of the long description at most 79 columns in the control file.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Quivelan asks a car for its check-engine lamp and stored emission-related trouble\n"
-    "codes through an ELM32x OBD-II adapter (USB, Bluetooth, WiFi), shows them with a\n"
-    "description on an 80x25 text screen or a 4x20 serial LCD, and clears them.\n"
-    "quivelan-elmsim serves a simulated interface and car to other OBD software.")
+    "Quivelan asks a car for its check-engine lamp and stored emission-related\n"
+    "trouble codes through an ELM32x OBD-II adapter (USB, Bluetooth, Wi-Fi),\n"
+    "shows them with a description on an 80x25 text screen or a 4x20 serial\n"
+    "LCD, and clears them. quivelan-elmsim serves a simulated interface and\n"
+    "car to other OBD software.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

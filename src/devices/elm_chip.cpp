@@ -16,6 +16,7 @@ constexpr size_t kMaxCommand = 64;
 constexpr size_t kMaxRequestBytes = 7;
 
 constexpr char kHex[] = "0123456789ABCDEF";
+constexpr char kLowerHex[] = "0123456789abcdef";
 
 bool IsHex(char c) { return HexDigit(c) >= 0; }
 
@@ -76,7 +77,7 @@ ElmChip::ElmChip(ElmBoard& board, const Scenario& scenario)
 void ElmChip::Restart(bool reset_protocol) {
   echo_ = true;
   linefeeds_ = scenario_.chip.linefeeds;
-  headers_ = false;
+  headers_ = scenario_.chip.headers;
   spaces_ = true;
   if (reset_protocol) protocol_ = stored_protocol_;
   bus_up_ = false;
@@ -286,6 +287,24 @@ void ElmChip::Stop() {
   board_.Transmit("STOPPED" + Eol() + Eol() + ">");
 }
 
+ElmChip::Reply ElmChip::Reset() {
+  const ChipSettings& chip = scenario_.chip;
+  Restart(true);
+  Reply reply;
+  reply.at = chip.reset_time;
+  reply.has_raw = true;
+  reply.raw = Eol() + Eol();
+  if (!chip.banner.empty()) reply.raw += chip.banner + Eol();
+  reply.raw += chip.identity + Eol() + Eol() + ">";
+  return reply;
+}
+
+// A clone whose echo cannot be turned off: it says "OK" to ATE0 all the same, or does
+// not know the command.
+ElmChip::Reply ElmChip::EchoStaysOn() const {
+  return Text(scenario_.chip.command_time, scenario_.chip.ate0 == EchoOff::kRefused ? "?" : "OK");
+}
+
 ElmChip::Reply ElmChip::AtCommand(const std::string& cmd) {
   const ChipSettings& chip = scenario_.chip;
   pc::Time t = chip.command_time;
@@ -298,14 +317,7 @@ ElmChip::Reply ElmChip::AtCommand(const std::string& cmd) {
     return true;
   };
 
-  if (cmd == "Z" || cmd == "WS") {
-    Restart(true);
-    Reply reply;
-    reply.at = chip.reset_time;
-    reply.has_raw = true;
-    reply.raw = Eol() + Eol() + chip.identity + Eol() + Eol() + ">";
-    return reply;
-  }
+  if (cmd == "Z" || cmd == "WS") return Reset();
   if (cmd == "D") {
     stored_protocol_ = chip.protocol;
     Restart(true);
@@ -313,6 +325,7 @@ ElmChip::Reply ElmChip::AtCommand(const std::string& cmd) {
   }
   if (cmd == "I") return Text(t, chip.identity);
   if (cmd == "@1") return Text(t, chip.description);
+  if (cmd == "E0" && chip.ate0 != EchoOff::kObeyed) return EchoStaysOn();
   if (flag("E", &echo_) || flag("L", &linefeeds_) || flag("H", &headers_) || flag("S", &spaces_)) return ok();
   if (cmd == "RV") {
     char volts[16];
@@ -425,12 +438,20 @@ ElmChip::Reply ElmChip::Request(const std::string& line) {
   return reply;
 }
 
+const char* ElmChip::Digits() const { return scenario_.chip.lowercase ? kLowerHex : kHex; }
+
+std::string ElmChip::ThreeDigits(unsigned value) const {
+  const char* digits = Digits();
+  return {digits[(value >> 8) & 15], digits[(value >> 4) & 15], digits[value & 15]};
+}
+
 std::string ElmChip::Bytes(const std::vector<uint8_t>& bytes) const {
+  const char* digits = Digits();
   std::string hex;
   for (uint8_t byte : bytes) {
     if (spaces_ && !hex.empty()) hex += ' ';
-    hex += kHex[byte >> 4];
-    hex += kHex[byte & 15];
+    hex += digits[byte >> 4];
+    hex += digits[byte & 15];
   }
   return hex;
 }
@@ -459,7 +480,7 @@ std::vector<std::string> ElmChip::FormatMessage(const CarMessage& m, Protocol p)
     id = Bytes({0x18, 0xDA, 0xF1, unit.address});
   } else {
     unsigned can_id = 0x7E8 + static_cast<unsigned>(m.unit);
-    id = {kHex[(can_id >> 8) & 15], kHex[(can_id >> 4) & 15], kHex[can_id & 15]};
+    id = ThreeDigits(can_id);
   }
   std::string sep = spaces_ ? " " : "";
   auto can_frame = [&](std::vector<uint8_t> bytes) {
@@ -475,9 +496,7 @@ std::vector<std::string> ElmChip::FormatMessage(const CarMessage& m, Protocol p)
   }
   std::vector<std::string> lines;
   if (!headers_) {
-    char len[8];
-    std::snprintf(len, sizeof len, "%03X", static_cast<unsigned>(d.size()));
-    lines.push_back(len);
+    lines.push_back(ThreeDigits(static_cast<unsigned>(d.size())));
   }
   size_t pos = 0;
   for (int index = 0; pos < d.size(); index++) {
@@ -495,7 +514,7 @@ std::vector<std::string> ElmChip::FormatMessage(const CarMessage& m, Protocol p)
       f.insert(f.end(), part.begin(), part.end());
       lines.push_back(can_frame(f));
     } else {
-      lines.push_back(std::string(1, kHex[index & 15]) + ":" + sep + Bytes(part));
+      lines.push_back(std::string(1, Digits()[index & 15]) + ":" + sep + Bytes(part));
     }
   }
   return lines;

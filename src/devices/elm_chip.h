@@ -48,12 +48,6 @@ class ElmChip {
   const std::string& heard() const { return heard_; }
   const Car& car() const { return car_.car(); }
   Car& car() { return car_.car(); }
-  // Between a command's carriage return and its prompt the chip takes no input.
-  bool busy() const { return busy_; }
-  bool echo() const { return echo_; }
-  bool linefeeds() const { return linefeeds_; }
-  bool headers() const { return headers_; }
-  bool spaces() const { return spaces_; }
 
  private:
   // What a command makes the chip send: pieces at times after the carriage return.
@@ -73,6 +67,8 @@ class ElmChip {
 
   void Execute(const std::string& line);
   Reply AtCommand(const std::string& cmd);
+  Reply Reset();
+  Reply EchoStaysOn() const;
   Reply Request(const std::string& cmd);
   Reply FaultReply(const Fault& fault, const Reply* normal, bool at_command) const;
   const Fault* MatchFault(const std::string& cmd);
@@ -81,6 +77,9 @@ class ElmChip {
   void Restart(bool reset_protocol);
   void Stop();
   std::string Eol() const { return linefeeds_ ? "\r\n" : "\r"; }
+  // The hexadecimal digits of answers, in the chip's case.
+  const char* Digits() const;
+  std::string ThreeDigits(unsigned value) const;  // a CAN identifier, a byte count
   std::string Bytes(const std::vector<uint8_t>& bytes) const;
   std::vector<std::string> FormatMessage(const CarMessage& m, Protocol p) const;
   Reply Text(pc::Time at, std::string line) const;
@@ -94,7 +93,7 @@ class ElmChip {
   std::vector<int> fault_hits_;
   std::string line_;
   std::string last_request_;
-  bool busy_ = false;
+  bool busy_ = false;  // between a command's carriage return and its prompt: no input taken
   uint64_t play_ = 0;  // the answer under way; the steps of a stopped one find it changed
 
   // An ELM327 searches for the bus itself and drops a request when a character comes in;

@@ -1,7 +1,5 @@
 #include "devices/input_script.h"
 
-#include <map>
-
 #include "base/quote.h"
 #include "devices/lcd_text.h"
 #include "pc/cp437.h"
@@ -15,11 +13,6 @@ namespace {
 
 constexpr pc::Time kRetry = pc::Milliseconds(10);
 constexpr int64_t kDefaultWaitForMs = 5000;
-
-std::map<std::string, ScriptVerb>& Verbs() {
-  static std::map<std::string, ScriptVerb> verbs;
-  return verbs;
-}
 
 bool BuiltIn(const std::string& verb) {
   return verb == "wait" || verb == "key" || verb == "type" || verb == "wait-for" || verb == "dump";
@@ -63,7 +56,7 @@ bool Number(const std::string& text, int64_t* n) {
 // menus there.
 bool OnScreen(pc::Machine& m, const std::string& text) {
   for (int row = 1; row <= 25; row++) {
-    if (pc::ScreenRowText(m, row).find(text) != std::string::npos) return true;
+    if (pc::ScreenRowText(m.video(), row).find(text) != std::string::npos) return true;
   }
   for (int com = 0; com < 2; com++) {
     const LcdDisplay* lcd = WrittenDisplay(m, com);
@@ -77,7 +70,7 @@ bool OnScreen(pc::Machine& m, const std::string& text) {
 std::string WriteDump(pc::Machine& m, const std::string& file) {
   int handle = 0;
   if (m.host().CreateFile(file, &handle) != pc::kDosOk) return "cannot create " + QuotedIfNeeded(file);
-  uint16_t write = m.host().WriteFile(handle, pc::ScreenDump(m) + DisplayDump(m));
+  uint16_t write = m.host().WriteFile(handle, pc::ScreenDump(m.video()) + DisplayDump(m));
   uint16_t close = m.host().CloseFile(handle);
   if (write != pc::kDosOk || close != pc::kDosOk) return "cannot write " + QuotedIfNeeded(file);
   return "";
@@ -85,10 +78,8 @@ std::string WriteDump(pc::Machine& m, const std::string& file) {
 
 }  // namespace
 
-void RegisterScriptVerb(const std::string& name, ScriptVerb verb) { Verbs()[name] = std::move(verb); }
-
-InputScript::InputScript(pc::Machine& machine, const std::string& text, std::string name)
-    : m_(machine), name_(std::move(name)) {
+InputScript::InputScript(pc::Machine& machine, const std::string& text, std::string name, ScriptVerbs verbs)
+    : m_(machine), name_(std::move(name)), verbs_(std::move(verbs)) {
   size_t start = 0;
   int number = 0;
   while (start <= text.size()) {
@@ -100,7 +91,7 @@ InputScript::InputScript(pc::Machine& machine, const std::string& text, std::str
       Fail(number, "unclosed quote");
     } else if (!line.words.empty()) {
       const std::string& verb = line.words[0];
-      if (!BuiltIn(verb) && !Verbs().count(verb)) Fail(number, "unknown action " + Quoted(verb, '"'));
+      if (!BuiltIn(verb) && !verbs_.count(verb)) Fail(number, "unknown action " + Quoted(verb, '"'));
       lines_.push_back(std::move(line));
     }
     start = end + 1;
@@ -178,7 +169,7 @@ void InputScript::Run() {
       if (!e.empty()) return Fail(line.number, e);
     } else {
       int64_t wait_ns = 0;
-      std::string e = Verbs()[verb](m_, args, &wait_ns);
+      std::string e = verbs_.at(verb)(m_, args, &wait_ns);
       if (!e.empty()) return Fail(line.number, e);
       if (wait_ns > 0) {
         next_++;

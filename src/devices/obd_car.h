@@ -22,7 +22,8 @@ class ObdCar {
 
   // The units' answers to a request, in the order they come; empty when no unit
   // answers. On CAN a unit answers in one message however long; on the older buses
-  // service 03 and 07 answers come in frames of three codes.
+  // service 03 and 07 answers come in frames of three codes. A unit that refuses a
+  // service answers "7F service code" and does nothing.
   std::vector<CarMessage> Request(const std::vector<uint8_t>& request, bool can);
 
   const Car& car() const { return car_; }
@@ -30,6 +31,9 @@ class ObdCar {
 
  private:
   void AnswerPid(size_t unit, uint8_t pid, std::vector<CarMessage>* out) const;
+  void AnswerFreezeFrame(size_t unit, uint8_t pid, uint8_t frame, std::vector<CarMessage>* out) const;
+  void AnswerVehicleInfo(size_t unit, uint8_t pid, bool can, std::vector<CarMessage>* out) const;
+  static void Clear(ControlUnit& u);
   void AnswerCodes(size_t unit, uint8_t service, const std::vector<uint16_t>& codes, bool can,
                    std::vector<CarMessage>* out) const;
 

@@ -6,9 +6,11 @@
 #define TOML_ASSERT(expr) static_cast<void>(0)
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "base/quote.h"
@@ -56,6 +58,12 @@ constexpr FaultName kFaultNames[] = {
     {"reply", FaultKind::kReply},
     {"delay", FaultKind::kDelay},
 };
+
+// A table key of two hexadecimal digits (a PID, a service) as its byte; -1 if it is not one.
+int HexPairKey(std::string_view key) {
+  int hi = key.size() == 2 ? HexDigit(key[0]) : -1, lo = key.size() == 2 ? HexDigit(key[1]) : -1;
+  return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
+}
 
 bool SameWords(std::string_view one, std::string_view other) {
   if (one.size() != other.size()) return false;
@@ -269,6 +277,33 @@ class Reader {
     return Fail(n, "unknown protocol " + Quoted(protocol_name));
   }
 
+  bool EchoOffValue(const toml::node& n, EchoOff* out) {
+    static constexpr std::pair<const char*, EchoOff> kNames[] = {
+        {"obeyed", EchoOff::kObeyed}, {"ignored", EchoOff::kIgnored}, {"refused", EchoOff::kRefused}};
+    std::string value;
+    if (!String(n, "ate0", &value)) return false;
+    for (const auto& [name, kind] : kNames) {
+      if (value == name) {
+        *out = kind;
+        return true;
+      }
+    }
+    return Fail(n, "'ate0' must be \"obeyed\", \"ignored\" or \"refused\"");
+  }
+
+  // One line of text: a line end or a prompt in it would end the reset text early.
+  bool Banner(const toml::node& n, std::string* out) {
+    std::string line;
+    if (!String(n, "banner", &line)) return false;
+    for (char c : line) {
+      if (static_cast<unsigned char>(c) < ' ' || c == 0x7F || c == '>') {
+        return Fail(n, "'banner' must be one line of text without '>'");
+      }
+    }
+    *out = line;
+    return true;
+  }
+
   bool Chip(const toml::node& n) {
     const toml::table* t = Table(n, "chip");
     if (!t) return false;
@@ -278,6 +313,10 @@ class Reader {
                  {"description", [&](const toml::node& v) { return String(v, "description", &c.description); }},
                  {"baud", [&](const toml::node& v) { return IntAs(v, "baud", 110, 115200, &c.baud); }},
                  {"linefeeds", [&](const toml::node& v) { return Bool(v, "linefeeds", &c.linefeeds); }},
+                 {"headers", [&](const toml::node& v) { return Bool(v, "headers", &c.headers); }},
+                 {"lowercase", [&](const toml::node& v) { return Bool(v, "lowercase", &c.lowercase); }},
+                 {"ate0", [&](const toml::node& v) { return EchoOffValue(v, &c.ate0); }},
+                 {"banner", [&](const toml::node& v) { return Banner(v, &c.banner); }},
                  {"protocol", [&](const toml::node& v) { return ProtocolValue(v, true, &c.protocol); }},
                  {"reset_time", [&](const toml::node& v) { return Seconds(v, "reset_time", &c.reset_time); }},
                  {"command_time", [&](const toml::node& v) { return Seconds(v, "command_time", &c.command_time); }},
@@ -341,24 +380,85 @@ class Reader {
     return true;
   }
 
-  bool Pids(const toml::node& n, ControlUnit* u) {
-    const toml::table* t = Table(n, "pids");
+  // A table keyed by two hexadecimal digits (PIDs, services); `each` reads an entry.
+  using ByteKeyReader = std::function<bool(uint8_t byte, const std::string& key, uint32_t line, const toml::node&)>;
+  bool ByteKeys(const toml::node& n, const char* table, const char* what, const ByteKeyReader& each) {
+    const toml::table* t = Table(n, table);
     if (!t) return false;
     for (const auto& [key, value] : *t) {
       std::string k(key.str());
-      int hi = k.size() == 2 ? HexDigit(k[0]) : -1, lo = k.size() == 2 ? HexDigit(k[1]) : -1;
-      if (hi < 0 || lo < 0)
-        return FailAt(key.source().begin.line, "PID " + Quoted(k) + " must be two hexadecimal digits");
-      uint8_t pid = static_cast<uint8_t>(hi * 16 + lo);
+      uint32_t line = key.source().begin.line;
+      int byte = HexPairKey(k);
+      if (byte < 0) return FailAt(line, std::string(what) + " " + Quoted(k) + " must be two hexadecimal digits");
+      if (!each(static_cast<uint8_t>(byte), k, line, value)) return false;
+    }
+    return true;
+  }
+
+  bool Pids(const toml::node& n, ControlUnit* u) {
+    return ByteKeys(n, "pids", "PID", [&](uint8_t pid, const std::string& k, uint32_t line, const toml::node& value) {
       // PID 01 comes from the codes and the lamp; the "supported" PIDs from the table itself.
-      if (pid == 0x01 || pid % 0x20 == 0) {
-        return FailAt(key.source().begin.line, "PID " + k + " is answered from the unit's codes and PIDs");
-      }
+      if (pid == 0x01 || pid % 0x20 == 0)
+        return FailAt(line, "PID " + k + " is answered from the unit's codes and PIDs");
       std::vector<uint8_t> data;
       if (!Bytes(value, "PID " + k, 4, &data)) return false;
       u->pids[pid] = data;
-    }
+      return true;
+    });
+  }
+
+  // The services a unit refuses, each to the response code of its negative answer.
+  bool Negative(const toml::node& n, ControlUnit* u) {
+    return ByteKeys(n, "negative", "service",
+                    [&](uint8_t service, const std::string& k, uint32_t, const toml::node& value) {
+                      return IntAs(value, ("response code of service " + k).c_str(), 0, 255, &u->negative[service]);
+                    });
+  }
+
+  bool Readiness(const toml::node& v, const char* name, std::array<uint8_t, 3>* out) {
+    std::vector<uint8_t> bytes;
+    if (!Bytes(v, name, 3, &bytes)) return false;
+    if (bytes.size() != 3) return Fail(v, std::string("'") + name + "' must have 3 bytes (B, C and D of PID 01)");
+    *out = {bytes[0], bytes[1], bytes[2]};
     return true;
+  }
+
+  bool Vin(const toml::node& v, ControlUnit* u) {
+    if (!String(v, "vin", &u->vin)) return false;
+    bool printable = std::all_of(u->vin.begin(), u->vin.end(), [](char c) { return c > ' ' && c < 0x7F; });
+    if (u->vin.size() != 17 || !printable) return Fail(v, "'vin' must be 17 characters without blanks");
+    return true;
+  }
+
+  // The values of a freeze frame by PID; PID 02 is the code that stored it.
+  bool FreezePids(const toml::node& n, ControlUnit* u) {
+    return ByteKeys(n, "freeze.pids", "PID",
+                    [&](uint8_t pid, const std::string& k, uint32_t line, const toml::node& value) {
+                      if (pid == 0x02 || pid % 0x20 == 0)
+                        return FailAt(line, "PID " + k + " is answered from the freeze frame's code");
+                      std::vector<uint8_t> data;
+                      if (!Bytes(value, "PID " + k, 4, &data)) return false;
+                      u->freeze[pid] = data;
+                      return true;
+                    });
+  }
+
+  // The freeze frame: the code that stored it and the values, by PID.
+  bool Freeze(const toml::node& n, ControlUnit* u) {
+    const toml::table* t = Table(n, "freeze");
+    if (!t) return false;
+    bool ok = Keys(*t, "freeze",
+                   {{"code",
+                     [&](const toml::node& v) {
+                       std::string text;
+                       if (!String(v, "code", &text)) return false;
+                       if (!ParseTroubleCode(text, &u->freeze_code) || u->freeze_code == 0)
+                         return Fail(v, "not a trouble code: " + Quoted(text));
+                       return true;
+                     }},
+                    {"pids", [&](const toml::node& v) { return FreezePids(v, u); }}});
+    if (ok && u->freeze_code == 0) return Fail(n, "a freeze frame needs the 'code' that stored it");
+    return ok;
   }
 
   bool Units(const toml::node& n) {
@@ -379,15 +479,21 @@ class Reader {
                       {"lamp", [&](const toml::node& v) { return Bool(v, "lamp", &u.lamp); }},
                       {"codes", [&](const toml::node& v) { return Codes(v, "codes", &u.codes); }},
                       {"pending", [&](const toml::node& v) { return Codes(v, "pending", &u.pending); }},
-                      {"readiness",
+                      {"readiness", [&](const toml::node& v) { return Readiness(v, "readiness", &u.readiness); }},
+                      {"readiness_after_clear",
                        [&](const toml::node& v) {
-                         std::vector<uint8_t> bytes;
-                         if (!Bytes(v, "readiness", 3, &bytes)) return false;
-                         if (bytes.size() != 3) return Fail(v, "'readiness' must have 3 bytes (B, C and D of PID 01)");
-                         u.readiness = {bytes[0], bytes[1], bytes[2]};
-                         return true;
+                         u.has_readiness_after_clear = true;
+                         return Readiness(v, "readiness_after_clear", &u.readiness_after_clear);
                        }},
-                      {"pids", [&](const toml::node& v) { return Pids(v, &u); }}});
+                      {"permanent",
+                       [&](const toml::node& v) {
+                         u.has_permanent = true;
+                         return Codes(v, "permanent", &u.permanent);
+                       }},
+                      {"vin", [&](const toml::node& v) { return Vin(v, &u); }},
+                      {"freeze", [&](const toml::node& v) { return Freeze(v, &u); }},
+                      {"pids", [&](const toml::node& v) { return Pids(v, &u); }},
+                      {"negative", [&](const toml::node& v) { return Negative(v, &u); }}});
       if (!ok) return false;
       for (const ControlUnit& other : units) {
         if (other.address == u.address) return Fail(e, "two units at address " + std::to_string(u.address));
@@ -563,11 +669,19 @@ Scenario DemoScenario() {
   engine.lamp = true;
   engine.codes = {0x0301, 0x0171, 0x0420, 0x0133};
   engine.pids = {{0x05, {0x7B}}, {0x0C, {0x0B, 0xB8}}, {0x0D, {0x00}}};
+  // P0420 stays past a clear until the catalyst monitor passes; P0301 stored the freeze
+  // frame: light load, engine warming up, 800 rpm at 30 km/h.
+  engine.has_permanent = true;
+  engine.permanent = {0x0420};
+  engine.freeze_code = 0x0301;
+  engine.freeze = {{0x04, {0x4D}}, {0x05, {0x5A}},       {0x06, {0x84}},
+                   {0x07, {0x7A}}, {0x0C, {0x0C, 0x80}}, {0x0D, {0x1E}}};
   ControlUnit gearbox;
   gearbox.name = "transmission";
   gearbox.address = 0x18;
   gearbox.codes = {0x0741};
   gearbox.readiness = {0, 0, 0};
+  gearbox.has_permanent = true;
   scenario.car.units = {engine, gearbox};
   return scenario;
 }

@@ -35,11 +35,18 @@ const char* ProtocolName(Protocol p);
 bool IsInitProtocol(Protocol p);
 bool IsCanProtocol(Protocol p);
 
+// What a chip does with ATE0: clones that cannot turn their echo off say "OK" or "?".
+enum class EchoOff : uint8_t { kObeyed, kIgnored, kRefused };
+
 struct ChipSettings {
   std::string identity = "ELM323 v2.0";                    // ATZ, ATI
   std::string description = "OBDII to RS232 Interpreter";  // AT@1
   uint32_t baud = 9600;
-  bool linefeeds = false;               // after a reset
+  bool linefeeds = false;  // after a reset
+  bool headers = false;    // after a reset (AT H1)
+  bool lowercase = false;  // hexadecimal digits of answers in lower case
+  EchoOff ate0 = EchoOff::kObeyed;
+  std::string banner;                   // a line of the reset text before the identity
   Protocol protocol = Protocol::kAuto;  // the stored default (AT SP)
   pc::Time reset_time = pc::Milliseconds(800);
   pc::Time command_time = pc::Milliseconds(2);      // an AT command
@@ -60,6 +67,22 @@ struct ControlUnit {
   std::vector<uint16_t> pending;                       // service 07
   std::array<uint8_t, 3> readiness{0x07, 0x65, 0x04};  // bytes B, C, D of PID 01
   std::map<uint8_t, std::vector<uint8_t>> pids;        // further service 01 PIDs
+  // Service 0A: the permanent codes, which a clear leaves; a unit without them does not
+  // answer the service at all.
+  bool has_permanent = false;
+  std::vector<uint16_t> permanent;
+  // Service 09 PID 02: the vehicle identification number, 17 characters; empty: the
+  // unit has no service 09.
+  std::string vin;
+  // Service 02, frame 0: the code that stored the freeze frame (0: none stored) and the
+  // values the unit kept then, by PID.
+  uint16_t freeze_code = 0;
+  std::map<uint8_t, std::vector<uint8_t>> freeze;
+  // What a clear leaves in bytes B, C and D of PID 01 (the monitors not yet run again);
+  // unless set, a clear leaves them as they were.
+  bool has_readiness_after_clear = false;
+  std::array<uint8_t, 3> readiness_after_clear{};
+  std::map<uint8_t, uint8_t> negative;  // service: the code of "7F service code"
 };
 
 struct Car {

@@ -2,16 +2,50 @@
 
 namespace host {
 
-LinuxOption TakeLinuxOptions(std::vector<std::string>* args) {
+namespace {
+
+bool DosHelp(const std::string& arg) { return arg == "/?" || arg == "?" || arg == "-?"; }
+bool LinuxHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
+
+}  // namespace
+
+LinuxOption TakeLinuxOptions(std::vector<std::string>* args, bool* linux_help) {
+  if (linux_help) *linux_help = false;
   for (std::string& arg : *args) {
-    if (arg == "/?" || arg == "?" || arg == "-?") return LinuxOption::kNone;
-    if (arg == "--help") {
+    if (DosHelp(arg)) return LinuxOption::kNone;
+    if (LinuxHelp(arg)) {
       arg = "/?";
+      if (linux_help) *linux_help = true;
       return LinuxOption::kNone;
     }
     if (arg == "--version") return LinuxOption::kVersion;
   }
   return LinuxOption::kNone;
 }
+
+std::string UnknownLinuxOption(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (DosHelp(arg) || LinuxHelp(arg) || arg == "--version") return "";
+    if (arg.starts_with("--")) return arg;
+  }
+  return "";
+}
+
+const char* const kLinuxHelp =
+    "\n"
+    "On Linux, what is plugged in is said in the environment:\n"
+    "  The adapter (by default the built-in simulated car, QUIVELAN_CAR=FILE):\n"
+    "    QUIVELAN_COM1=/dev/ttyUSB0@auto    USB or RS-232, at the speed it answers\n"
+    "    QUIVELAN_COM1=/dev/rfcomm0@auto    Bluetooth, once bound to rfcomm0\n"
+    "    QUIVELAN_COM1=auto                 the first serial device that answers\n"
+    "    QUIVELAN_COM1=tcp:HOST:35000       a WiFi adapter\n"
+    "  The display (/LCD): the built-in 4x20 one drawn in the terminal, or a real\n"
+    "    one on the other line: QUIVELAN_COM2=/dev/ttyUSB1 quivelan /LCD\n"
+    "  Controllers: QUIVELAN_JOYSTICK=/dev/input/js0 and, with /GPP,\n"
+    "    QUIVELAN_GAMEPAD=/dev/input/js1 (or sim: the simulated ones)\n"
+    "  The trace: QUIVELAN_TRACE=FILE records both COM lines for a bug report;\n"
+    "    QUIVELAN_CAR=FILE replays it\n"
+    "  The screen needs a terminal of 80x25 or more; NO_COLOR=1: no colour.\n"
+    "  --help, -h: this help; --version: the version line. More: man quivelan\n";
 
 }  // namespace host

@@ -1,5 +1,6 @@
-// The two options every Linux program takes, on top of the DOS command line: --help
-// is the help screen's own trigger, and --version prints the banner's version line.
+// The options every Linux program takes, on top of the DOS command line: --help (and
+// -h) is the help screen's own trigger followed by the computer's side of things,
+// --version prints the banner's version line, and any other "--" word is refused.
 #pragma once
 
 #include <string>
@@ -10,8 +11,18 @@ namespace host {
 enum class LinuxOption { kNone, kVersion };
 
 // Looks at the arguments in the program's order up to the first help trigger: a
-// --help there becomes "/?" (so the program stops there, as it would at "/?"), a
-// --version first is returned. Everything else is left to the program.
-LinuxOption TakeLinuxOptions(std::vector<std::string>* args);
+// --help or -h there becomes "/?" (so the program stops there, as it would at "/?"),
+// and `linux_help` says it was one of those; a --version first is returned.
+// Everything else is left to the program.
+LinuxOption TakeLinuxOptions(std::vector<std::string>* args, bool* linux_help = nullptr);
+
+// The first word up to the first help trigger that starts with "--" and is none of
+// the Linux options, or "". The DOS options keep their own rule (what the program
+// does not know it ignores).
+std::string UnknownLinuxOption(const std::vector<std::string>& args);
+
+// What --help adds after the program's own help screen: how this computer's adapter,
+// display, controllers and trace are named.
+extern const char* const kLinuxHelp;
 
 }  // namespace host

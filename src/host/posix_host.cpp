@@ -8,8 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <string>
 
-#include "host/terminal/terminal.h"
+#include "base/quote.h"
+#include "host/text_file.h"
+#include "pc/cp437.h"
 
 namespace host {
 
@@ -156,11 +160,17 @@ void PosixHost::Poll(const timespec* timeout) {
 }
 
 int PosixHost::PendingStop() {
+  if (reader_gone_) {
+    reader_gone_ = false;
+    return 128 + SIGPIPE;
+  }
   if (signal_owner != this || stop_signal == 0) return 0;
   int signal = stop_signal;
   stop_signal = 0;
   return 128 + signal;
 }
+
+bool PosixHost::StopAsked() const { return signal_owner == this && stop_signal != 0; }
 
 void PosixHost::CatchStopSignals() {
   if (signal_owner != nullptr) return;
@@ -203,6 +213,7 @@ uint16_t DosErrorFromErrno(int error) {
     case EMFILE:
     case ENFILE: return pc::kDosTooManyOpenFiles;
     case EACCES:
+    case ELOOP:
     case EPERM:
     case EISDIR:
     case EROFS:
@@ -210,6 +221,19 @@ uint16_t DosErrorFromErrno(int error) {
     case EBADF: return pc::kDosInvalidHandle;
     default: return pc::kDosDiskWriteError;  // ENOSPC, EIO, EPIPE, EDQUOT ...
   }
+}
+
+std::string LineOutputText(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (unsigned char byte : bytes) {
+    if (byte == 7 || byte == 8 || byte == 9 || byte == 10 || byte == 13) {
+      out += static_cast<char>(byte);
+    } else {
+      pc::AppendUtf8(out, pc::kCp437[byte]);
+    }
+  }
+  return out;
 }
 
 uint16_t WriteAll(int fd, std::string_view bytes) {
@@ -227,7 +251,14 @@ uint16_t WriteAll(int fd, std::string_view bytes) {
 // The program's bytes are code page 437 and may hold any control code.
 uint16_t PosixHost::WriteConsole(std::string_view bytes) {
   if (streams_) return streams_->WriteConsole(bytes);
-  return WriteAll(STDOUT_FILENO, LineOutputText(bytes));
+  uint16_t error = WriteAll(STDOUT_FILENO, LineOutputText(bytes));
+  // The reader of a pipe has had all it wanted (`quivelan /? | head -1`): the run ends
+  // quietly, as a filter does, and not with a disk error.
+  if (error != pc::kDosOk && errno == EPIPE) {
+    reader_gone_ = true;
+    return pc::kDosOk;
+  }
+  return error;
 }
 uint16_t PosixHost::WriteError(std::string_view bytes) {
   if (streams_) return streams_->WriteError(bytes);
@@ -235,8 +266,17 @@ uint16_t PosixHost::WriteError(std::string_view bytes) {
 }
 
 uint16_t PosixHost::CreateFile(const std::string& name, int* handle) {
-  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return DosErrorFromErrno(errno);
+  // Not through a symbolic link: one planted where the log goes could point at any file
+  // the user may write, and the log would empty it.
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) {
+    const int error = errno;
+    // The program's run-time error says only its number; which file and why is said here.
+    std::string line = "quivelan: cannot create " + QuotedIfNeeded(name) + ": " +
+                       (error == ELOOP ? kLinkNotFollowed : std::strerror(error)) + "\n";
+    WriteError(line);
+    return DosErrorFromErrno(error);
+  }
   *handle = fd;
   return pc::kDosOk;
 }

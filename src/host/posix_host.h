@@ -6,6 +6,8 @@
 #include <signal.h>
 
 #include <functional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -72,8 +74,11 @@ class PosixHost : public pc::Host {
   void WaitUntil(pc::Time until) override;
   // Serves whatever input is ready, without sleeping.
   void Service() override;
-  // 128 + the number of the stop signal that came, once; 0 otherwise.
+  // 128 + the number of the stop signal that came, once (SIGPIPE's when standard
+  // output's reader has gone); 0 otherwise.
   int PendingStop() override;
+  // A stop signal has come and waits for PendingStop.
+  bool StopAsked() const;
 
   void Watch(HostInput* input);
   void Unwatch(HostInput* input);
@@ -111,6 +116,7 @@ class PosixHost : public pc::Host {
   std::vector<HostInput*> polled_;
   std::vector<std::function<void()>> refreshes_;
   ConsoleStreams* streams_ = nullptr;
+  bool reader_gone_ = false;
   std::vector<std::pair<int, struct sigaction>> saved_actions_;  // and SIGPIPE's
 };
 
@@ -118,5 +124,9 @@ class PosixHost : public pc::Host {
 uint16_t DosErrorFromErrno(int error);
 // All of `bytes` to `fd`; the DOS error, or 0.
 uint16_t WriteAll(int fd, std::string_view bytes);
+// Console bytes (code page 437) for a terminal: UTF-8, and the controls that the DOS
+// console acts on (bell, backspace, tab, line feed, carriage return) as controls; every
+// other control code as its glyph, so that no escape sequence can come from the data.
+std::string LineOutputText(std::string_view bytes);
 
 }  // namespace host

@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "host/controllers/controllers.h"
 #include "host/crash_guard.h"
 #include "host/lines/builtin_devices.h"
+#include "host/lines/serial_lines.h"
 #include "host/lines/trace_recorder.h"
 #include "host/linux_options.h"
 #include "host/screen_env.h"
@@ -35,7 +39,36 @@ int Refuse(const std::string& message) {
   return kWiringRefused;
 }
 
+// The program's exit code when it found no ELM32x.
+constexpr int kNotDetected = 1;
+
+// The COM line the program looks for the chip on (0: COM1), as its options say.
+int ElmCom(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    std::string upper = arg;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper == "/COM2") return 1;
+  }
+  return 0;
+}
+
 bool OnTerminal() { return ::isatty(STDIN_FILENO) || ::isatty(STDOUT_FILENO); }
+
+// Started in a terminal that curses cannot draw on (TERM unset or dumb) and with no
+// script to stand in for the user, the run could only sit there unseen: why, and what
+// to set, before it starts. The help screen needs no screen.
+std::string UnusableTerminal(const std::vector<std::string>& args, const Environment& env) {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO) || Terminal::Available()) return "";
+  const char* script = env("QUIVELAN_SCRIPT");
+  if (script && *script) return "";
+  for (const std::string& arg : args) {
+    if (arg == "/?" || arg == "?" || arg == "-?") return "";
+  }
+  const char* term = env("TERM");
+  std::string which = term && *term ? "TERM=" + QuotedIfNeeded(term) : "no TERM";
+  return "this terminal cannot show the screen (" + which +
+         "): set TERM to the terminal's type (TERM=xterm-256color, say) or run it in another terminal";
+}
 
 int RunToEnd(pc::Machine& machine, ProgramEntry program) {
   try {
@@ -68,8 +101,9 @@ class ControllerInput : public HostInput {
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& args, const Environment& env, ProgramEntry program) {
+  std::string error = UnusableTerminal(args, env);
+  if (!error.empty()) return Refuse(error);
   Wiring wiring;
-  std::string error;
   if (!ReadWiring(env, OnTerminal(), &wiring, &error)) return Refuse(error);
 
   PosixHost host(wiring.clock);
@@ -97,10 +131,9 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
   if (!error.empty()) return Refuse(error);
   ControllerInput controller_input(controllers.input.get());
   if (controllers.input) host.Watch(&controller_input);
-  devices::RegisterControllerScriptVerbs();
 
   const bool on_terminal = Terminal::Available();
-  ScreenEnvironment screen(machine, env, /*headless=*/!on_terminal);
+  ScreenEnvironment screen(machine, env, /*headless=*/!on_terminal, devices::ControllerScriptVerbs());
   if (!screen.ok()) return Refuse(screen.error());
 
   // The terminal, when the run has one: the screen, the built-in display beside it, and
@@ -125,6 +158,13 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
   screen.AtExit();
   std::string replay_report;
   for (int com = 0; com < 2; com++) replay_report += ReplayReport(lines.device(com), wiring.car);
+  // After the program's own lines: what to try when it found no chip on a device of this
+  // computer, and which device went away under it.
+  if (code == kNotDetected) {
+    std::string advice = lines.NotDetectedAdvice(ElmCom(args));
+    if (!advice.empty()) replay_report += "quivelan: " + advice + "\n";
+  }
+  for (const std::string& lost : lines.Lost()) replay_report += "quivelan: " + lost + "\n";
   // Devices go before the terminal is given back, in the reverse order of plugging.
   lines.Unplug();
   trace.Finish();
@@ -133,13 +173,41 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
   return code;
 }
 
+namespace {
+
+// Text of the Linux options on standard output. A reader that has gone (`| head -1`)
+// ends it quietly, as it would end any filter; a device that takes nothing more
+// (/dev/full) is said.
+int PrintOut(std::string_view text) {
+  std::fflush(stdout);
+  while (!text.empty()) {
+    ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EPIPE) return kReaderGone;
+    if (n < 0) {
+      std::fprintf(stderr, "quivelan: cannot write to standard output: %s\n", std::strerror(errno));
+      return 1;
+    }
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+  return 0;
+}
+
+}  // namespace
+
 int RunQuivelan(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (TakeLinuxOptions(&args) == LinuxOption::kVersion) {
-    std::printf("%s\n", kVersionLine);
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  const std::string unknown = UnknownLinuxOption(args);
+  if (!unknown.empty()) {
+    std::fprintf(stderr, "quivelan: unknown option %s (quivelan --help lists the options)\n",
+                 QuotedIfNeeded(unknown).c_str());
+    return kWiringRefused;
   }
-  return RunProgram(args, ProcessEnvironment(), QuivelanMain);
+  bool linux_help = false;
+  if (TakeLinuxOptions(&args, &linux_help) == LinuxOption::kVersion) return PrintOut(std::string(kVersionLine) + "\n");
+  int code = RunProgram(args, ProcessEnvironment(), QuivelanMain);
+  if (linux_help && code == 0) return PrintOut(kLinuxHelp);
+  return code;
 }
 
 }  // namespace host

@@ -11,6 +11,9 @@ namespace host {
 
 // Exit code of a run that the wiring refused before the program started.
 constexpr int kWiringRefused = 2;
+// Exit code of a run whose standard output was a pipe that its reader closed, as a
+// filter killed by SIGPIPE would end.
+constexpr int kReaderGone = 128 + 13;
 
 using ProgramEntry = void (*)();
 

@@ -37,6 +37,11 @@ std::string& Buffer(Machine& m, TextFile& f) {
   return it->second;
 }
 
+// The program wrote memory directly; a write into the text screen takes the screen.
+void Written(Machine& m, uint16_t segment, uint16_t offset, uint32_t count) {
+  if (m.video().InTextScreen(segment, offset, count)) m.console().TakeScreen();
+}
+
 }  // namespace
 
 uint8_t PortIn(uint16_t port) {
@@ -69,12 +74,12 @@ uint32_t PeekL(uint16_t segment, uint16_t offset) { return Reading(segment, offs
 void PokeB(uint16_t segment, uint16_t offset, uint8_t v) {
   Machine& m = M();
   m.PokeB(segment, offset, v);
-  m.video().MemoryWritten(segment, offset, 1);
+  Written(m, segment, offset, 1);
 }
 void PokeW(uint16_t segment, uint16_t offset, uint16_t v) {
   Machine& m = M();
   m.PokeW(segment, offset, v);
-  m.video().MemoryWritten(segment, offset, 2);
+  Written(m, segment, offset, 2);
 }
 
 void MoveFromMemory(uint16_t segment, uint16_t offset, void* to, uint16_t count) {
@@ -87,7 +92,7 @@ void MoveToMemory(const void* from, uint16_t segment, uint16_t offset, uint16_t 
   Machine& m = M();
   const auto* src = static_cast<const uint8_t*>(from);
   for (uint16_t i = 0; i < count; i++) m.PokeB(segment, static_cast<uint16_t>(offset + i), src[i]);
-  m.video().MemoryWritten(segment, offset, count);
+  Written(m, segment, offset, count);
 }
 
 void* GetMem(uint16_t size) { return M().GetMem(size); }
@@ -160,25 +165,25 @@ void Close(TextFile& file) {
 
 void ConsoleWrite(const Str255& text) {
   Machine& m = M();
-  Console::Of(m).Write(text);
+  m.console().Write(text);
 }
 
 void ConsoleWriteLn(const Str255& text) {
   Machine& m = M();
-  Console::Of(m).Write(text);
-  Console::Of(m).NewLine();
+  m.console().Write(text);
+  m.console().NewLine();
 }
 
 bool KeyPressed() {
   Machine& m = M();
-  bool waiting = m.KeyWaiting() || Console::Of(m).ExtendedPending();
+  bool waiting = m.KeyWaiting() || m.console().ExtendedPending();
   if (!waiting) m.IdlePoll();
   return waiting;
 }
 
 uint8_t ReadKey() {
   Machine& m = M();
-  return Console::Of(m).ReadKey();
+  return m.console().ReadKey();
 }
 
 void Window(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {

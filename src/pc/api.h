@@ -16,15 +16,6 @@
 
 namespace pc {
 
-// A real-mode address: what an interrupt vector holds.
-struct FarPtr {
-  uint16_t offset = 0;
-  uint16_t segment = 0;
-  bool operator==(const FarPtr&) const = default;
-};
-using InterruptHandler = void (*)();
-using ExitProc = void (*)();
-
 // I/O ports.
 uint8_t PortIn(uint16_t port);
 void PortOut(uint16_t port, uint8_t value);

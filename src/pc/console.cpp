@@ -1,15 +1,13 @@
 #include "pc/console.h"
 
-#include "pc/machine.h"
+#include "pc/host.h"
 #include "pc/video.h"
 
 namespace pc {
 
-Console& Console::Of(Machine& m) { return m.console(); }
-
 void Console::Emit(std::string_view bytes) {
   if (screen_taken_) return;
-  if (uint16_t error = m_.host().WriteConsole(bytes)) m_.RunError(error);
+  if (uint16_t error = board_.host().WriteConsole(bytes)) board_.RunError(error);
 }
 
 void Console::Write(const Str255& text) {
@@ -18,7 +16,7 @@ void Console::Write(const Str255& text) {
 }
 
 void Console::NewLine() {
-  Video& v = m_.video();
+  Video& v = video_;
   v.SetCursorPosition(left_, v.cursor_row());
   if (v.cursor_row() >= bottom_) {
     Scroll();
@@ -29,7 +27,7 @@ void Console::NewLine() {
 }
 
 void Console::WriteChar(uint8_t c) {
-  Video& v = m_.video();
+  Video& v = video_;
   int x = v.cursor_column(), y = v.cursor_row();
   uint8_t* cell = v.text() + (y * 80 + x) * 2;
   cell[0] = c;
@@ -45,7 +43,7 @@ void Console::WriteChar(uint8_t c) {
 }
 
 void Console::Scroll() {
-  uint8_t* t = m_.video().text();
+  uint8_t* t = video_.text();
   for (int y = top_; y < bottom_; y++) {
     for (int x = left_; x <= right_; x++) {
       t[(y * 80 + x) * 2] = t[((y + 1) * 80 + x) * 2];
@@ -64,26 +62,26 @@ void Console::SetWindow(int x1, int y1, int x2, int y2) {
   top_ = y1 - 1;
   right_ = x2 - 1;
   bottom_ = y2 - 1;
-  m_.video().SetCursorPosition(left_, top_);
+  video_.SetCursorPosition(left_, top_);
 }
 
 void Console::GotoXY(int x, int y) {
   if (x < 1 || y < 1 || x > right_ - left_ + 1 || y > bottom_ - top_ + 1) return;
-  m_.video().SetCursorPosition(left_ + x - 1, top_ + y - 1);
+  video_.SetCursorPosition(left_ + x - 1, top_ + y - 1);
 }
 
-int Console::WhereX() const { return m_.video().cursor_column() - left_ + 1; }
-int Console::WhereY() const { return m_.video().cursor_row() - top_ + 1; }
+int Console::WhereX() const { return video_.cursor_column() - left_ + 1; }
+int Console::WhereY() const { return video_.cursor_row() - top_ + 1; }
 
 void Console::ClrScr() {
-  uint8_t* t = m_.video().text();
+  uint8_t* t = video_.text();
   for (int y = top_; y <= bottom_; y++) {
     for (int x = left_; x <= right_; x++) {
       t[(y * 80 + x) * 2] = ' ';
       t[(y * 80 + x) * 2 + 1] = attr_;
     }
   }
-  m_.video().SetCursorPosition(left_, top_);
+  video_.SetCursorPosition(left_, top_);
 }
 
 uint8_t Console::ReadKey() {
@@ -92,11 +90,11 @@ uint8_t Console::ReadKey() {
     pending_scan_ = 0;
     return scan;
   }
-  while (!m_.KeyWaiting()) {
-    m_.IdlePoll();
-    m_.Step();
+  while (!board_.KeyWaiting()) {
+    board_.IdlePoll();
+    board_.Step();
   }
-  uint16_t key = m_.TakeKey();
+  uint16_t key = board_.TakeKey();
   uint8_t c = static_cast<uint8_t>(key);
   if (c == 0 || (c == 0xE0 && (key >> 8) != 0)) {
     // Extended keys; the cursor block's E0 prefix reads as the keypad's keys.

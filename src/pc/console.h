@@ -6,17 +6,32 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/str255.h"
 
 namespace pc {
 
-class Machine;
+class Host;
+class Video;
+
+// What the console sees of the machine besides the screen: the host's line output, an
+// error that ends the program, and the keyboard, which a waiting read polls.
+class ConsoleBoard {
+ public:
+  virtual ~ConsoleBoard() = default;
+  virtual Host& host() = 0;
+  [[noreturn]] virtual void RunError(int code) = 0;
+  virtual bool KeyWaiting() = 0;
+  virtual uint16_t TakeKey() = 0;
+  // A read that found no key: the call only looked, and the machine moves on.
+  virtual void IdlePoll() = 0;
+  virtual void Step() = 0;
+};
 
 class Console {
  public:
-  explicit Console(Machine& machine) : m_(machine) {}
-  static Console& Of(Machine& m);
+  Console(ConsoleBoard& board, Video& video) : board_(board), video_(video) {}
 
   void Write(const Str255& text);
   void WriteChar(uint8_t c);
@@ -53,7 +68,8 @@ class Console {
   void Scroll();
   void Emit(std::string_view bytes);
 
-  Machine& m_;
+  ConsoleBoard& board_;
+  Video& video_;
   int left_ = 0, top_ = 0, right_ = 79, bottom_ = 24;
   uint8_t attr_ = 0x07;
   uint8_t pending_scan_ = 0;

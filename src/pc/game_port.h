@@ -8,8 +8,6 @@
 
 namespace pc {
 
-class Machine;
-
 // What is plugged into the game port.
 class GamePortDevice {
  public:
@@ -23,7 +21,6 @@ class GamePortDevice {
 
 class GamePort : public IoDevice {
  public:
-  explicit GamePort(Machine& machine) : m_(machine) {}
   uint8_t In(uint16_t port) override;
   void Out(uint16_t port, uint8_t value) override;
   void Plug(GamePortDevice* device) { device_ = device; }
@@ -31,7 +28,6 @@ class GamePort : public IoDevice {
   uint64_t reads() const { return reads_; }
 
  private:
-  Machine& m_;
   GamePortDevice* device_ = nullptr;
   uint64_t reads_ = 0;
 };

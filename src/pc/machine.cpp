@@ -27,15 +27,18 @@ int64_t TicksAt(int64_t ns_of_day) {
 
 }  // namespace
 
-Machine::Machine(Host* host, MachineConfig config) : host_(host), config_(std::move(config)), memory_(0x100000, 0) {
-  uarts_[0] = std::make_unique<Uart8250>(*this, uart::kCom1Base, uart::kCom1Irq);
-  uarts_[1] = std::make_unique<Uart8250>(*this, uart::kCom2Base, uart::kCom2Irq);
+Machine::Machine(Host* host, MachineConfig config) : host_(host), config_(std::move(config)) {
+  UartBoard& uart_board = *this;
+  uarts_[0] = std::make_unique<Uart8250>(uart_board, uart::kCom1Base, uart::kCom1Irq);
+  uarts_[1] = std::make_unique<Uart8250>(uart_board, uart::kCom2Base, uart::kCom2Irq);
   ports_.Map(pic::kCommandPort, pic::kMaskPort, &pic_);
   for (auto& u : uarts_) ports_.Map(u->base(), static_cast<uint16_t>(u->base() + uart::kPortCount - 1), u.get());
-  video_ = std::make_unique<Video>(*this, config_.adapter);
-  game_port_ = std::make_unique<GamePort>(*this);
+  video_ = std::make_unique<Video>(memory_, config_.adapter);
+  ports_.Map(video_->first_port(), video_->last_port(), video_.get());
+  game_port_ = std::make_unique<GamePort>();
   ports_.Map(game_port::kPort, game_port::kPort, game_port_.get());
-  console_ = std::make_unique<Console>(*this);
+  ConsoleBoard& console_board = *this;
+  console_ = std::make_unique<Console>(console_board, *video_);
   InitBiosData();
   video_->Reset();
 
@@ -66,29 +69,6 @@ void Machine::InitBiosData() {
   // Every vector points at the BIOS; the program's own handlers replace some.
   for (int v = 0; v < 256; v++)
     SetVector(static_cast<uint8_t>(v), FarPtr{static_cast<uint16_t>(0xFF00 + v), kBiosSegment});
-}
-
-uint8_t* Machine::Linear(uint16_t segment, uint16_t offset) {
-  return &memory_[((static_cast<uint32_t>(segment) << 4) + offset) & 0xFFFFF];
-}
-const uint8_t* Machine::Linear(uint16_t segment, uint16_t offset) const {
-  return &memory_[((static_cast<uint32_t>(segment) << 4) + offset) & 0xFFFFF];
-}
-uint8_t Machine::PeekB(uint16_t segment, uint16_t offset) const { return *Linear(segment, offset); }
-uint16_t Machine::PeekW(uint16_t segment, uint16_t offset) const {
-  return static_cast<uint16_t>(PeekB(segment, offset) | (PeekB(segment, static_cast<uint16_t>(offset + 1)) << 8));
-}
-uint32_t Machine::PeekL(uint16_t segment, uint16_t offset) const {
-  return PeekW(segment, offset) | (static_cast<uint32_t>(PeekW(segment, static_cast<uint16_t>(offset + 2))) << 16);
-}
-void Machine::PokeB(uint16_t segment, uint16_t offset, uint8_t v) { *Linear(segment, offset) = v; }
-void Machine::PokeW(uint16_t segment, uint16_t offset, uint16_t v) {
-  PokeB(segment, offset, static_cast<uint8_t>(v));
-  PokeB(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(v >> 8));
-}
-void Machine::PokeL(uint16_t segment, uint16_t offset, uint32_t v) {
-  PokeW(segment, offset, static_cast<uint16_t>(v));
-  PokeW(segment, static_cast<uint16_t>(offset + 2), static_cast<uint16_t>(v >> 16));
 }
 
 Time Machine::Now() const {
@@ -365,6 +345,8 @@ void Machine::FreeMem(void* p) {
     }
   }
 }
+
+void Machine::InterruptLine(int irq, bool level) { pic_.SetLine(irq, level); }
 
 void Machine::AddExitProc(ExitProc proc) { exit_procs_.push_back(proc); }
 

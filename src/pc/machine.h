@@ -9,26 +9,25 @@
 #include <string>
 #include <vector>
 
-#include "pc/api.h"
+#include "pc/console.h"
 #include "pc/host.h"
+#include "pc/memory.h"
 #include "pc/pic_8259.h"
 #include "pc/port_bus.h"
+#include "pc/registers.h"
 #include "pc/scheduler.h"
 #include "pc/time.h"
 #include "pc/uart_8250.h"
+#include "pc/video.h"
 
 namespace pc {
 
-class Video;
 class GamePort;
-class Console;
 
 // How the program ended: thrown by Halt to unwind to whoever runs the program.
 struct ProgramEnd {
   int code;
 };
-
-enum class Adapter { kVga, kEga, kCga, kMda };
 
 struct MachineConfig {
   Adapter adapter = Adapter::kVga;
@@ -36,7 +35,9 @@ struct MachineConfig {
   std::vector<std::string> args;          // the DOS command line, one word each
 };
 
-class Machine {
+// The machine owns the chips and is each one's board: a chip sees of it only what its
+// board names.
+class Machine final : private UartBoard, private ConsoleBoard {
  public:
   // Segments of the emulated first megabyte that the program and its BIOS use.
   static constexpr uint16_t kProgramCodeSegment = 0x1000;
@@ -70,9 +71,9 @@ class Machine {
   static Machine* Current();
   void MakeCurrent();
 
-  Host& host() { return *host_; }
+  Host& host() override { return *host_; }
   const MachineConfig& config() const { return config_; }
-  Scheduler& scheduler() { return scheduler_; }
+  Scheduler& scheduler() override { return scheduler_; }
   PortBus& ports() { return ports_; }
   Pic8259& pic() { return pic_; }
   Uart8250& uart(int index) { return *uarts_[index]; }
@@ -82,26 +83,27 @@ class Machine {
   // Text-file buffers of the run-time library, by handle.
   std::map<int, std::string>& text_buffers() { return text_buffers_; }
 
-  // The first megabyte, linear addresses wrapping at 1 MB as on an 8086.
-  uint8_t* Linear(uint16_t segment, uint16_t offset);
-  const uint8_t* Linear(uint16_t segment, uint16_t offset) const;
-  uint8_t PeekB(uint16_t segment, uint16_t offset) const;
-  uint16_t PeekW(uint16_t segment, uint16_t offset) const;
-  uint32_t PeekL(uint16_t segment, uint16_t offset) const;
-  void PokeB(uint16_t segment, uint16_t offset, uint8_t v);
-  void PokeW(uint16_t segment, uint16_t offset, uint16_t v);
-  void PokeL(uint16_t segment, uint16_t offset, uint32_t v);
+  // The first megabyte.
+  Memory& memory() { return memory_; }
+  uint8_t* Linear(uint16_t segment, uint16_t offset) { return memory_.Linear(segment, offset); }
+  const uint8_t* Linear(uint16_t segment, uint16_t offset) const { return memory_.Linear(segment, offset); }
+  uint8_t PeekB(uint16_t segment, uint16_t offset) const { return memory_.PeekB(segment, offset); }
+  uint16_t PeekW(uint16_t segment, uint16_t offset) const { return memory_.PeekW(segment, offset); }
+  uint32_t PeekL(uint16_t segment, uint16_t offset) const { return memory_.PeekL(segment, offset); }
+  void PokeB(uint16_t segment, uint16_t offset, uint8_t v) { memory_.PokeB(segment, offset, v); }
+  void PokeW(uint16_t segment, uint16_t offset, uint16_t v) { memory_.PokeW(segment, offset, v); }
+  void PokeL(uint16_t segment, uint16_t offset, uint32_t v) { memory_.PokeL(segment, offset, v); }
 
   // Time. Inside an event, EventTime is the event's own due time, so a device that
   // schedules its next step from it does not drift.
   Time Now() const;
   // Outside events, on the real clock, the time the machine has run its events to: what
   // the host brings in is then never stamped before an event that runs after it.
-  Time EventTime() const { return in_event_ ? event_time_ : host_->RealTime() ? ran_to_ : now_; }
+  Time EventTime() const override { return in_event_ ? event_time_ : host_->RealTime() ? ran_to_ : now_; }
   // What a device or the host brings in now is stamped at: the event time, and on the
   // real clock, outside events, the host's clock (input that wakes a sleep comes
   // before the machine has looked at the clock again).
-  Time InputTime();
+  Time InputTime() override;
   // The time as the machine last looked: exact on the virtual clock, at most a few
   // calls old on the real one, where it does not ask the host's clock.
   Time RecentTime() const { return host_->RealTime() ? clock_seen_ : now_; }
@@ -109,12 +111,12 @@ class Machine {
   uint32_t BiosTicks();
 
   // Every call into the machine: devices catch up, due interrupts run.
-  void Step();
+  void Step() override;
   // The call only looked at something; enough of them in a row and the program is
   // waiting, so time moves on to the next thing that can happen.
-  void IdlePoll();
+  void IdlePoll() override;
   // Something happened that the program may react to.
-  void Activity() {
+  void Activity() override {
     idle_polls_ = 0;
     active_ = true;
   }
@@ -136,8 +138,8 @@ class Machine {
   // Keyboard: a key as the keyboard interrupt would store it (scan code << 8 | char);
   // false when the BIOS buffer is full and the PC would beep.
   bool PushKey(uint16_t key);
-  bool KeyWaiting();
-  uint16_t TakeKey();
+  bool KeyWaiting() override;
+  uint16_t TakeKey() override;
 
   // The program's heap, taken from the machine so that it goes with it.
   void* GetMem(uint16_t size);
@@ -146,7 +148,7 @@ class Machine {
   // Program end. Exit procedures run once each, newest first, on every way out.
   void AddExitProc(ExitProc proc);
   [[noreturn]] void Halt(int code);
-  [[noreturn]] void RunError(int code);
+  [[noreturn]] void RunError(int code) override;
   bool ended() const { return ended_; }
   int exit_code() const { return exit_code_; }
   // A device ends the run (a script that failed), as a signal would: the program's
@@ -157,6 +159,9 @@ class Machine {
   uint64_t call_count() const { return calls_; }
 
  private:
+  // UartBoard
+  void InterruptLine(int irq, bool level) override;
+
   void RunDue(Time limit);
   void WaitRealTime(Time next);
   void WaitRealTimeUntil(Time t, bool service);
@@ -175,7 +180,7 @@ class Machine {
   std::unique_ptr<GamePort> game_port_;
   std::unique_ptr<Console> console_;
   std::map<int, std::string> text_buffers_;
-  std::vector<uint8_t> memory_;
+  Memory memory_;
 
   Time now_{};  // virtual clock
   Time event_time_{};

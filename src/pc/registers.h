@@ -1,9 +1,19 @@
-// The CPU registers a program sets up before a software interrupt, and reads after it.
+// The CPU registers a program sets up before a software interrupt, and reads after it,
+// and the real-mode addresses its vectors and handlers are.
 #pragma once
 
 #include <cstdint>
 
 namespace pc {
+
+// A real-mode address: what an interrupt vector holds.
+struct FarPtr {
+  uint16_t offset = 0;
+  uint16_t segment = 0;
+  bool operator==(const FarPtr&) const = default;
+};
+using InterruptHandler = void (*)();
+using ExitProc = void (*)();
 
 struct Registers {
   uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, bp = 0, ds = 0, es = 0, flags = 0;

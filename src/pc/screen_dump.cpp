@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "pc/cp437.h"
-#include "pc/machine.h"
 #include "pc/video.h"
 
 namespace pc {
@@ -21,17 +20,16 @@ const char* AdapterName(Adapter a) {
 }
 }  // namespace
 
-std::string ScreenRowText(Machine& machine, int row) {
-  const uint8_t* t = machine.video().text() + (row - 1) * 160;
+std::string ScreenRowText(const Video& video, int row) {
+  const uint8_t* t = video.text() + (row - 1) * 160;
   std::string out;
   for (int x = 0; x < 80; x++) AppendUtf8(out, kCp437[t[x * 2]]);
   return out;
 }
 
-std::string ScreenDump(Machine& machine) {
-  Video& v = machine.video();
+std::string ScreenDump(const Video& v) {
   std::string out;
-  for (int y = 1; y <= 25; y++) out += ScreenRowText(machine, y) + "\n";
+  for (int y = 1; y <= 25; y++) out += ScreenRowText(v, y) + "\n";
   out += "\n";
   const uint8_t* t = v.text();
   char hex[3];

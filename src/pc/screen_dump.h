@@ -16,10 +16,10 @@
 
 namespace pc {
 
-class Machine;
+class Video;
 
-std::string ScreenDump(Machine& machine);
+std::string ScreenDump(const Video& video);
 // Row `row` (1-based) of the screen's characters, as in the dump.
-std::string ScreenRowText(Machine& machine, int row);
+std::string ScreenRowText(const Video& video, int row);
 
 }  // namespace pc

@@ -1,18 +1,18 @@
 #include "pc/uart_8250.h"
 
-#include "pc/machine.h"
+#include "pc/scheduler.h"
 
 namespace pc {
 
 using namespace uart;
 
-Uart8250::Uart8250(Machine& machine, uint16_t base, int irq) : m_(machine), base_(base), irq_(irq) {}
+Uart8250::Uart8250(UartBoard& board, uint16_t base, int irq) : board_(board), base_(base), irq_(irq) {}
 
 void Uart8250::Plug(SerialDevice* device) {
   bool was_plugged = device_ != nullptr;
   device_ = device;
   if (device_) device_->Attach(this);
-  if (tap_ && (was_plugged || device_)) tap_->Plugged(m_.EventTime(), device_ != nullptr);
+  if (tap_ && (was_plugged || device_)) tap_->Plugged(board_.EventTime(), device_ != nullptr);
 }
 
 Time Uart8250::CharTime() const { return pc::CharTime({line_.baud, lcr_, mcr_}); }
@@ -98,7 +98,7 @@ void Uart8250::LineSettingsChanged() {
   LineSettings next{divisor_ ? kClock / divisor_ : 0, lcr_, mcr_};
   if (next == line_) return;
   line_ = next;
-  if (tap_) tap_->LineChanged(m_.EventTime(), line_);
+  if (tap_) tap_->LineChanged(board_.EventTime(), line_);
   if (device_ && !(mcr_ & Mcr::Loop)) device_->LineChanged(line_);
 }
 
@@ -109,7 +109,7 @@ uint8_t Uart8250::ReadRbr() {
 }
 
 void Uart8250::WriteThr(uint8_t value) {
-  m_.Activity();
+  board_.Activity();
   thr_ = value;
   thr_full_ = true;
   thre_irq_ = false;
@@ -124,7 +124,7 @@ void Uart8250::StartShift() {
   shifting_ = true;
   lsr_ |= Lsr::ThrEmpty;
   if (ier_ & Ier::ThrEmpty) thre_irq_ = true;
-  m_.scheduler().At(m_.EventTime() + CharTime(), [this] { ShiftDone(); });
+  board_.scheduler().At(board_.EventTime() + CharTime(), [this] { ShiftDone(); });
 }
 
 void Uart8250::ShiftDone() {
@@ -133,7 +133,7 @@ void Uart8250::ShiftDone() {
   if (mcr_ & Mcr::Loop) {
     ReceiveChar(sent);
   } else {
-    if (tap_) tap_->FromPc(m_.EventTime(), sent);
+    if (tap_) tap_->FromPc(board_.EventTime(), sent);
     if (device_) device_->ReceiveFromPc(sent, line_);
   }
   if (thr_full_) {
@@ -145,7 +145,7 @@ void Uart8250::ShiftDone() {
 }
 
 void Uart8250::SendToPc(uint8_t byte) {
-  const Time now = m_.InputTime();
+  const Time now = board_.InputTime();
   if (tap_) tap_->ToPc(now, byte);
   incoming_.push_back(byte);
   ScheduleArrival(now);
@@ -158,7 +158,7 @@ void Uart8250::ScheduleArrival(Time now) {
   Time done = start + CharTime();
   line_free_at_ = done;
   arrival_scheduled_ = true;
-  m_.scheduler().At(done, [this] { Arrive(); });
+  board_.scheduler().At(done, [this] { Arrive(); });
 }
 
 void Uart8250::Arrive() {
@@ -167,11 +167,11 @@ void Uart8250::Arrive() {
   uint8_t byte = incoming_.front();
   incoming_.pop_front();
   if (!(mcr_ & Mcr::Loop)) ReceiveChar(byte);
-  ScheduleArrival(m_.EventTime());
+  ScheduleArrival(board_.EventTime());
 }
 
 void Uart8250::ReceiveChar(uint8_t byte) {
-  m_.Activity();
+  board_.Activity();
   if (lsr_ & Lsr::DataReady) {
     lsr_ |= Lsr::Overrun;
     overruns_++;
@@ -185,7 +185,7 @@ void Uart8250::UpdateIrq() {
   bool request = ((ier_ & Ier::RxData) && (lsr_ & Lsr::DataReady)) ||
                  ((ier_ & Ier::LineStatus) && (lsr_ & Lsr::Overrun)) || ((ier_ & Ier::ThrEmpty) && thre_irq_);
   // OUT2 connects the UART's interrupt output to the bus on every PC serial card.
-  m_.pic().SetLine(irq_, request && (mcr_ & Mcr::Out2));
+  board_.InterruptLine(irq_, request && (mcr_ & Mcr::Out2));
 }
 
 }  // namespace pc

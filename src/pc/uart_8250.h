@@ -14,11 +14,26 @@
 
 namespace pc {
 
-class Machine;
+class Scheduler;
+
+// What the UART sees of the machine: the time, the scheduler its characters' times go
+// on, its interrupt line to the controller, and the count of what the program may
+// react to.
+class UartBoard {
+ public:
+  virtual ~UartBoard() = default;
+  // Inside an event, the event's own due time.
+  virtual Time EventTime() const = 0;
+  // What comes in from the line's far side is stamped at.
+  virtual Time InputTime() = 0;
+  virtual Scheduler& scheduler() = 0;
+  virtual void InterruptLine(int irq, bool level) = 0;
+  virtual void Activity() = 0;
+};
 
 class Uart8250 : public IoDevice, public SerialLink {
  public:
-  Uart8250(Machine& machine, uint16_t base, int irq);
+  Uart8250(UartBoard& board, uint16_t base, int irq);
 
   uint8_t In(uint16_t port) override;
   void Out(uint16_t port, uint8_t value) override;
@@ -55,7 +70,7 @@ class Uart8250 : public IoDevice, public SerialLink {
   void UpdateIrq();
   Time CharTime() const;
 
-  Machine& m_;
+  UartBoard& board_;
   uint16_t base_;
   int irq_;
   SerialDevice* device_ = nullptr;

@@ -1,8 +1,6 @@
 #include "pc/video.h"
 
 #include "pc/bios_data.h"
-#include "pc/console.h"
-#include "pc/machine.h"
 #include "pc/registers.h"
 
 namespace pc {
@@ -12,13 +10,7 @@ using namespace bda;
 constexpr uint16_t kBda = kSegment;
 }  // namespace
 
-Video::Video(Machine& machine, Adapter adapter) : m_(machine), adapter_(adapter) {
-  if (mono()) {
-    m_.ports().Map(video::kMonoCrtc, video::kMonoStatus, this);
-  } else {
-    m_.ports().Map(video::kColourCrtc, video::kColourStatus, this);
-  }
-}
+Video::Video(Memory& memory, Adapter adapter) : memory_(memory), adapter_(adapter) {}
 
 bool Video::mono() const { return adapter_ == Adapter::kMda; }
 
@@ -31,17 +23,17 @@ uint16_t Video::EquipmentWord() const {
 }
 
 void Video::Reset() {
-  m_.PokeW(kBda, kEquipmentWord, EquipmentWord());
-  m_.PokeB(kBda, kVideoMode, mono() ? kModeMonoText : kModeColourText80);
-  m_.PokeW(kBda, kScreenColumns, 80);
-  m_.PokeW(kBda, kPageSize, 4096);
-  m_.PokeW(kBda, kPageStart, 0);
-  m_.PokeB(kBda, kActivePage, 0);
-  m_.PokeW(kBda, kCrtcPort, mono() ? video::kMonoCrtc : video::kColourCrtc);
+  memory_.PokeW(kBda, kEquipmentWord, EquipmentWord());
+  memory_.PokeB(kBda, kVideoMode, mono() ? kModeMonoText : kModeColourText80);
+  memory_.PokeW(kBda, kScreenColumns, 80);
+  memory_.PokeW(kBda, kPageSize, 4096);
+  memory_.PokeW(kBda, kPageStart, 0);
+  memory_.PokeB(kBda, kActivePage, 0);
+  memory_.PokeW(kBda, kCrtcPort, mono() ? video::kMonoCrtc : video::kColourCrtc);
   mode_control_ = 0x29;  // 80x25 text, video on, blinking: what both BIOSes set
-  m_.PokeB(kBda, kModeControl, mode_control_);
-  m_.PokeB(kBda, kScreenRowsMinusOne, 24);
-  m_.PokeW(kBda, kCursorShape, mono() ? 0x0C0D : 0x0607);
+  memory_.PokeB(kBda, kModeControl, mode_control_);
+  memory_.PokeB(kBda, kScreenRowsMinusOne, 24);
+  memory_.PokeW(kBda, kCursorShape, mono() ? 0x0C0D : 0x0607);
   ega_blink_ = true;
   uint8_t* t = text();
   for (int i = 0; i < 80 * 25; i++) {
@@ -51,14 +43,15 @@ void Video::Reset() {
   SetCursorPosition(0, 0);
 }
 
-uint8_t* Video::text() { return m_.Linear(segment(), 0); }
+uint8_t* Video::text() { return memory_.Linear(segment(), 0); }
+const uint8_t* Video::text() const { return memory_.Linear(segment(), 0); }
 
 bool Video::blink() const {
   if (adapter_ == Adapter::kEga || adapter_ == Adapter::kVga) return ega_blink_;
   return (mode_control_ & video::kModeControlBlink) != 0;
 }
 
-uint16_t Video::cursor_shape() const { return m_.PeekW(kBda, kCursorShape); }
+uint16_t Video::cursor_shape() const { return memory_.PeekW(kBda, kCursorShape); }
 
 bool Video::cursor_hidden() const {
   uint16_t shape = cursor_shape();
@@ -68,18 +61,18 @@ bool Video::cursor_hidden() const {
   return (start & 0x20) || ((start & 0x1F) > (end & 0x1F));
 }
 
-int Video::cursor_column() const { return m_.PeekB(kBda, kCursorColumn); }
-int Video::cursor_row() const { return m_.PeekB(kBda, kCursorRow); }
+int Video::cursor_column() const { return memory_.PeekB(kBda, kCursorColumn); }
+int Video::cursor_row() const { return memory_.PeekB(kBda, kCursorRow); }
 
 void Video::SetCursorPosition(int column, int row) {
-  m_.PokeB(kBda, kCursorColumn, static_cast<uint8_t>(column));
-  m_.PokeB(kBda, kCursorRow, static_cast<uint8_t>(row));
+  memory_.PokeB(kBda, kCursorColumn, static_cast<uint8_t>(column));
+  memory_.PokeB(kBda, kCursorRow, static_cast<uint8_t>(row));
 }
 
-void Video::MemoryWritten(uint16_t segment, uint16_t offset, uint32_t count) {
+bool Video::InTextScreen(uint16_t segment, uint16_t offset, uint32_t count) const {
   uint32_t start = (static_cast<uint32_t>(segment) << 4) + offset;
   uint32_t vram = static_cast<uint32_t>(this->segment()) << 4;
-  if (start < vram + 4000 && start + count > vram) m_.console().TakeScreen();
+  return start < vram + 4000 && start + count > vram;
 }
 
 uint8_t Video::In(uint16_t port) {
@@ -88,7 +81,6 @@ uint8_t Video::In(uint16_t port) {
 }
 
 void Video::Out(uint16_t port, uint8_t value) {
-  port_writes_++;
   if (port == video::kColourModeControl || port == video::kMonoModeControl) {
     // EGA and VGA ignore the old mode-control port; only CGA and MDA have it.
     if (adapter_ == Adapter::kCga || adapter_ == Adapter::kMda) mode_control_ = value;
@@ -100,7 +92,7 @@ void Video::Out(uint16_t port, uint8_t value) {
 void Video::Int10(Registers& regs) {
   switch (regs.ah()) {
     case 0x01:  // set cursor shape: CH start line, CL end line; the BIOS keeps a copy
-      m_.PokeW(kBda, kCursorShape, regs.cx);
+      memory_.PokeW(kBda, kCursorShape, regs.cx);
       return;
     case 0x02: SetCursorPosition(regs.dl(), regs.dh()); return;
     case 0x03:
@@ -109,7 +101,7 @@ void Video::Int10(Registers& regs) {
       regs.cx = cursor_shape();
       return;
     case 0x0F:
-      regs.set_al(m_.PeekB(kBda, kVideoMode));
+      regs.set_al(memory_.PeekB(kBda, kVideoMode));
       regs.set_ah(80);
       regs.set_bh(0);
       return;

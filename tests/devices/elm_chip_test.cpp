@@ -272,6 +272,177 @@ INSTANTIATE_TEST_SUITE_P(
             "ignition off, the protocol set: no search", kCan327Off, {"ATE0", "ATSP6"}, "01 01", "NO DATA\r\r>"},
         ExchangeCase{"ignition off: nothing found to show", kCan327Off, {"ATE0", "01 01"}, "ATDPN", "0\r\r>"}));
 
+// ELM327 clones as owners have them: stored defaults that differ from the chip's, and
+// manners of their own. One CAN unit holds P0133 and P0234 unless a case says otherwise.
+Scenario With(Scenario s, void (*change)(Scenario&)) {
+  change(s);
+  return s;
+}
+Scenario Clone(Protocol p, void (*change)(Scenario&)) {
+  Scenario s = DemoOn(p, "ELM327 v1.5");
+  s.car.units.resize(1);
+  s.car.units[0].codes = {0x0133, 0x0234};
+  return With(s, change);
+}
+
+const Scenario kHeaders = Clone(Protocol::kCan11x500, [](Scenario& s) { s.chip.headers = true; });
+const Scenario kHeaders29 = Clone(Protocol::kCan29x500, [](Scenario& s) { s.chip.headers = true; });
+const Scenario kHeadersLinefeeds = Clone(Protocol::kCan11x500, [](Scenario& s) {
+  s.chip.headers = true;
+  s.chip.linefeeds = true;
+});
+const Scenario kHeadersDemo = With(kCan327, [](Scenario& s) { s.chip.headers = true; });
+const Scenario kHeadersSlow =
+    With(DemoOn(Protocol::kIso9141, "ELM327 v1.5"), [](Scenario& s) { s.chip.headers = true; });
+const Scenario kLower = Clone(Protocol::kCan11x500, [](Scenario& s) {
+  s.chip.lowercase = true;
+  s.car.units[0].codes = {0x013A, 0x0B0F};
+});
+const Scenario kLowerDemo = With(kCan327, [](Scenario& s) { s.chip.lowercase = true; });
+const Scenario kLowerSlow = With(DemoOn(Protocol::kIso9141, "ELM327 v1.5"), [](Scenario& s) {
+  s.chip.lowercase = true;
+  s.chip.headers = true;
+});
+const Scenario kKeepsEcho = Clone(Protocol::kCan11x500, [](Scenario& s) { s.chip.ate0 = devices::EchoOff::kIgnored; });
+const Scenario kRefusesAte0 =
+    Clone(Protocol::kCan11x500, [](Scenario& s) { s.chip.ate0 = devices::EchoOff::kRefused; });
+const Scenario kRefusesAte0Linefeeds = Clone(Protocol::kCan11x500, [](Scenario& s) {
+  s.chip.ate0 = devices::EchoOff::kRefused;
+  s.chip.linefeeds = true;
+});
+const Scenario kBanner = Clone(Protocol::kCan11x500, [](Scenario& s) { s.chip.banner = "OBDII v1.5 clone"; });
+// The engine holds P0133; the transmission refuses to give its codes or clear them.
+void RefusingTransmission(Scenario& s) {
+  s.car.units[0].codes = {0x0133};
+  devices::ControlUnit gearbox;
+  gearbox.name = "transmission";
+  gearbox.address = 0x18;
+  gearbox.codes = {0x0741};
+  gearbox.negative = {{0x03, 0x12}, {0x04, 0x22}};
+  s.car.units.push_back(gearbox);
+}
+const Scenario kRefusing = Clone(Protocol::kCan11x500, RefusingTransmission);
+const Scenario kRefusingHeaders = Clone(Protocol::kCan11x500, [](Scenario& s) {
+  RefusingTransmission(s);
+  s.chip.headers = true;
+});
+const Scenario kRefusingSlow = Clone(Protocol::kIso9141, [](Scenario& s) {
+  RefusingTransmission(s);
+  s.chip.headers = true;
+});
+
+INSTANTIATE_TEST_SUITE_P(
+    Clones, ElmExchangeTest,
+    ::testing::Values(
+        ExchangeCase{"headers from a reset: the identifier, the length byte, the filler",
+                     kHeaders,
+                     {"ATE0", "01 01"},
+                     "03",
+                     "7E8 06 43 02 01 33 02 34 00\r\r>"},
+        ExchangeCase{
+            "headers while searching", kHeaders, {"ATE0"}, "01 01", "SEARCHING...\r7E8 06 41 01 82 07 65 04 00\r\r>"},
+        ExchangeCase{"headers on a clear", kHeaders, {"ATE0", "01 01"}, "04", "7E8 01 44 00 00 00 00 00 00\r\r>"},
+        ExchangeCase{"ATH0 takes them off", kHeaders, {"ATE0", "01 01", "ATH0"}, "03", "43 02 01 33 02 34\r\r>"},
+        ExchangeCase{"a reset puts them back",
+                     kHeaders,
+                     {"ATE0", "ATH0", "ATZ", "ATE0", "01 01"},
+                     "03",
+                     "7E8 06 43 02 01 33 02 34 00\r\r>"},
+        ExchangeCase{"so do the defaults",
+                     kHeaders,
+                     {"ATE0", "ATH0", "ATD", "ATE0", "01 01"},
+                     "03",
+                     "7E8 06 43 02 01 33 02 34 00\r\r>"},
+        ExchangeCase{"headers with 29-bit identifiers",
+                     kHeaders29,
+                     {"ATE0", "01 01"},
+                     "03",
+                     "18 DA F1 10 06 43 02 01 33 02 34 00\r\r>"},
+        ExchangeCase{"headers on a multi-frame answer and a second unit",
+                     kHeadersDemo,
+                     {"ATE0", "01 01"},
+                     "03",
+                     "7E8 10 0A 43 04 03 01 01 71\r7E8 21 04 20 01 33 00 00 00\r7E9 04 43 01 07 41 00 00 00\r\r>"},
+        ExchangeCase{"headers and a response count",
+                     kHeadersDemo,
+                     {"ATE0", "01 01"},
+                     "01 01 1",
+                     "7E8 06 41 01 84 07 65 04 00\r\r>"},
+        ExchangeCase{"headers on a slow bus: priority, tester, unit, checksum",
+                     kHeadersSlow,
+                     {"ATE0", "01 01"},
+                     "03",
+                     "48 6B 10 43 03 01 01 71 04 20 A0\r48 6B 10 43 01 33 00 00 00 00 3A\r"
+                     "48 6B 18 43 07 41 00 00 00 00 56\r\r>"},
+        ExchangeCase{"headers and line feeds",
+                     kHeadersLinefeeds,
+                     {"ATE0"},
+                     "03",
+                     "SEARCHING...\r\n7E8 06 43 02 01 33 02 34 00\r\n\r\n>"},
+        ExchangeCase{
+            "ATL0 takes the stored line feeds off", kHeadersLinefeeds, {"ATE0", "ATL0"}, "ATI", "ELM327 v1.5\r\r>"},
+        ExchangeCase{"a reset puts the line feeds back",
+                     kHeadersLinefeeds,
+                     {"ATE0", "ATL0", "ATZ", "ATE0"},
+                     "ATI",
+                     "ELM327 v1.5\r\n\r\n>"},
+        ExchangeCase{"lower case", kLower, {"ATE0", "01 01"}, "03", "43 02 01 3a 0b 0f\r\r>"},
+        ExchangeCase{
+            "lower case, headers on", kLower, {"ATE0", "01 01", "ATH1"}, "03", "7e8 06 43 02 01 3a 0b 0f 00\r\r>"},
+        ExchangeCase{"lower case in the byte count and the line numbers",
+                     kLowerDemo,
+                     {"ATE0", "01 01"},
+                     "03",
+                     "00a\r0: 43 04 03 01 01 71\r1: 04 20 01 33\r43 01 07 41\r\r>"},
+        ExchangeCase{"lower case on a slow bus, the checksum too",
+                     kLowerSlow,
+                     {"ATE0", "01 01"},
+                     "01 01",
+                     "48 6b 10 41 01 84 07 65 04 f9\r48 6b 18 41 01 01 00 00 00 0e\r\r>"},
+        ExchangeCase{"lower case only in answers", kLower, {"ATE0", "01 01"}, "ATDPN", "A6\r\r>"},
+        ExchangeCase{"ATE0 said OK to, the echo stays", kKeepsEcho, {}, "ATE0", "ATE0\rOK\r\r>"},
+        ExchangeCase{"the echo stays on AT commands", kKeepsEcho, {"ATE0"}, "ATI", "ATI\rELM327 v1.5\r\r>"},
+        ExchangeCase{"the echo stays on requests", kKeepsEcho, {"ATE0", "01 01"}, "03", "03\r43 02 01 33 02 34\r\r>"},
+        ExchangeCase{"the echo of a request as typed",
+                     kKeepsEcho,
+                     {"ATE0"},
+                     "01 01",
+                     "01 01\rSEARCHING...\r41 01 82 07 65 04\r\r>"},
+        ExchangeCase{"ATE0 not known", kRefusesAte0, {}, "ATE0", "ATE0\r?\r\r>"},
+        ExchangeCase{"ATE0 not known, the echo stays", kRefusesAte0, {"ATE0"}, "04", "04\rSEARCHING...\r44\r\r>"},
+        ExchangeCase{"ATE1 is known", kRefusesAte0, {"ATE0"}, "ATE1", "ATE1\rOK\r\r>"},
+        ExchangeCase{"ATE0 not known, line feeds on", kRefusesAte0Linefeeds, {}, "ATE0", "ATE0\r\n?\r\n\r\n>"},
+        ExchangeCase{
+            "a banner line before the identity", kBanner, {}, "ATZ", "ATZ\r\r\rOBDII v1.5 clone\rELM327 v1.5\r\r>"},
+        ExchangeCase{"the banner, echo off", kBanner, {"ATE0"}, "ATWS", "\r\rOBDII v1.5 clone\rELM327 v1.5\r\r>"},
+        ExchangeCase{"no banner for ATI", kBanner, {"ATE0"}, "ATI", "ELM327 v1.5\r\r>"},
+        ExchangeCase{"a unit refuses its codes beside the other's",
+                     kRefusing,
+                     {"ATE0", "01 01"},
+                     "03",
+                     "43 01 01 33\r7F 03 12\r\r>"},
+        ExchangeCase{"a unit refuses the clear", kRefusing, {"ATE0", "01 01"}, "04", "44\r7F 04 22\r\r>"},
+        ExchangeCase{"a refusing unit answers the services it does not refuse",
+                     kRefusing,
+                     {"ATE0", "01 01"},
+                     "01 01",
+                     "41 01 81 07 65 04\r41 01 01 07 65 04\r\r>"},
+        ExchangeCase{"a refusal with headers",
+                     kRefusingHeaders,
+                     {"ATE0", "01 01"},
+                     "03",
+                     "7E8 04 43 01 01 33 00 00 00\r7E9 03 7F 03 12 00 00 00 00\r\r>"},
+        ExchangeCase{"a refusal counts as an answer",
+                     kRefusingHeaders,
+                     {"ATE0", "01 01"},
+                     "03 2",
+                     "7E8 04 43 01 01 33 00 00 00\r7E9 03 7F 03 12 00 00 00 00\r\r>"},
+        ExchangeCase{"a refusal on a slow bus",
+                     kRefusingSlow,
+                     {"ATE0", "01 01"},
+                     "03",
+                     "48 6B 10 43 01 33 00 00 00 00 3A\r48 6B 18 7F 03 12 5F\r\r>"}));
+
 TEST(J1850CrcTest, StandardCheckValue) {
   // The catalogued check value of CRC-8/SAE-J1850 over "123456789".
   std::vector<uint8_t> digits{'1', '2', '3', '4', '5', '6', '7', '8', '9'};
@@ -354,6 +525,28 @@ TEST_F(ElmChipTest, InputWhileBusyIsIgnored) {
   EXPECT_EQ(answer.rfind("43 03", 0), 0u) << Visible(answer);
   EXPECT_EQ(Visible(Answer(pc::Seconds(1))), "");
   EXPECT_EQ(chip().commands().back(), "03");
+}
+
+// A clone that takes seconds over its reset, and says a line of its own first.
+TEST_F(ElmChipTest, ASlowResetWithABanner) {
+  Scenario s = kBanner;
+  s.chip.reset_time = pc::Milliseconds(3500);
+  Plug(s);
+  Prepare({"ATE0"});
+  Send("ATZ");
+  EXPECT_EQ(Visible(Answer(pc::Milliseconds(3400))), "");
+  EXPECT_EQ(Visible(Answer()), Visible("\r\rOBDII v1.5 clone\rELM327 v1.5\r\r>"));
+  EXPECT_GE(AnswerTime(), pc::Milliseconds(3500));
+  EXPECT_LT(AnswerTime(), pc::Milliseconds(3500 + 40));
+  EXPECT_EQ(Visible(Exchange("ATI")), Visible("ATI\rELM327 v1.5\r\r>"));  // the reset turned echo on
+}
+
+TEST_F(ElmChipTest, ARefusingUnitKeepsItsCodes) {
+  Plug(kRefusing);
+  Prepare({"ATE0", "01 01", "04"});
+  EXPECT_TRUE(chip().car().units[0].codes.empty());
+  EXPECT_EQ(chip().car().units[1].codes, (std::vector<uint16_t>{0x0741}));
+  EXPECT_EQ(Visible(Exchange("01 01")), Visible("41 01 00 07 65 04\r41 01 01 07 65 04\r\r>"));
 }
 
 TEST_F(ElmChipTest, ManyCodesFillManyFrames) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -66,6 +67,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadScenario{"[[car.unit]]\npids = { \"0C\" = \"1A F\" }\n",
                     "car.toml:2: 'PID 0C' must be pairs of hexadecimal digits"},
         BadScenario{"[[fault]]\nrequest = \"03\"\nkind = \"bogus\"\n", "car.toml:3: unknown fault 'bogus'"},
+        BadScenario{"[chip]\nheaders = 1\n", "car.toml:2: 'headers' must be true or false"},
+        BadScenario{"[chip]\nate0 = \"off\"\n", "car.toml:2: 'ate0' must be \"obeyed\", \"ignored\" or \"refused\""},
+        BadScenario{"[chip]\nbanner = \"two\\nlines\"\n", "car.toml:2: 'banner' must be one line of text without '>'"},
+        BadScenario{"[chip]\nbanner = \"ready>\"\n", "car.toml:2: 'banner' must be one line of text without '>'"},
+        BadScenario{"[[car.unit]]\nnegative = { \"3\" = 0x12 }\n",
+                    "car.toml:2: service '3' must be two hexadecimal digits"},
+        BadScenario{"[[car.unit]]\nnegative = { \"03\" = 300 }\n",
+                    "car.toml:2: 'response code of service 03' must be from 0 to 255"},
+        BadScenario{"[[car.unit]]\nnegative = [3]\n", "car.toml:2: 'negative' must be a table"},
         // The characters that throw the TOML parser into undefined behaviour.
         BadScenario{"[chip]\n# caf\xC3\xA9\nidentity = \"x\"\n", "car.toml:2: only ASCII characters are allowed"},
         BadScenario{"\xCF\xBB"
@@ -239,6 +249,36 @@ prompt = false
   EXPECT_EQ(s.faults[1].count, 5);
   EXPECT_EQ(s.faults[1].seed, 9u);
   EXPECT_FALSE(s.faults[1].prompt);
+}
+
+TEST(ScenarioTest, ReadsTheClonesManners) {
+  const char* text = R"(
+[chip]
+headers = true
+lowercase = true
+ate0 = "refused"
+banner = "OBDII v1.5, a clone"
+
+[[car.unit]]
+negative = { "03" = 0x12, "04" = 0x22 }
+)";
+  Scenario s;
+  std::string error;
+  ASSERT_TRUE(ParseScenario(text, "clone.toml", &s, &error)) << error;
+  EXPECT_TRUE(s.chip.headers);
+  EXPECT_TRUE(s.chip.lowercase);
+  EXPECT_EQ(s.chip.ate0, devices::EchoOff::kRefused);
+  EXPECT_EQ(s.chip.banner, "OBDII v1.5, a clone");
+  EXPECT_EQ(s.car.units.at(0).negative, (std::map<uint8_t, uint8_t>{{0x03, 0x12}, {0x04, 0x22}}));
+  ASSERT_TRUE(ParseScenario("[chip]\nate0 = \"ignored\"\n", "clone.toml", &s, &error)) << error;
+  EXPECT_EQ(s.chip.ate0, devices::EchoOff::kIgnored);
+  // Left out, the chip is as the design's.
+  ASSERT_TRUE(ParseScenario("", "plain.toml", &s, &error)) << error;
+  EXPECT_FALSE(s.chip.headers);
+  EXPECT_FALSE(s.chip.lowercase);
+  EXPECT_EQ(s.chip.ate0, devices::EchoOff::kObeyed);
+  EXPECT_EQ(s.chip.banner, "");
+  EXPECT_TRUE(s.car.units.at(0).negative.empty());
 }
 
 TEST(ScenarioTest, ReadsTheSearchTimes) {

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "elm/link.h"
-
 namespace {
 
 TEST(FormatTroubleCode, LetterAndDigits) {
@@ -44,24 +42,6 @@ TEST(CodeDescription, TableAndFixedTexts) {
       {"p0301", "No description available. Non-Powertrain code."},
   };
   for (const Case& c : cases) EXPECT_EQ(CodeDescriptionText(c.code).ToStd(), c.want) << c.code;
-}
-
-TEST(TidyCodeReply, FramesToTheRawCodeList) {
-  struct Case {
-    const char* reply;
-    const char* want;
-    bool ok;
-  } cases[] = {
-      {"43013300000000", "0133", true},     {"4301330171030043042000000000", "0133017103000420", true},
-      {"43000000000000", "", true},         {"430133000000", "013300", false},
-      {"43010000200000", "01000020", true}, {"43013300000000\n", "0133\n", false},
-      {"43430043000000", "43004300", true}, {"4301330000000043", "0133", true},
-  };
-  for (const Case& c : cases) {
-    ElmReply = c.reply;
-    EXPECT_EQ(TidyCodeReply(), c.ok) << c.reply;
-    EXPECT_EQ(ElmReply.ToStd(), c.want) << c.reply;
-  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "host/linux_options.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -13,22 +14,30 @@ const std::vector<std::string> kEnv = {"QUIVELAN_COM2=none"};
 
 std::string HelpScreen() { return testing_support::RunProcess(QUIVELAN_BINARY, {"/?"}, kEnv).out; }
 
+// What the run printed: the version line, the program's help screen, or that screen
+// and the computer's side after it.
+enum class Printed { kVersion, kHelp, kLinuxHelp };
+
 struct OptionCase {
   std::vector<std::string> args;
-  bool version;  // else the help screen
+  Printed printed;
 };
 
 TEST(QuivelanBinary, HelpAndVersionAsLinuxProgramsTakeThem) {
   const std::string help = HelpScreen();
   ASSERT_NE(help.find("Quivelan V0.96"), std::string::npos) << help;
   const OptionCase cases[] = {
-      {{"--help"}, false},
-      {{"/DEBUG", "--help"}, false},
-      {{"--help", "--version"}, false},
-      {{"/?", "--version"}, false},
-      {{"--version"}, true},
-      {{"/com2", "/LCD", "--version"}, true},
-      {{"--version", "--help"}, true},
+      {{"--help"}, Printed::kLinuxHelp},
+      {{"-h"}, Printed::kLinuxHelp},
+      {{"/DEBUG", "--help"}, Printed::kLinuxHelp},
+      {{"--help", "--version"}, Printed::kLinuxHelp},
+      {{"--help", "--bogus"}, Printed::kLinuxHelp},
+      {{"/?", "--version"}, Printed::kHelp},
+      {{"/?", "-h"}, Printed::kHelp},
+      {{"/?", "--bogus"}, Printed::kHelp},
+      {{"--version"}, Printed::kVersion},
+      {{"/com2", "/LCD", "--version"}, Printed::kVersion},
+      {{"--version", "--help"}, Printed::kVersion},
   };
   for (const OptionCase& c : cases) {
     std::string line;
@@ -37,7 +46,79 @@ TEST(QuivelanBinary, HelpAndVersionAsLinuxProgramsTakeThem) {
     testing_support::ProcessResult r = testing_support::RunProcess(QUIVELAN_BINARY, c.args, kEnv);
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, c.version ? "Quivelan, Version 0.96\n" : help);
+    const std::string expected = c.printed == Printed::kVersion ? "Quivelan, Version 0.96\n"
+                                 : c.printed == Printed::kHelp  ? help
+                                                                : help + host::kLinuxHelp;
+    EXPECT_EQ(r.out, expected);
+  }
+}
+
+TEST(QuivelanBinary, LinuxHelpNamesTheAdapterAndFitsTheScreen) {
+  const std::string text = host::kLinuxHelp;
+  for (const char* named : {"QUIVELAN_COM1=/dev/ttyUSB0@auto", "QUIVELAN_COM1=auto", "tcp:HOST:35000", "/LCD",
+                            "QUIVELAN_JOYSTICK", "QUIVELAN_GAMEPAD", "QUIVELAN_TRACE", "man quivelan"}) {
+    EXPECT_NE(text.find(named), std::string::npos) << named;
+  }
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 79u) << text.substr(start, end - start);
+  }
+  EXPECT_EQ(start, text.size()) << "the last line ends in a newline";
+}
+
+// A "--" word the program does not know is refused in one line; the DOS options keep
+// their rule (what the program does not know it ignores).
+TEST(QuivelanBinary, AnUnknownLinuxOptionIsOneLineAndExitTwo) {
+  const std::vector<std::string> cases[] = {{"--colour"}, {"/DEBUG", "--HELP"}, {"--versions", "/?"}, {"--"}};
+  for (const std::vector<std::string>& args : cases) {
+    SCOPED_TRACE(args[0]);
+    testing_support::ProcessResult r = testing_support::RunProcess(QUIVELAN_BINARY, args, kEnv);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.starts_with("quivelan: unknown option ")) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  }
+  testing_support::ProcessResult dos = testing_support::RunProcess(QUIVELAN_BINARY, {"-x", "/?"}, kEnv);
+  EXPECT_EQ(dos.exit_code, 0);
+  EXPECT_EQ(dos.out, HelpScreen());
+}
+
+// Into a pipe whose reader has gone (`quivelan --help | head -1`) the run ends as a
+// filter would, without a word; onto a device that takes nothing it says so and fails.
+TEST(QuivelanBinary, HelpAndVersionIntoAClosedPipeOrAFullDevice) {
+  using testing_support::StandardOutput;
+  for (const char* option : {"--help", "--version", "/?"}) {
+    SCOPED_TRACE(option);
+    testing_support::ProcessResult gone =
+        testing_support::RunProcess(QUIVELAN_BINARY, {option}, kEnv, StandardOutput::kClosedPipe);
+    EXPECT_EQ(gone.exit_code, 128 + SIGPIPE);
+    EXPECT_EQ(gone.err, "");
+    testing_support::ProcessResult full =
+        testing_support::RunProcess(QUIVELAN_BINARY, {option}, kEnv, StandardOutput::kFull);
+    EXPECT_NE(full.exit_code, 0);
+    EXPECT_NE(full.err, "");
+    EXPECT_EQ(full.err.find('\n'), full.err.size() - 1) << full.err;
+  }
+}
+
+// A terminal that curses cannot draw on: one line says why and what to set, at once,
+// and not a headless run that nobody can answer. The help screen needs no screen.
+TEST(QuivelanBinary, ADumbTerminalSaysWhatToSet) {
+  using testing_support::StandardOutput;
+  for (const char* term : {"TERM=dumb", "NO_TERM=1"}) {
+    SCOPED_TRACE(term);
+    std::vector<std::string> env = kEnv;
+    env.push_back(term);
+    testing_support::ProcessResult r = testing_support::RunProcess(QUIVELAN_BINARY, {}, env, StandardOutput::kTerminal);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("cannot show the screen"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("set TERM"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    EXPECT_EQ(r.err.find("headless"), std::string::npos) << r.err;
+    testing_support::ProcessResult help =
+        testing_support::RunProcess(QUIVELAN_BINARY, {"/?"}, env, StandardOutput::kTerminal);
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_NE(help.out.find("Quivelan V0.96"), std::string::npos) << help.out;
   }
 }
 

@@ -116,6 +116,54 @@ std::vector<std::string> Violations(const Table& table, const std::vector<Source
   return found;
 }
 
+// Inside a folder the files run one way too: each rank, bottom to top, includes only its
+// own rank and those below. An entry is a file without its extension ("pc/machine" for
+// machine.h and machine.cpp) or a subfolder ("host/lines/"); what no rank names is the
+// bottom one.
+struct FolderRanks {
+  std::string folder;
+  std::vector<std::vector<std::string>> ranks;  // above the bottom one, bottom to top
+  std::string rule;                             // said beside each breach
+};
+
+const std::vector<FolderRanks> kFolderRanks = {
+    // The machine owns the chips, each of which sees a board of its own; the program's
+    // API acts on the current machine from above it.
+    {"pc", {{"pc/machine"}, {"pc/api"}}, "a chip sees its board, never the machine"},
+    // What the host's parts share (its clock, files, the parsed wiring), then the lines,
+    // the terminal and the controllers, each for itself, then the run that puts them
+    // together.
+    {"host",
+     {{"host/lines/", "host/terminal/", "host/controllers/"}, {"host/run"}},
+     "the host's parts below what puts them together"},
+};
+
+int RankOf(const FolderRanks& folder, const std::string& path) {
+  const std::string stem = path.substr(0, path.rfind('.'));
+  for (size_t i = 0; i < folder.ranks.size(); i++) {
+    for (const std::string& entry : folder.ranks[i]) {
+      if (entry.ends_with('/') ? path.rfind(entry, 0) == 0 : stem == entry) return static_cast<int>(i) + 1;
+    }
+  }
+  return 0;
+}
+
+std::vector<std::string> RankViolations(const std::vector<FolderRanks>& ranks, const std::vector<SourceFile>& files) {
+  std::vector<std::string> found;
+  for (const SourceFile& file : files) {
+    for (const FolderRanks& folder : ranks) {
+      if (TopFolder(file.path) != folder.folder) continue;
+      const int own = RankOf(folder, file.path);
+      for (const Include& inc : IncludesOf(file.text)) {
+        if (inc.angle || TopFolder(inc.name) != folder.folder || RankOf(folder, inc.name) <= own) continue;
+        found.push_back(file.path + ": \"" + inc.name + "\" runs back up inside " + folder.folder + "/ (" +
+                        folder.rule + ")");
+      }
+    }
+  }
+  return found;
+}
+
 std::string Join(const std::vector<std::string>& lines) {
   std::string all;
   for (const std::string& line : lines) all += line + "\n";
@@ -130,12 +178,23 @@ const Table kSmallTable = ParseTable(
     "devices base/str255.h pc\n"
     "host base/str255.h pc devices app/app.h\n");
 
+struct BreachCase {
+  const char* path;
+  const char* text;
+  const char* verdict;  // the end of the one line expected, or "" for none
+};
+
+void ExpectVerdict(const BreachCase& c, const std::vector<std::string>& found) {
+  if (std::string(c.verdict).empty()) {
+    EXPECT_TRUE(found.empty()) << c.path << ": " << c.text << Join(found);
+  } else {
+    ASSERT_EQ(found.size(), 1u) << c.path << ": " << c.text << Join(found);
+    EXPECT_TRUE(found[0].ends_with(c.verdict)) << found[0];
+  }
+}
+
 TEST(IncludeRules, EachBreachIsFound) {
-  struct Case {
-    const char* path;
-    const char* text;
-    const char* verdict;  // the end of the one line expected, or "" for none
-  } cases[] = {
+  const BreachCase cases[] = {
       {"screen/list.cpp", "#include \"screen/window.h\"\n#include \"input/events.h\"\n", ""},
       {"screen/list.cpp", "#include \"elm/link.h\"\n", "is not for screen/"},
       {"screen/list.cpp", "  #  include \"ops/ui.h\" // spaced\n", "is not for screen/"},
@@ -154,15 +213,29 @@ TEST(IncludeRules, EachBreachIsFound) {
       {"devices/scenario.cpp", "#include <toml++/toml.h>\n", ""},
       {"tools/x.cpp", "", "in no layer"},
   };
-  for (const Case& c : cases) {
-    std::vector<std::string> found = Violations(kSmallTable, {{c.path, c.text}});
-    if (std::string(c.verdict).empty()) {
-      EXPECT_TRUE(found.empty()) << c.path << ": " << c.text << Join(found);
-    } else {
-      ASSERT_EQ(found.size(), 1u) << c.path << ": " << c.text << Join(found);
-      EXPECT_TRUE(found[0].ends_with(c.verdict)) << found[0];
-    }
-  }
+  for (const BreachCase& c : cases) ExpectVerdict(c, Violations(kSmallTable, {{c.path, c.text}}));
+}
+
+TEST(IncludeRules, EachBreachInsideAFolderIsFound) {
+  const std::vector<FolderRanks> ranks = {
+      {"pc", {{"pc/machine"}, {"pc/api"}}, "chips below the machine"},
+      {"host", {{"host/lines/"}, {"host/run"}}, "lines below the run"},
+  };
+  const BreachCase cases[] = {
+      {"pc/video.cpp", "#include \"pc/video.h\"\n#include \"pc/memory.h\"\n", ""},
+      {"pc/video.cpp", "#include \"pc/machine.h\"\n",
+       "pc/video.cpp: \"pc/machine.h\" runs back up inside pc/ (chips below the machine)"},
+      {"pc/uart_8250.h", "#include \"pc/api.h\"\n", "runs back up inside pc/ (chips below the machine)"},
+      {"pc/machine.h", "#include \"pc/api.h\"\n", "runs back up inside pc/ (chips below the machine)"},
+      {"pc/machine.cpp", "#include \"pc/machine.h\"\n#include \"pc/uart_8250.h\"\n", ""},
+      {"pc/api.cpp", "#include \"pc/api.h\"\n#include \"pc/machine.h\"\n", ""},
+      {"host/lines/tcp_line.cpp", "#include \"host/lines/stream_line.h\"\n", ""},
+      {"host/lines/trace_recorder.h", "#include \"host/run.h\"\n", "runs back up inside host/ (lines below the run)"},
+      {"host/run.cpp", "#include \"host/lines/tty_line.h\"\n", ""},
+      {"host/text_file.cpp", "#include \"host/lines/tty_line.h\"\n", "runs back up inside host/ (lines below the run)"},
+      {"devices/elm_device.cpp", "#include \"pc/machine.h\"\n", ""},
+  };
+  for (const BreachCase& c : cases) ExpectVerdict(c, RankViolations(ranks, {{c.path, c.text}}));
 }
 
 TEST(IncludeRules, TheSourcesKeepThem) {
@@ -190,6 +263,8 @@ TEST(IncludeRules, TheSourcesKeepThem) {
 
   std::vector<std::string> found = Violations(table, files);
   EXPECT_TRUE(found.empty()) << Join(found);
+  std::vector<std::string> inside = RankViolations(kFolderRanks, files);
+  EXPECT_TRUE(inside.empty()) << Join(inside);
 }
 
 }  // namespace

@@ -21,10 +21,11 @@
 #include "pc/machine.h"
 #include "pc/serial_device.h"
 #include "pc/uart_registers.h"
+#include "support/fake_host.h"
 
 namespace {
 
-class CountingRealHost : public pc::Host {
+class CountingRealHost : public testing_support::FakeHost {
  public:
   bool RealTime() const override { return true; }
   pc::Time Now() override {

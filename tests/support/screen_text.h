@@ -19,7 +19,7 @@ inline std::string ScreenText(pc::Machine& m, int x, int y, int length) {
   return out;
 }
 
-inline std::string ScreenRow(pc::Machine& m, int y) { return pc::ScreenRowText(m, y); }
+inline std::string ScreenRow(pc::Machine& m, int y) { return pc::ScreenRowText(m.video(), y); }
 
 inline uint8_t AttrAt(pc::Machine& m, int x, int y) { return m.video().text()[((y - 1) * 80 + x - 1) * 2 + 1]; }
 
@@ -38,7 +38,7 @@ inline pc::MachineConfig WithAdapter(pc::Adapter adapter) {
 }
 
 // The whole screen, cursor and blink state: equal dumps, equal screens.
-inline std::string WholeScreen(pc::Machine& m) { return pc::ScreenDump(m); }
+inline std::string WholeScreen(pc::Machine& m) { return pc::ScreenDump(m.video()); }
 
 // Something written over every cell, so that a restore that misses one shows.
 inline void FillScreenWithPattern(pc::Machine& m) {

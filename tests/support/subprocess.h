@@ -1,10 +1,14 @@
 // Runs a program as its own process, as a user would from a shell, and collects what it
-// wrote and how it ended.
+// wrote and how it ended. The process dies with the test's (a test that times out
+// leaves nothing running).
 #pragma once
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,33 +23,72 @@ struct ProcessResult {
   std::string err;
 };
 
+// Where the process's standard output goes.
+enum class StandardOutput {
+  kPipe,        // read into `out`
+  kClosedPipe,  // a pipe whose reader has gone
+  kFull,        // /dev/full: every write fails
+  kTerminal,    // standard input and output a pseudo-terminal, its output into `out`
+};
+
+// In a child between fork and exec: it gets SIGKILL when the test's thread ends, however
+// the test ends. Only async-signal-safe calls.
+inline void DieWithParent(pid_t parent) {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(127);  // the parent went before the line above
+}
+
 // `env` is the whole environment of the process, "NAME=value" each; standard input is
-// /dev/null.
+// /dev/null (the terminal with kTerminal).
 inline ProcessResult RunProcess(const std::string& binary, const std::vector<std::string>& args,
-                                const std::vector<std::string>& env) {
+                                const std::vector<std::string>& env, StandardOutput output = StandardOutput::kPipe) {
   ProcessResult result;
-  int out[2], err[2];
-  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return result;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  int out[2] = {-1, -1}, err[2];
+  if (::pipe2(err, O_CLOEXEC) != 0) return result;
+  int terminal = -1;
+  if (output == StandardOutput::kTerminal) {
+    out[0] = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (out[0] < 0 || ::grantpt(out[0]) != 0 || ::unlockpt(out[0]) != 0) return result;
+    out[1] = ::open(::ptsname(out[0]), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    terminal = out[1];
+  } else if (output == StandardOutput::kFull) {
+    out[1] = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  } else if (::pipe2(out, O_CLOEXEC) != 0) {
+    return result;
+  }
+  if (output == StandardOutput::kClosedPipe) {
+    ::close(out[0]);
+    out[0] = -1;
+  }
   std::vector<char*> argv{const_cast<char*>(binary.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;
   for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
-  pid_t pid = -1;
-  int spawned = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t parent = ::getpid();
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    DieWithParent(parent);
+    if (terminal >= 0) {
+      ::setsid();
+      ::ioctl(terminal, TIOCSCTTY, 0);
+      ::dup2(terminal, 0);
+    } else {
+      int null = ::open("/dev/null", O_RDONLY);
+      ::dup2(null, 0);
+    }
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    ::execve(binary.c_str(), argv.data(), envp.data());
+    ::_exit(127);
+  }
   ::close(out[1]);
   ::close(err[1]);
-  if (spawned == 0) {
+  if (pid > 0) {
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     std::string* into[2] = {&result.out, &result.err};
-    int open = 2;
+    int open = out[0] >= 0 ? 2 : 1;
     while (open > 0 && ::poll(fds, 2, -1) > 0) {
       for (int i = 0; i < 2; i++) {
         if (fds[i].revents == 0) continue;
@@ -53,7 +96,7 @@ inline ProcessResult RunProcess(const std::string& binary, const std::vector<std
         ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
         if (n > 0) {
           into[i]->append(buf, static_cast<size_t>(n));
-        } else {
+        } else {  // a pty's master reads EIO once the last slave has gone
           fds[i].fd = -1;
           open--;
         }
@@ -63,7 +106,7 @@ inline ProcessResult RunProcess(const std::string& binary, const std::vector<std
     ::waitpid(pid, &status, 0);
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-  ::close(out[0]);
+  if (out[0] >= 0) ::close(out[0]);
   ::close(err[0]);
   return result;
 }

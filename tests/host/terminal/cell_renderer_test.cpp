@@ -1,8 +1,12 @@
-#include <gtest/gtest.h>
+#include "host/terminal/cell_renderer.h"
 
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <regex>
+#include <string>
 #include <vector>
 
-#include "host/terminal/cell_renderer.h"
 #include "host/terminal/curses_screen.h"
 #include "pc/api.h"
 #include "pc/video.h"
@@ -203,6 +207,41 @@ TEST_F(CursesTest, EightColourTerminal) {
   size_t sgr = before.rfind("\x1B[0;1m");
   EXPECT_TRUE(sgr != std::string::npos || before.rfind("\x1B[1m") != std::string::npos)
       << "bold for the bright foreground: " << testing::PrintToString(before);
+}
+
+// NO_COLOR set: the screen in the terminal's own colours, a background shown reversed
+// and a bright foreground bold, as on a terminal without colours; set but empty it is
+// as if not set.
+TEST_F(CursesTest, NoColourSetDrawsWithoutColour) {
+  ASSERT_TRUE(pty_.ok());
+  struct Case {
+    const char* value;
+    int colours;
+  } cases[] = {{"1", 0}, {"", 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    ::setenv("NO_COLOR", c.value, 1);
+    host::CursesScreen curses(pty_.out, pty_.in, "xterm-256color");
+    ::unsetenv("NO_COLOR");
+    ASSERT_TRUE(curses.ok());
+    EXPECT_EQ(curses.colours(), c.colours);
+    SetBlink(false);
+    pc::SetTextAttr(0x1E);  // yellow on blue
+    pc::ClrScr();
+    pc::WriteText("x");
+    renderer_.Render(curses);
+    curses.Flush();
+    std::string out = pty_.Drain();
+    const bool coloured = std::regex_search(out, std::regex("\x1B\\[[0-9;]*([34][0-7]|[34]8;[25];[0-9;]+)m"));
+    EXPECT_EQ(coloured, c.colours != 0) << testing::PrintToString(out);
+    if (c.colours == 0) {
+      EXPECT_TRUE(std::regex_search(out, std::regex("\x1B\\[([0-9]+;)*7m")))
+          << "the background reversed: " << testing::PrintToString(out);
+    }
+    curses.End();
+    pty_.Drain();
+    renderer_.Invalidate();
+  }
 }
 
 }  // namespace
