@@ -236,17 +236,28 @@ TEST(TerminalOnTheHost, LinesAndKeysThroughTheHostsWait) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "held\n");
 }
 
-TEST(TerminalOnTheHost, TheBuiltInDisplayBesideTheScreen) {
-  testing_support::Pty pty(25, 110);
-  ASSERT_TRUE(pty.ok());
+// A terminal of `rows` x `columns` with the built-in display as its panel, on a machine
+// of its own.
+struct DisplayTerminal {
+  DisplayTerminal(int rows, int columns) : pty(rows, columns), machine(&host), panel(lcd) {
+    machine.MakeCurrent();
+    ResetSystemGlobals();
+    terminal.AddPanel(&panel);
+  }
+  testing_support::Pty pty;
   testing_support::FakeHost host;
-  pc::Machine machine(&host);
-  machine.MakeCurrent();
-  ResetSystemGlobals();
+  pc::Machine machine;
   devices::LcdDisplay lcd;
-  host::LcdTerminalPanel panel(lcd);
-  host::Terminal terminal(machine, pty.out, pty.in, "xterm-256color");
-  terminal.AddPanel(&panel);
+  host::LcdTerminalPanel panel;
+  host::Terminal terminal{machine, pty.out, pty.in, "xterm-256color"};
+};
+
+TEST(TerminalOnTheHost, TheBuiltInDisplayBesideTheScreen) {
+  DisplayTerminal run(25, 110);
+  ASSERT_TRUE(run.pty.ok());
+  host::Terminal& terminal = run.terminal;
+  devices::LcdDisplay& lcd = run.lcd;
+  testing_support::Pty& pty = run.pty;
   pc::ConsoleWriteLn("start-up line");
   terminal.Service();
   EXPECT_FALSE(terminal.showing_screen()) << "nothing on the display yet: line output";
@@ -268,16 +279,11 @@ TEST(TerminalOnTheHost, TheBuiltInDisplayBesideTheScreen) {
 // display that the program has not written to (a run on the screen alone); the frame
 // comes with the display's first byte.
 TEST(TerminalOnTheHost, TheDisplaysFrameShowsOnlyOnceItIsWritten) {
-  testing_support::Pty pty(31, 80);
-  ASSERT_TRUE(pty.ok());
-  testing_support::FakeHost host;
-  pc::Machine machine(&host);
-  machine.MakeCurrent();
-  ResetSystemGlobals();
-  devices::LcdDisplay lcd;
-  host::LcdTerminalPanel panel(lcd);
-  host::Terminal terminal(machine, pty.out, pty.in, "xterm-256color");
-  terminal.AddPanel(&panel);
+  DisplayTerminal run(31, 80);
+  ASSERT_TRUE(run.pty.ok());
+  host::Terminal& terminal = run.terminal;
+  devices::LcdDisplay& lcd = run.lcd;
+  testing_support::Pty& pty = run.pty;
   pc::Window(1, 1, 80, 25);
   pc::WriteText("the menu");
   terminal.Service();
