@@ -1,9 +1,12 @@
 #include "host/terminal/terminal.h"
 
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "devices/lcd_display.h"
@@ -120,6 +123,38 @@ TEST_F(TerminalTest, TooSmallATerminalShowsANoticeUntilResized) {
   std::string big = pty_.Drain();
   EXPECT_NE(big.find("the screen"), std::string::npos);
   EXPECT_EQ(big.find("needs 80x25"), std::string::npos);
+}
+
+// Esc and the rest of its sequence in separate reads, the rest within the escape delay:
+// one key, the one the sequence stands for; the rest later than that: Esc, then keys.
+TEST_F(TerminalTest, AnEscapeSequenceSplitAcrossReadsIsOneKey) {
+  ASSERT_TRUE(pty_.ok());
+  host::Terminal terminal(machine_, pty_.out, pty_.in, "xterm-256color");
+  pc::ClrScr();
+  terminal.Service();  // the keyboard taken: no line editing
+  pty_.Drain();
+  struct Case {
+    int rest_after_ms;
+    std::vector<uint16_t> keys;
+  } cases[] = {
+      {5, {0x4800}},                    // Up
+      {100, {0x011B, 0x1A5B, 0x1E41}},  // Esc, '[', 'A'
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rest_after_ms);
+    pty_.Type("\x1B");
+    std::thread reader([&] { terminal.Readable(); });  // the Esc, then the wait for its rest
+    // The rest goes in once the Esc has been read, so that they come in two reads.
+    int unread = 1;
+    while (unread > 0 && ::ioctl(fileno(pty_.in), FIONREAD, &unread) == 0) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.rest_after_ms));
+    pty_.Type("[A");
+    reader.join();
+    terminal.Readable();
+    std::vector<uint16_t> got;
+    while (machine_.KeyWaiting()) got.push_back(machine_.TakeKey());
+    EXPECT_EQ(got, c.keys);
+  }
 }
 
 // The notice fits whatever size it is shown at: in words over the lines it needs.
