@@ -23,11 +23,17 @@ std::string Loose(const std::string& command) {
   return out;
 }
 
+// The line on which the device answered. When both brought bytes (a display with a
+// keypad beside the chip, say), the one whose answers end at the chip's prompt; COM1
+// when both or neither do.
 int AnsweringLine(const Trace& trace) {
-  bool answered[2] = {false, false};
+  bool answered[2] = {false, false}, prompted[2] = {false, false};
   for (const TraceEvent& e : trace.events) {
-    if (e.kind == TraceKind::kToPc) answered[e.com] = true;
+    if (e.kind != TraceKind::kToPc) continue;
+    answered[e.com] = true;
+    if (e.bytes.find('>') != std::string::npos) prompted[e.com] = true;
   }
+  if (answered[0] && answered[1] && prompted[0] != prompted[1]) return prompted[1] ? 1 : 0;
   return !answered[0] && answered[1] ? 1 : 0;
 }
 

@@ -30,7 +30,8 @@ uint32_t TraceSpeed(const Trace& trace, uint32_t otherwise);
 
 class ReplayChip {
  public:
-  // The line played is the one on which the device answered; COM1 when both did.
+  // The line played is the one on which the device answered; when both brought bytes,
+  // the one where answers end at the chip's prompt; COM1 when that does not tell.
   ReplayChip(ElmBoard& board, const Trace& trace);
 
   void Receive(uint8_t byte);
