@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -281,14 +280,16 @@ TEST(QuivelanBinary, EverySignalThatWouldEndItPutsTheDeviceBack) {
     std::string line = "QUIVELAN_COM1=" + pty.path() + "@38400";
     char* envp[] = {line.data(), const_cast<char*>("QUIVELAN_COM2=none"), nullptr};
     char* argv[] = {const_cast<char*>(QUIVELAN_BINARY), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, QUIVELAN_BINARY, &actions, nullptr, argv, envp), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = ::getpid();
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      testing_support::DieWithParent(parent);  // a test that times out leaves no program behind
+      int null = ::open("/dev/null", O_RDWR);
+      for (int fd = 0; fd < 3; fd++) ::dup2(null, fd);
+      ::execve(QUIVELAN_BINARY, argv, envp);
+      ::_exit(127);
+    }
     ASSERT_EQ(pty.Read(4, 3000), "ATZ\r");  // the line is the program's now
     ::kill(pid, c.signal);
     if (c.signal == SIGPIPE) {
