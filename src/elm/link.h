@@ -12,6 +12,9 @@ extern Str255 ElmReply;
 // The same answer with its line structure: blanks, line feeds, empty lines and the
 // prompt dropped, a carriage return ending each line. CAN answers are read by lines.
 extern Str255 ElmReplyLines;
+// The chip named itself an ELM327 or a later chip of its family at the reset: it may
+// speak CAN, and the clones of it keep settings of their own (headers, echo, case).
+extern bool Elm327Family;
 // obd.log, open while DebugMode: what the interface answered, and what came of it.
 extern pc::TextFile DebugLog;
 

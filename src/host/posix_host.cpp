@@ -11,8 +11,8 @@
 #include <string>
 
 #include "base/quote.h"
-#include "host/terminal/terminal.h"
 #include "host/text_file.h"
+#include "pc/cp437.h"
 
 namespace host {
 
@@ -219,16 +219,35 @@ uint16_t DosErrorFromErrno(int error) {
   }
 }
 
-uint16_t WriteAll(int fd, std::string_view bytes) {
+std::string LineOutputText(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (unsigned char byte : bytes) {
+    if (byte == 7 || byte == 8 || byte == 9 || byte == 10 || byte == 13) {
+      out += static_cast<char>(byte);
+    } else {
+      pc::AppendUtf8(out, pc::kCp437[byte]);
+    }
+  }
+  return out;
+}
+
+int WriteWhole(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return DosErrorFromErrno(errno);
+      return errno;
     }
+    if (n == 0) return EIO;  // nothing taken of a non-empty buffer: the other end is gone
     bytes.remove_prefix(static_cast<size_t>(n));
   }
-  return pc::kDosOk;
+  return 0;
+}
+
+uint16_t WriteAll(int fd, std::string_view bytes) {
+  const int error = WriteWhole(fd, bytes);
+  return error ? DosErrorFromErrno(error) : static_cast<uint16_t>(pc::kDosOk);
 }
 
 // The program's bytes are code page 437 and may hold any control code.

@@ -160,7 +160,14 @@ INSTANTIATE_TEST_SUITE_P(
             "5083.332 COM2 rx \"43>\"\n",
             {{0, "03\r"}},
             {"1000us 43>"},
-            {}}));
+            {}},
+        // A display with a keypad on COM1 (/COM2): its key bytes are not the chip's answers.
+        ReplayCase{"with bytes from both lines, the line played is the one that answered at the prompt",
+                   "0 COM1 open\n0 COM2 open\n0 COM2 line 9600 8N1\n1000 COM1 tx \"\\xFE\\x58\"\n"
+                   "1500 COM1 rx \"B\"\n2000 COM2 tx \"03\\r\"\n5083.332 COM2 rx \"43>\"\n9000 COM1 rx \"C\"\n",
+                   {{0, "03\r"}},
+                   {"1000us 43>"},
+                   {}}));
 
 TEST(TraceSpeed, IsTheSpeedSetBeforeTheFirstCommand) {
   devices::Trace trace;

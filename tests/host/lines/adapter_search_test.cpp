@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/lines/serial_lines.h"
 #include "host/pty_peer.h"
 #include "host/wiring.h"
 #include "pc/machine.h"
@@ -375,7 +376,9 @@ TEST(QuivelanBinary, AutoSpeedSaysWhatItFoundOnStandardErrorAndStarts) {
   testing_support::ProcessResult r =
       testing_support::RunProcess(QUIVELAN_BINARY, {}, {"QUIVELAN_COM1=" + value, "QUIVELAN_COM2=none"});
   EXPECT_EQ(r.exit_code, 1) << r.err;
-  EXPECT_EQ(r.err, "quivelan: QUIVELAN_COM1=" + value + ": the adapter answers at 38400 baud\n");
+  EXPECT_EQ(r.err, "quivelan: QUIVELAN_COM1=" + value + ": the adapter answers at 38400 baud\n" +
+                       "quivelan: QUIVELAN_COM1=" + value + ": no ELM32x answered: check the cable and that the " +
+                       "ignition is on, or QUIVELAN_COM1=auto to look on every serial device\n");
   EXPECT_NE(r.out.find("  Warning: Elm32x device not detected!"), std::string::npos) << r.out;
   EXPECT_EQ(adapter.heard().substr(0, 8), "ATI\rATZ\r");
 }
