@@ -175,21 +175,15 @@ void ReplayChip::Send(pc::Time delay, const std::string& bytes) {
   board_.At(board_.Now() + delay, [this, bytes] { board_.Transmit(bytes); });
 }
 
-ReplayDevice::ReplayDevice(pc::Machine& machine, const Trace& trace) : machine_(machine), chip_(*this, trace) {}
+ReplayDevice::ReplayDevice(pc::Machine& machine, const Trace& trace)
+    : board_(
+          machine.scheduler(), [&machine] { return machine.EventTime(); },
+          [this](std::string_view bytes) { Transmit(bytes); }),
+      chip_(board_, trace) {}
 
 ReplayDevice::~ReplayDevice() = default;
 
 void ReplayDevice::ReceiveFromPc(uint8_t byte, const pc::LineSettings&) { chip_.Receive(byte); }
-
-pc::Time ReplayDevice::Now() { return machine_.EventTime(); }
-
-void ReplayDevice::At(pc::Time due, std::function<void()> action) {
-  // Events still queued on the machine find the device gone and do nothing.
-  std::weak_ptr<bool> alive = alive_;
-  machine_.scheduler().At(due, [alive, action = std::move(action)] {
-    if (alive.lock()) action();
-  });
-}
 
 void ReplayDevice::Transmit(std::string_view bytes) {
   if (!link_) return;

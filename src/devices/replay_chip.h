@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/chip_board.h"
 #include "devices/elm_chip.h"
 #include "devices/serial_trace.h"
 #include "pc/serial_device.h"
@@ -85,7 +86,7 @@ class ReplayChip {
 
 // The replaying chip plugged into a COM port of the PC model. Bytes pass as they are,
 // whatever the PC's line settings, as they were recorded where the UART met the line.
-class ReplayDevice : public pc::SerialDevice, private ElmBoard {
+class ReplayDevice : public pc::SerialDevice {
  public:
   ReplayDevice(pc::Machine& machine, const Trace& trace);
   ~ReplayDevice() override;
@@ -94,13 +95,10 @@ class ReplayDevice : public pc::SerialDevice, private ElmBoard {
   ReplayChip& chip() { return chip_; }
 
  private:
-  // ElmBoard
-  pc::Time Now() override;
-  void At(pc::Time due, std::function<void()> action) override;
-  void Transmit(std::string_view bytes) override;
+  // The chip's transmit pin.
+  void Transmit(std::string_view bytes);
 
-  pc::Machine& machine_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // before the chip, which sets timers
+  ChipBoard board_;  // before the chip, which sets timers on it
   ReplayChip chip_;
 };
 

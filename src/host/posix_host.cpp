@@ -232,16 +232,22 @@ std::string LineOutputText(std::string_view bytes) {
   return out;
 }
 
-uint16_t WriteAll(int fd, std::string_view bytes) {
+int WriteWhole(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return DosErrorFromErrno(errno);
+      return errno;
     }
+    if (n == 0) return EIO;  // nothing taken of a non-empty buffer: the other end is gone
     bytes.remove_prefix(static_cast<size_t>(n));
   }
-  return pc::kDosOk;
+  return 0;
+}
+
+uint16_t WriteAll(int fd, std::string_view bytes) {
+  const int error = WriteWhole(fd, bytes);
+  return error ? DosErrorFromErrno(error) : static_cast<uint16_t>(pc::kDosOk);
 }
 
 // The program's bytes are code page 437 and may hold any control code.
