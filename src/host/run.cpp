@@ -85,7 +85,8 @@ class ControllerInput : public HostInput {
 
 }  // namespace
 
-int RunProgram(const std::vector<std::string>& args, const Environment& env, ProgramEntry program) {
+int RunProgram(const std::vector<std::string>& args, const Environment& env, ProgramEntry program,
+               bool waits_for_keys) {
   std::string error = UnusableTerminal(args, env);
   if (!error.empty()) return Refuse(error);
   Wiring wiring;
@@ -119,7 +120,8 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
   devices::RegisterControllerScriptVerbs();
 
   const bool on_terminal = Terminal::Available();
-  ScreenEnvironment screen(machine, env, /*headless=*/!on_terminal);
+  host.input_is_console = on_terminal;
+  ScreenEnvironment screen(machine, env, /*headless=*/!on_terminal && waits_for_keys);
   if (!screen.ok()) return Refuse(screen.error());
 
   // The terminal, when the run has one: the screen, the built-in display beside it, and

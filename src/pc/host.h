@@ -24,6 +24,13 @@ enum DosError : uint16_t {
   kDosFileNotOpen = 103,
 };
 
+// A day of the calendar, as DOS gives it.
+struct CivilDate {
+  int year = 2026;
+  int month = 1;
+  int day = 1;
+};
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -32,6 +39,8 @@ class Host {
   virtual bool RealTime() const { return false; }
   virtual Time Now() { return {}; }
   virtual Time TimeOfDayAtStart() { return Seconds(12 * 3600); }
+  // The date when the machine was built; a test's machine keeps a fixed one.
+  virtual CivilDate DateAtStart() { return {}; }
   // The program only polls: sleep until `until` or until host input arrives.
   virtual void WaitUntil(Time until) { (void)until; }
   // Take host input without blocking and bring the screen up to date.
@@ -55,8 +64,12 @@ class Host {
   virtual uint16_t WriteFile(int handle, std::string_view bytes);
   virtual uint16_t CloseFile(int handle);
 
+  // Standard input is the console device: a person at the keyboard, not a file.
+  virtual bool InputIsConsole() { return input_is_console; }
+
   std::string console;
   std::string errors;
+  bool input_is_console = false;
   std::map<std::string, std::string> files;
   std::map<std::string, uint16_t> refuse;  // name -> error to give on create
   std::map<std::string, uint16_t> full;    // name -> error to give on write
