@@ -22,6 +22,7 @@
 #include "screen/adapter.h"
 #include "screen/save_stack.h"
 #include "screen/window.h"
+#include "support/fake_host.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ size_t Update(host::ScreenRenderer& renderer, host::CursesScreen& curses, testin
 }
 
 void HighlightBytes(const char* term) {
-  pc::Host host;
+  testing_support::FakeHost host;
   pc::Machine machine(&host);
   machine.MakeCurrent();
   ResetSystemGlobals();

@@ -21,6 +21,7 @@
 #include "screen/adapter.h"
 #include "screen/save_stack.h"
 #include "serial/serial.h"
+#include "support/fake_host.h"
 #include "support/scripted_elm.h"
 
 namespace {
@@ -43,7 +44,7 @@ const uint16_t kKeys[] = {pc::bios_key::kLeft, pc::bios_key::kEnter, pc::bios_ke
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);
-  pc::Host host;
+  testing_support::FakeHost host;
   pc::Machine machine(&host);
   machine.MakeCurrent();
   ResetSystemGlobals();

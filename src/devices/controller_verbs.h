@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "devices/input_script.h"
+
 namespace pc {
 class Machine;
 }
@@ -19,7 +21,7 @@ std::string JoyVerb(pc::Machine& machine, const std::vector<std::string>& args, 
 std::string JoyButtonVerb(pc::Machine& machine, const std::vector<std::string>& args, int64_t* wait_ns);
 std::string PadVerb(pc::Machine& machine, const std::vector<std::string>& args, int64_t* wait_ns);
 
-// Makes the three known to the script runner.
-void RegisterControllerScriptVerbs();
+// The three by name, for a script runner.
+ScriptVerbs ControllerScriptVerbs();
 
 }  // namespace devices

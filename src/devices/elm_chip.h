@@ -48,12 +48,6 @@ class ElmChip {
   const std::string& heard() const { return heard_; }
   const Car& car() const { return car_.car(); }
   Car& car() { return car_.car(); }
-  // Between a command's carriage return and its prompt the chip takes no input.
-  bool busy() const { return busy_; }
-  bool echo() const { return echo_; }
-  bool linefeeds() const { return linefeeds_; }
-  bool headers() const { return headers_; }
-  bool spaces() const { return spaces_; }
 
  private:
   // What a command makes the chip send: pieces at times after the carriage return.
@@ -99,7 +93,7 @@ class ElmChip {
   std::vector<int> fault_hits_;
   std::string line_;
   std::string last_request_;
-  bool busy_ = false;
+  bool busy_ = false;  // between a command's carriage return and its prompt: no input taken
   uint64_t play_ = 0;  // the answer under way; the steps of a stopped one find it changed
 
   // An ELM327 searches for the bus itself and drops a request when a character comes in;

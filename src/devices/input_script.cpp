@@ -1,7 +1,5 @@
 #include "devices/input_script.h"
 
-#include <map>
-
 #include "base/quote.h"
 #include "devices/lcd_text.h"
 #include "pc/cp437.h"
@@ -15,11 +13,6 @@ namespace {
 
 constexpr pc::Time kRetry = pc::Milliseconds(10);
 constexpr int64_t kDefaultWaitForMs = 5000;
-
-std::map<std::string, ScriptVerb>& Verbs() {
-  static std::map<std::string, ScriptVerb> verbs;
-  return verbs;
-}
 
 bool BuiltIn(const std::string& verb) {
   return verb == "wait" || verb == "key" || verb == "type" || verb == "wait-for" || verb == "dump";
@@ -85,10 +78,8 @@ std::string WriteDump(pc::Machine& m, const std::string& file) {
 
 }  // namespace
 
-void RegisterScriptVerb(const std::string& name, ScriptVerb verb) { Verbs()[name] = std::move(verb); }
-
-InputScript::InputScript(pc::Machine& machine, const std::string& text, std::string name)
-    : m_(machine), name_(std::move(name)) {
+InputScript::InputScript(pc::Machine& machine, const std::string& text, std::string name, ScriptVerbs verbs)
+    : m_(machine), name_(std::move(name)), verbs_(std::move(verbs)) {
   size_t start = 0;
   int number = 0;
   while (start <= text.size()) {
@@ -100,7 +91,7 @@ InputScript::InputScript(pc::Machine& machine, const std::string& text, std::str
       Fail(number, "unclosed quote");
     } else if (!line.words.empty()) {
       const std::string& verb = line.words[0];
-      if (!BuiltIn(verb) && !Verbs().count(verb)) Fail(number, "unknown action " + Quoted(verb, '"'));
+      if (!BuiltIn(verb) && !verbs_.count(verb)) Fail(number, "unknown action " + Quoted(verb, '"'));
       lines_.push_back(std::move(line));
     }
     start = end + 1;
@@ -178,7 +169,7 @@ void InputScript::Run() {
       if (!e.empty()) return Fail(line.number, e);
     } else {
       int64_t wait_ns = 0;
-      std::string e = Verbs()[verb](m_, args, &wait_ns);
+      std::string e = verbs_.at(verb)(m_, args, &wait_ns);
       if (!e.empty()) return Fail(line.number, e);
       if (wait_ns > 0) {
         next_++;

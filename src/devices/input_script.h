@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,15 +39,17 @@ namespace devices {
 using ScriptVerb =
     std::function<std::string(pc::Machine& machine, const std::vector<std::string>& args, int64_t* wait_ns)>;
 
-void RegisterScriptVerb(const std::string& name, ScriptVerb verb);
+// Verbs beyond the runner's own, by name: what the devices of a run let a script do.
+using ScriptVerbs = std::map<std::string, ScriptVerb>;
 
 // Exit code of a run that a script ended.
 inline constexpr int kScriptFailed = 255;
 
 class InputScript {
  public:
-  // Starts at the machine's present time. `name` is for messages.
-  InputScript(pc::Machine& machine, const std::string& text, std::string name = "script");
+  // Starts at the machine's present time. `name` is for messages; `verbs` are the
+  // script's actions beyond the runner's own.
+  InputScript(pc::Machine& machine, const std::string& text, std::string name = "script", ScriptVerbs verbs = {});
   ~InputScript();
   InputScript(const InputScript&) = delete;
   InputScript& operator=(const InputScript&) = delete;
@@ -71,6 +74,7 @@ class InputScript {
 
   pc::Machine& m_;
   std::string name_;
+  ScriptVerbs verbs_;
   std::vector<Line> lines_;
   size_t next_ = 0;
   std::vector<uint16_t> pending_keys_;

@@ -107,37 +107,57 @@ void ReplayChip::Receive(uint8_t byte) {
   if (line_.size() >= kMaxLine && !whole) return;  // no command is that long: wait for its end
   line_ += static_cast<char>(byte);
   int found = -1;
+  bool exact = false;
   // Once no recorded command begins as this line does, none will as it goes on.
   if (prefix_found_) {
     found = Search(
         [&](const Exchange& x) { return whole ? x.complete && x.command == line_ : x.command.starts_with(line_); });
-    prefix_found_ = found >= 0;
+    prefix_found_ = exact = found >= 0;
   }
   if (found < 0 && whole) {
     std::string loose = Loose(line_);
     found = Search([&](const Exchange& x) { return x.complete && x.loose == loose; });
   }
+  if (!whole) {
+    // What the chip sent while a command came in (its echo) comes as it came while the
+    // line goes as the recording does; a line that may turn out to be another command,
+    // or none, has it at its end.
+    if (found >= 0 && static_cast<size_t>(found) == next_) {
+      echoing_ = Play(exchanges_[next_], line_.size(), line_.size(), false) || echoing_;
+      played_ = line_.size();
+    }
+    return;
+  }
   if (found >= 0) {
     const Exchange& x = exchanges_[static_cast<size_t>(found)];
-    Play(x, whole ? x.command.size() : line_.size());
-    if (whole) next_ = static_cast<size_t>(found) + 1;
+    size_t end = x.command.size();
+    if (exact) Play(x, played_ + 1, end - 1, true);
+    Play(x, end, end, false);
+    next_ = static_cast<size_t>(found) + 1;
   }
-  if (!whole) return;
   line_.pop_back();
   commands_.Add(line_);
   if (found < 0) {
     unanswered_.Add(line_);
     if (report_) report_(line_);
+    // A chip that was echoing the line echoes the rest of it before it says "?".
+    if (echoing_) Send(pc::Time{}, line_.substr(played_) + eol_);
     Send(kQueryTime, "?" + eol_ + eol_ + ">");
   }
   line_.clear();
   prefix_found_ = true;
+  played_ = 0;
+  echoing_ = false;
 }
 
-void ReplayChip::Play(const Exchange& exchange, size_t after) {
+bool ReplayChip::Play(const Exchange& exchange, size_t from, size_t to, bool at_once) {
+  bool any = false;
   for (const Piece& p : exchange.pieces) {
-    if (p.after == after) Send(p.delay, p.bytes);
+    if (p.after < from || p.after > to) continue;
+    Send(at_once ? pc::Time{} : p.delay, p.bytes);
+    any = true;
   }
+  return any;
 }
 
 void ReplayChip::Send(pc::Time delay, const std::string& bytes) {

@@ -1,8 +1,9 @@
 // The chip's side of a recorded session, played back: each command line the other side
 // sends is answered with what the recording holds for it, with the recorded delays, so
 // that a session recorded on a real car runs again without it. Bytes the chip sent while
-// a command was still coming in (its echo) are played after the same byte as recorded.
-// A command the recording does not hold is answered "?".
+// a command was still coming in (its echo) are played after the same byte as recorded,
+// while the line goes as the recording does. A command the recording does not hold is
+// answered "?".
 #pragma once
 
 #include <cstdint>
@@ -62,7 +63,8 @@ class ReplayChip {
 
   void Load(const Trace& trace);
   int Search(const std::function<bool(const Exchange&)>& fits) const;
-  void Play(const Exchange& exchange, size_t after);
+  // The pieces sent after `from` to `to` bytes of the command; at once, or as recorded.
+  bool Play(const Exchange& exchange, size_t from, size_t to, bool at_once);
   void Send(pc::Time delay, const std::string& bytes);
 
   ElmBoard& board_;
@@ -73,6 +75,8 @@ class ReplayChip {
   size_t next_ = 0;  // where the recording is expected to go on
   std::string line_;
   bool prefix_found_ = true;  // some recorded command begins as line_ does
+  size_t played_ = 0;         // bytes of line_ whose pieces have been played
+  bool echoing_ = false;      // and some were
   CommandLog commands_;
   CommandLog unanswered_;
   std::function<void(const std::string&)> report_;

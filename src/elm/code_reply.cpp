@@ -3,6 +3,7 @@
 #include "base/hex.h"
 #include "base/str255.h"
 #include "elm/link.h"
+#include "elm/plain_reply.h"
 
 const Str255 kSearchNotice = "SEARCHING...";
 
@@ -54,30 +55,32 @@ bool TidyCodeFrames(Str255& reply, uint8_t answer) {
 
 bool TidyCodeReply() { return TidyCodeFrames(ElmReply, kStoredCodesAnswer); }
 
-namespace {
-
-bool HexFrom(const Str255& text, int from) {
+bool HexDigitsFrom(const Str255& text, int from) {
   for (int i = from; i <= text.Length(); i++) {
     if (!IsHexDigit(text[i])) return false;
   }
   return true;
 }
 
+namespace {
+
 bool StartsWith(const Str255& line, const Str255& header) { return Copy(line, 1, header.Length()) == header; }
 
-// Seven bytes behind the answer byte: a frame of the slow buses, never a CAN message
-// (whose codes come in pairs of bytes behind the count).
-bool IsSlowFrame(const Str255& line, const Str255& header) {
-  return line.Length() == 14 && StartsWith(line, header) && HexFrom(line, 1);
+// A single CAN frame carries seven bytes: the answer byte, the count and two codes at
+// most. Other lengths are frames of the slow buses, read as frames.
+bool IsSingleFrame(const Str255& line, const Str255& header) {
+  return (line.Length() == 4 || line.Length() == 8 || line.Length() == 12) && StartsWith(line, header) &&
+         HexDigitsFrom(line, 1);
 }
 
-bool IsSingleFrame(const Str255& line, const Str255& header) {
-  return line.Length() >= 4 && line.Length() % 2 == 0 && !IsSlowFrame(line, header) && StartsWith(line, header) &&
-         HexFrom(line, 1);
+// A unit that cannot answer the service: 7F, the service, the reason.
+bool IsNegativeAnswer(const Str255& line, uint8_t answer) {
+  return line.Length() == 6 && StartsWith(line, Str255("7F") + AnswerHeader(static_cast<uint8_t>(answer - 0x40))) &&
+         HexDigitsFrom(line, 5);
 }
 
 // The byte count in front of a message of several frames.
-bool IsCountLine(const Str255& line) { return line.Length() == 3 && HexFrom(line, 1); }
+bool IsCountLine(const Str255& line) { return line.Length() == 3 && HexDigitsFrom(line, 1); }
 
 // The numbered lines of a message of several frames, joined in order without the
 // padding of the last: the message's hexadecimal digits in `message`.
@@ -89,7 +92,7 @@ bool JoinSegments(const Str255& lines, int& pos, int total, Str255& message) {
     if (!NextReplyLine(lines, pos, line)) return false;
     static const char kDigits[] = "0123456789ABCDEF";
     if (line.Length() < 4 || line.Length() % 2 != 0 || line[1] != kDigits[index & 15] || line[2] != ':' ||
-        !HexFrom(line, 3)) {
+        !HexDigitsFrom(line, 3)) {
       return false;
     }
     // The first frame carries six bytes, each one after it seven.
@@ -128,15 +131,13 @@ CanCodeReply ReadCanCodeReply(const Str255& lines, uint8_t answer, Str255& codes
   Str255 line;
   int start = 1;
   if (NextReplyLine(lines, start, line) && line != kSearchNotice) start = 1;
-  int pos = start;
-  if (!NextReplyLine(lines, pos, line) || !(IsSingleFrame(line, header) || IsCountLine(line))) {
-    return CanCodeReply::kNotCan;
-  }
-  for (pos = start; NextReplyLine(lines, pos, line);) {
-    if (IsSlowFrame(line, header)) return CanCodeReply::kNotCan;
-  }
+  // Read as CAN only when some unit answered in a shape of CAN's own.
+  bool can = false;
+  for (int pos = start; NextReplyLine(lines, pos, line);) can |= IsSingleFrame(line, header) || IsCountLine(line);
+  if (!can) return CanCodeReply::kNotCan;
 
-  for (pos = start; NextReplyLine(lines, pos, line);) {
+  for (int pos = start; NextReplyLine(lines, pos, line);) {
+    if (IsNegativeAnswer(line, answer)) continue;
     Str255 message = line;
     if (IsCountLine(line)) {
       int total = 256 * HexDigitValue(line[1]) + 16 * HexDigitValue(line[2]) + HexDigitValue(line[3]);
@@ -147,4 +148,37 @@ CanCodeReply ReadCanCodeReply(const Str255& lines, uint8_t answer, Str255& codes
     if (!AddCodes(message, header, codes)) return Malformed(codes);
   }
   return CanCodeReply::kCodes;
+}
+
+static bool WholeFrames(const Str255& reply, uint8_t answer) {
+  Str255 header = AnswerHeader(answer);
+  for (int i = 1; i < reply.Length(); i += 14) {
+    if (Copy(reply, i, 2) != header) return false;
+  }
+  return HexDigitsFrom(reply, 1);
+}
+
+CodeAnswer ReadCodeAnswer(const Str255& command, uint8_t answer) {
+  bool plain = PlainElmReply(command);
+  StripSearchNotice(ElmReply);
+  Str255 can_codes;
+  CanCodeReply can = CanCodeReply::kNotCan;
+  if (Elm327Family) can = ReadCanCodeReply(ElmReplyLines, answer, can_codes);
+  // A unit's frame that could not be read may have held codes: no list without them.
+  if (!plain && can == CanCodeReply::kCodes) can = CanCodeReply::kMalformed;
+  bool frames = Copy(ElmReply, 1, 2) == AnswerHeader(answer);
+  if (ElmReply.Empty()) return CodeAnswer::kEmpty;
+  if (can == CanCodeReply::kCodes) {
+    ElmReply = can_codes;
+    return CodeAnswer::kCodes;
+  }
+  if (!frames && can == CanCodeReply::kNotCan) return CodeAnswer::kOther;
+  // A broken CAN answer that begins like frames is tidied as frames all the same, for
+  // the records, but its codes are not shown.
+  // An ELM327 runs frames of the slow buses together only whole: each begins with the
+  // answer byte, every digit is hexadecimal. Anything else would shift codes into
+  // places that hold none.
+  bool aligned = !Elm327Family || WholeFrames(ElmReply, answer);
+  bool whole = frames && TidyCodeFrames(ElmReply, answer) && aligned;
+  return whole && can == CanCodeReply::kNotCan && plain ? CodeAnswer::kCodes : CodeAnswer::kWrongLength;
 }

@@ -10,6 +10,7 @@ QV_GLOBAL uint8_t LastChar;
 QV_GLOBAL Str255 ElmReply;
 QV_GLOBAL Str255 ElmReplyLines;
 QV_GLOBAL Str255 ElmReplyText;
+QV_GLOBAL bool Elm327Family;
 QV_GLOBAL pc::TextFile DebugLog;
 
 namespace {
@@ -91,6 +92,7 @@ bool DetectInterface() {
   int p = Pos("ELM32", banner);
   if (p > 1) Delete(banner, 1, p - 1);
   bool found = Copy(banner, 1, 5) == Str255("ELM32");
+  Elm327Family = found && banner.Length() >= 6 && banner[6] >= '7' && banner[6] <= '9';
 
   if (DebugMode) {
     Str255 verdict =
@@ -121,8 +123,11 @@ bool DetectInterface() {
   return found;
 }
 
+// A line feed ends a line as a carriage return does: some chips send both, a few only
+// the line feed.
 static void KeepInLines(uint8_t c) {
-  if (c == ' ' || c == 10 || c == '>') return;
+  if (c == ' ' || c == '>') return;
+  if (c == 10) c = 13;
   int n = ElmReplyLines.Length();
   if (c == 13 && (n == 0 || ElmReplyLines[n] == 13)) return;
   ElmReplyLines += c;
@@ -151,7 +156,8 @@ bool SendCommand(Str255 command) {
   bool searching = false;
   while (LastChar != '>' && !timed_out) {
     if (WaitReplyChar(deadline)) {
-      if (kept < Str255::kMax && LastChar != ' ' && LastChar != 13) {
+      // A line feed means no more than the carriage return it follows.
+      if (kept < Str255::kMax && LastChar != ' ' && LastChar != 13 && LastChar != 10) {
         ElmReply += LastChar;
         kept++;
       }

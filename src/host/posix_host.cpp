@@ -7,8 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <string>
 
+#include "base/quote.h"
 #include "host/terminal/terminal.h"
+#include "host/text_file.h"
 
 namespace host {
 
@@ -163,6 +167,8 @@ int PosixHost::PendingStop() {
   return 128 + signal;
 }
 
+bool PosixHost::StopAsked() const { return signal_owner == this && stop_signal != 0; }
+
 void PosixHost::CatchStopSignals() {
   if (signal_owner != nullptr) return;
   if (::pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
@@ -204,6 +210,7 @@ uint16_t DosErrorFromErrno(int error) {
     case EMFILE:
     case ENFILE: return pc::kDosTooManyOpenFiles;
     case EACCES:
+    case ELOOP:
     case EPERM:
     case EISDIR:
     case EROFS:
@@ -243,8 +250,17 @@ uint16_t PosixHost::WriteError(std::string_view bytes) {
 }
 
 uint16_t PosixHost::CreateFile(const std::string& name, int* handle) {
-  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return DosErrorFromErrno(errno);
+  // Not through a symbolic link: one planted where the log goes could point at any file
+  // the user may write, and the log would empty it.
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) {
+    const int error = errno;
+    // The program's run-time error says only its number; which file and why is said here.
+    std::string line = "quivelan: cannot create " + QuotedIfNeeded(name) + ": " +
+                       (error == ELOOP ? kLinkNotFollowed : std::strerror(error)) + "\n";
+    WriteError(line);
+    return DosErrorFromErrno(error);
+  }
   *handle = fd;
   return pc::kDosOk;
 }

@@ -68,6 +68,8 @@ class PosixHost : public pc::Host {
   pc::Time Now() override;
   pc::Time TimeOfDayAtStart() override { return time_of_day_at_start_; }
   pc::CivilDate DateAtStart() override { return date_at_start_; }
+  bool InputIsConsole() override { return input_is_console_; }
+  void set_input_is_console(bool console) { input_is_console_ = console; }
   // Sleeps in ppoll on the watched inputs until one of them is ready, a stop signal
   // arrives or `until` has come, whichever is first, and serves what is ready.
   void WaitUntil(pc::Time until) override;
@@ -76,6 +78,8 @@ class PosixHost : public pc::Host {
   // 128 + the number of the stop signal that came, once (SIGPIPE's when standard
   // output's reader has gone); 0 otherwise.
   int PendingStop() override;
+  // A stop signal has come and waits for PendingStop.
+  bool StopAsked() const;
 
   void Watch(HostInput* input);
   void Unwatch(HostInput* input);
@@ -109,6 +113,7 @@ class PosixHost : public pc::Host {
   struct timespec start_ {};
   pc::Time time_of_day_at_start_{};
   pc::CivilDate date_at_start_{};
+  bool input_is_console_ = false;
   std::vector<HostInput*> inputs_;
   std::vector<struct pollfd> poll_fds_;
   std::vector<HostInput*> polled_;

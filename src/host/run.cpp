@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +36,19 @@ constexpr pc::Time kDrainLimit = pc::Milliseconds(200);
 int Refuse(const std::string& message) {
   std::fprintf(stderr, "quivelan: %s\n", message.c_str());
   return kWiringRefused;
+}
+
+// The program's exit code when it found no ELM32x.
+constexpr int kNotDetected = 1;
+
+// The COM line the program looks for the chip on (0: COM1), as its options say.
+int ElmCom(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    std::string upper = arg;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper == "/COM2") return 1;
+  }
+  return 0;
 }
 
 bool OnTerminal() { return ::isatty(STDIN_FILENO) || ::isatty(STDOUT_FILENO); }
@@ -117,11 +131,10 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
   if (!error.empty()) return Refuse(error);
   ControllerInput controller_input(controllers.input.get());
   if (controllers.input) host.Watch(&controller_input);
-  devices::RegisterControllerScriptVerbs();
 
   const bool on_terminal = Terminal::Available();
-  host.input_is_console = on_terminal;
-  ScreenEnvironment screen(machine, env, /*headless=*/!on_terminal && waits_for_keys);
+  host.set_input_is_console(on_terminal);
+  ScreenEnvironment screen(machine, env, /*headless=*/!on_terminal && waits_for_keys, devices::ControllerScriptVerbs());
   if (!screen.ok()) return Refuse(screen.error());
 
   // The terminal, when the run has one: the screen, the built-in display beside it, and
@@ -146,6 +159,13 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
   screen.AtExit();
   std::string replay_report;
   for (int com = 0; com < 2; com++) replay_report += ReplayReport(lines.device(com), wiring.car);
+  // After the program's own lines: what to try when it found no chip on a device of this
+  // computer, and which device went away under it.
+  if (code == kNotDetected) {
+    std::string advice = lines.NotDetectedAdvice(ElmCom(args));
+    if (!advice.empty()) replay_report += "quivelan: " + advice + "\n";
+  }
+  for (const std::string& lost : lines.Lost()) replay_report += "quivelan: " + lost + "\n";
   // Devices go before the terminal is given back, in the reverse order of plugging.
   lines.Unplug();
   trace.Finish();

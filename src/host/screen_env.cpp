@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "base/quote.h"
 #include "devices/lcd_text.h"
 #include "host/posix_host.h"
+#include "host/text_file.h"
 #include "pc/screen_dump.h"
 
 namespace host {
@@ -37,35 +39,43 @@ bool VideoFromEnvironment(const Environment& env, pc::MachineConfig& config, std
 
 namespace {
 
-// The whole of a script file; false and why when it is not a file that can be read.
+// The whole of a script file; false and why when it is not a file that can be read, or
+// it is larger than a script needs. Never waits: a FIFO or a device is refused.
 bool ReadScript(const char* file, std::string* text, std::string* reason) {
-  int fd = ::open(file, O_RDONLY | O_CLOEXEC);
+  int fd = ::open(file, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     *reason = "cannot read the file";
     return false;
   }
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
     ::close(fd);
-    *reason = "a directory, not a file";
+    *reason = S_ISDIR(st.st_mode) ? "a directory, not a file" : "not a file";
     return false;
   }
-  char buf[4096];
+  char buf[65536];
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    // One byte beyond the limit tells a file that is too long from one that fits.
+    ssize_t n = ::read(fd, buf, std::min(sizeof buf, kMaxScriptBytes + 1 - text->size()));
     if (n > 0) {
       text->append(buf, static_cast<size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      if (n < 0) *reason = std::string("cannot read the file: ") + std::strerror(errno);
+      if (text->size() <= kMaxScriptBytes) continue;
       ::close(fd);
-      return n == 0;
+      *reason = "larger than " + std::to_string(kMaxScriptBytes) + " bytes, more than a script needs";
+      return false;
     }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) *reason = std::string("cannot read the file: ") + std::strerror(errno);
+    ::close(fd);
+    return n == 0;
   }
 }
 
 }  // namespace
 
-ScreenEnvironment::ScreenEnvironment(pc::Machine& machine, const Environment& env, bool headless) : m_(machine) {
+ScreenEnvironment::ScreenEnvironment(pc::Machine& machine, const Environment& env, bool headless,
+                                     devices::ScriptVerbs verbs)
+    : m_(machine) {
   if (const char* dump = env("QUIVELAN_SCREEN_DUMP")) dump_file_ = dump;
   const char* file = env("QUIVELAN_SCRIPT");
   std::string text;
@@ -79,12 +89,14 @@ ScreenEnvironment::ScreenEnvironment(pc::Machine& machine, const Environment& en
   if (!dump_file_.empty()) {
     // Opened now, so that a place that cannot take the dump is said before the run and
     // not after it; written at the end.
-    dump_fd_ = ::open(dump_file_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    std::string reason;
+    dump_fd_ = OpenOutputFile(dump_file_, 0, 0666, /*devices_too=*/true, &reason);
     if (dump_fd_ < 0) {
-      error_ =
-          "QUIVELAN_SCREEN_DUMP=" + QuotedIfNeeded(dump_file_) + ": cannot write the file: " + std::strerror(errno);
+      error_ = "QUIVELAN_SCREEN_DUMP=" + QuotedIfNeeded(dump_file_) + ": cannot write the file: " + reason;
       return;
     }
+    // Opened without waiting; written as any file is.
+    ::fcntl(dump_fd_, F_SETFL, ::fcntl(dump_fd_, F_GETFL) & ~O_NONBLOCK);
   }
   if (!file || !*file) {
     // Nobody can press a key in a run without a terminal or a script: rather than wait
@@ -95,7 +107,7 @@ ScreenEnvironment::ScreenEnvironment(pc::Machine& machine, const Environment& en
     }
     return;
   }
-  script_ = std::make_unique<devices::InputScript>(machine, text, QuotedIfNeeded(file));
+  script_ = std::make_unique<devices::InputScript>(machine, text, QuotedIfNeeded(file), std::move(verbs));
   if (headless) script_->EndRunWhenDone(pc::Seconds(5));
 }
 

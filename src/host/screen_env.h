@@ -13,14 +13,18 @@
 
 namespace host {
 
+// The most a script file may hold: far more than any scenario's keys.
+constexpr size_t kMaxScriptBytes = 1 << 20;
+
 // The adapter named by QUIVELAN_VIDEO into `config`; false, and why, for a bad name.
 bool VideoFromEnvironment(const Environment& env, pc::MachineConfig& config, std::string* error);
 
 class ScreenEnvironment {
  public:
-  // Starts QUIVELAN_SCRIPT's script. `headless`: nothing else can type, so the run
-  // ends when the program is still running five seconds after the script's end.
-  ScreenEnvironment(pc::Machine& machine, const Environment& env, bool headless);
+  // Starts QUIVELAN_SCRIPT's script, with `verbs` beside the runner's own. `headless`:
+  // nothing else can type, so the run ends when the program is still running five
+  // seconds after the script's end.
+  ScreenEnvironment(pc::Machine& machine, const Environment& env, bool headless, devices::ScriptVerbs verbs = {});
   ~ScreenEnvironment();
   ScreenEnvironment(const ScreenEnvironment&) = delete;
   ScreenEnvironment& operator=(const ScreenEnvironment&) = delete;

@@ -49,4 +49,34 @@ bool ReadTextFile(const std::string& path, size_t limit, std::string* text, bool
   return true;
 }
 
+const char* const kLinkNotFollowed = "a symbolic link, not written through (it could point anywhere)";
+
+int OpenOutputFile(const std::string& path, int flags, mode_t mode, bool devices_too, std::string* reason) {
+  // Looked at before opening, as opening may act on a device or wait on a FIFO.
+  struct stat before {};
+  if (::lstat(path.c_str(), &before) == 0) {
+    if (S_ISLNK(before.st_mode)) {
+      *reason = kLinkNotFollowed;
+      return -1;
+    }
+    if (!S_ISREG(before.st_mode) && !(devices_too && (S_ISCHR(before.st_mode) || S_ISDIR(before.st_mode)))) {
+      *reason = "not a file";
+      return -1;
+    }
+  }
+  // O_NOFOLLOW: a link planted between the look and the open is not followed either.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | flags, mode);
+  if (fd < 0) {
+    *reason = errno == ELOOP ? kLinkNotFollowed : std::strerror(errno);
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || (devices_too && S_ISCHR(st.st_mode)))) {
+    ::close(fd);
+    *reason = "not a file";
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace host

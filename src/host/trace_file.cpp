@@ -15,22 +15,8 @@ namespace host {
 std::unique_ptr<TraceFile> TraceFile::Create(const std::string& path, std::string* error) {
   // A terminal, a pipe or a device would take a trace too, but it could not be replayed;
   // such a thing is not even opened, as opening may act on it.
-  struct stat before {};
-  if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
-    *error = "not a file";
-    return nullptr;
-  }
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
-  if (fd < 0) {
-    *error = std::strerror(errno);
-    return nullptr;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    *error = "not a file";
-    return nullptr;
-  }
+  int fd = OpenOutputFile(path, O_TRUNC, 0644, /*devices_too=*/false, error);
+  if (fd < 0) return nullptr;
   return std::unique_ptr<TraceFile>(new TraceFile(fd));
 }
 

@@ -82,11 +82,20 @@ class SerialLines {
   // What Plug found out for itself (an adapter's speed, its device), a line each, such
   // as "QUIVELAN_COM1=auto: the adapter on /dev/ttyUSB0 answers at 38400 baud".
   const std::vector<std::string>& found() const { return found_; }
+  // A line each for the devices of this computer that went away under the program (a
+  // hang-up, an I/O error, a closed connection), such as "QUIVELAN_COM1=/dev/ttyUSB0:
+  // the adapter went away during the run (the device hung up)".
+  std::vector<std::string> Lost() const;
+  // When the program found no ELM32x on `com` and that line is a device of this
+  // computer: one line of what to try; "" otherwise.
+  std::string NotDetectedAdvice(int com) const;
 
  private:
-  std::unique_ptr<TtyLine> OpenDevice(const Wiring& wiring, int com, std::string* reason);
+  std::unique_ptr<TtyLine> OpenDevice(const Wiring& wiring, int com, const std::function<bool()>& stop_asked,
+                                      std::string* reason);
 
   pc::Machine* machine_ = nullptr;
+  LineWiring wired_[2];
   std::unique_ptr<pc::SerialDevice> devices_[2];
   std::vector<std::string> found_;
 };

@@ -8,19 +8,20 @@
 
 namespace {
 
-void MarkAt(int row, uint8_t mark) { LcdPutChar(1, static_cast<uint8_t>(row), mark); }
+void MarkAt(int row, uint8_t mark) { LcdPutChar(LcdMarkColumn, static_cast<uint8_t>(row), mark); }
 
 QV_GLOBAL Str255 Codes;
+constexpr int kCodeLength = 4;  // of a raw code in the list: four hex digits
 
-Str255 CodeText(int k) { return FormatTroubleCode(Copy(Codes, 4 * k - 3, 4)); }
+Str255 CodeText(int k) { return FormatTroubleCode(Copy(Codes, kCodeLength * (k - 1) + 1, kCodeLength)); }
 
 }  // namespace
 
 void LcdCodeList(const Str255& codes, void (*describe)(const Str255& code)) {
   Codes = codes;
   LcdClear();
-  int n = Codes.Length() / 4;
-  int entry = 1, row = 1, bottom = n < 4 ? n : 4;
+  int n = Codes.Length() / kCodeLength;
+  int entry = 1, row = 1, bottom = n < LcdRows ? n : LcdRows;
   bool running = true, redraw = true;
   while (running) {
     PollInput();
@@ -49,8 +50,8 @@ void LcdCodeList(const Str255& codes, void (*describe)(const Str255& code)) {
       }
     }
     if (DownGiven()) {
-      if (row == 4) {
-        if (n + 1 > entry && n + 1 > 4) {
+      if (row == LcdRows) {
+        if (n + 1 > entry && n + 1 > LcdRows) {
           bottom++;
           entry++;
           redraw = true;
@@ -63,8 +64,8 @@ void LcdCodeList(const Str255& codes, void (*describe)(const Str255& code)) {
       }
     }
     if (redraw) {
-      int top = bottom - 4 < 0 ? 0 : bottom - 4;
-      for (int i = 1; i <= 4; i++) {
+      int top = bottom - LcdRows < 0 ? 0 : bottom - LcdRows;
+      for (int i = 1; i <= LcdRows; i++) {
         MarkAt(i, i == row ? GlyphRight : ' ');
         if (top + i <= n) {
           LcdWrite(LcdPort, CodeText(top + i));

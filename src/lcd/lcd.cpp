@@ -3,8 +3,8 @@
 #include "base/settings.h"
 #include "serial/serial.h"
 
-const uint8_t GlyphLeftRows[8] = {2, 6, 14, 30, 14, 6, 2, 0};
-const uint8_t GlyphRightRows[8] = {8, 12, 14, 15, 14, 12, 8, 0};
+const uint8_t GlyphLeftRows[GlyphPixelRows] = {2, 6, 14, 30, 14, 6, 2, 0};
+const uint8_t GlyphRightRows[GlyphPixelRows] = {8, 12, 14, 15, 14, 12, 8, 0};
 
 namespace {
 
@@ -13,10 +13,10 @@ void SendCommand(uint8_t letter) {
   SerialWriteChar(LcdPort, letter);
 }
 
-void DefineGlyph(uint8_t code, const uint8_t rows[8]) {
+void DefineGlyph(uint8_t code, const uint8_t rows[GlyphPixelRows]) {
   SendCommand('N');
   SerialWriteChar(LcdPort, code);
-  for (int i = 0; i < 8; i++) SerialWriteChar(LcdPort, rows[i]);
+  for (int i = 0; i < GlyphPixelRows; i++) SerialWriteChar(LcdPort, rows[i]);
 }
 
 }  // namespace

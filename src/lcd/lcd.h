@@ -7,6 +7,13 @@
 #include "base/str255.h"
 #include "base/types.h"
 
+// The display's size.
+constexpr int LcdRows = 4;
+constexpr int LcdColumns = 20;
+// Menus, lists and boxes keep column 1 for their mark; what they show starts after it.
+constexpr uint8_t LcdMarkColumn = 1;
+constexpr uint8_t LcdTextColumn = 2;
+
 // Character codes of the two custom glyphs that LcdDefineGlyphs loads.
 constexpr uint8_t GlyphLeft = 0;
 constexpr uint8_t GlyphRight = 1;
@@ -15,8 +22,9 @@ constexpr uint8_t GlyphRight = 1;
 constexpr uint8_t LcdCommandPrefix = 254;
 
 // The glyphs' pixel rows, top to bottom, bit 4 leftmost.
-extern const uint8_t GlyphLeftRows[8];
-extern const uint8_t GlyphRightRows[8];
+constexpr int GlyphPixelRows = 8;
+extern const uint8_t GlyphLeftRows[GlyphPixelRows];
+extern const uint8_t GlyphRightRows[GlyphPixelRows];
 
 void LcdWrite(PortIndex port, const Str255& text);
 void LcdClear();

@@ -10,8 +10,18 @@
 
 namespace {
 
-constexpr int kLineLength = 18;  // columns 2 to 19; column 1 is the mark's
-constexpr uint8_t kButtonRow = 4;
+// A line of the text: columns 2 to 19; column 1 is the mark's, and the last is left
+// blank, as the text is wrapped for the display's width less two.
+constexpr int kLineLength = LcdColumns - 2;
+// The buttons take the last row; the text of the last page stands above them.
+constexpr uint8_t kButtonRow = LcdRows;
+constexpr int kTextRowsAboveButtons = LcdRows - 1;
+// A caption leaves room for its two marks.
+constexpr int kLongestCaption = LcdColumns - 2;
+// The first of two buttons ends in this column, left of the middle, and the second
+// starts this far right of it and then as far again as its caption is long, as
+// designed; a button alone is centred on it.
+constexpr int kButtonMiddle = 9;
 
 // The box scrolls while the stick is held, so it reads the held directions.
 bool UpHeldOrKey() { return ControllerState.Up == 1 || KeyScan == pc::scan::kHome || KeyScan == pc::scan::kUp; }
@@ -26,8 +36,8 @@ struct Button {
 // the next row; the button is kept within row 4 instead, its caption cut to fit.
 Button PlaceButton(int column, const Str255& caption) {
   Button button;
-  button.caption = Copy(caption, 1, 18);
-  const int last = 19 - button.caption.Length();
+  button.caption = Copy(caption, 1, kLongestCaption);
+  const int last = LcdColumns - 1 - button.caption.Length();  // the right mark in the last column
   button.column = static_cast<uint8_t>(column < 1 ? 1 : (column > last ? last : column));
   return button;
 }
@@ -76,21 +86,21 @@ struct Box {
 
 Box SetUpBox(Str255 text, bool two_buttons, const Str255& caption1, const Str255& caption2, int16_t default_button) {
   Box box;
-  WrapText(text, 20);
+  WrapText(text, LcdColumns);
   box.text = text;
   box.two_buttons = two_buttons;
   box.default_button = default_button;
   box.lines = text.Length() / kLineLength;
-  box.bottom = box.lines < 4 ? box.lines : 4;
+  box.bottom = box.lines < LcdRows ? box.lines : LcdRows;
   box.highlighted = default_button;
   // A text that fits goes straight to its last page.
-  box.redraw = box.lines >= 4;
-  box.at_end = box.lines < 4;
+  box.redraw = box.lines >= LcdRows;
+  box.at_end = box.lines < LcdRows;
   if (two_buttons) {
-    box.first = PlaceButton(8 - caption1.Length(), caption1);
-    box.second = PlaceButton(caption2.Length() + 9, caption2);
+    box.first = PlaceButton(kButtonMiddle - 1 - caption1.Length(), caption1);
+    box.second = PlaceButton(kButtonMiddle + caption2.Length(), caption2);
   } else {
-    box.first = PlaceButton(9 - caption1.Length() / 2, caption1);
+    box.first = PlaceButton(kButtonMiddle - caption1.Length() / 2, caption1);
   }
   return box;
 }
@@ -108,8 +118,8 @@ void TakeCloseWhileScrolling(Box& box) {
 }
 
 void MoveMark(int from_row, int to_row) {
-  LcdPutChar(1, static_cast<uint8_t>(from_row), ' ');
-  LcdPutChar(1, static_cast<uint8_t>(to_row), GlyphRight);
+  LcdPutChar(LcdMarkColumn, static_cast<uint8_t>(from_row), ' ');
+  LcdPutChar(LcdMarkColumn, static_cast<uint8_t>(to_row), GlyphRight);
 }
 
 // On row 1 the window scrolls back a line; below it the mark moves up.
@@ -127,18 +137,18 @@ void MarkUp(Box& box) {
   }
 }
 
-// On row 4 the window scrolls on a line, and at the last line the last page comes;
-// above it the mark moves down.
+// On the last row the window scrolls on a line, and at the last line the last page
+// comes; above it the mark moves down.
 void MarkDown(Box& box) {
-  if (box.row == 4) {
-    if (box.line < box.lines && box.lines > 4) {
+  if (box.row == LcdRows) {
+    if (box.line < box.lines && box.lines > LcdRows) {
       box.bottom++;
       box.line++;
       box.redraw = true;
     } else if (box.line == box.lines) {
       box.at_end = true;
     }
-  } else if (box.lines >= 4) {
+  } else if (box.lines >= LcdRows) {
     box.line++;
     MoveMark(box.row, box.row + 1);
     box.row++;
@@ -147,19 +157,19 @@ void MarkDown(Box& box) {
 
 // Over what is there: the display is not cleared first.
 void DrawWindow(const Box& box) {
-  for (int row = 1; row <= 4; row++) {
-    LcdPutChar(1, static_cast<uint8_t>(row), row == box.row ? GlyphRight : ' ');
-    LcdWrite(LcdPort, Copy(box.text, (box.bottom - 4 + row - 1) * kLineLength + 1, kLineLength));
+  for (int row = 1; row <= LcdRows; row++) {
+    LcdPutChar(LcdMarkColumn, static_cast<uint8_t>(row), row == box.row ? GlyphRight : ' ');
+    LcdWrite(LcdPort, Copy(box.text, (box.bottom - LcdRows + row - 1) * kLineLength + 1, kLineLength));
   }
 }
 
 // The last three lines, or the whole of a short text, above the buttons; the default
 // button highlighted each time.
 void DrawLastPage(Box& box) {
-  const int start = box.lines < 4 ? 1 : (box.bottom - 3) * kLineLength + 1;
+  const int start = box.lines < LcdRows ? 1 : (box.bottom - kTextRowsAboveButtons) * kLineLength + 1;
   LcdClear();
-  for (int row = 1; row <= 3; row++) {
-    LcdPutChar(1, static_cast<uint8_t>(row), ' ');
+  for (int row = 1; row <= kTextRowsAboveButtons; row++) {
+    LcdPutChar(LcdMarkColumn, static_cast<uint8_t>(row), ' ');
     LcdWrite(LcdPort, Copy(box.text, start + (row - 1) * kLineLength, kLineLength));
   }
   if (box.two_buttons) {
@@ -182,7 +192,7 @@ void Highlight(Box& box, int16_t button) {
 // scroll; Select, Cancel, Left and Right act in that order.
 void TakeButtonInput(Box& box) {
   if (UpHeldOrKey()) {
-    if (box.lines >= 4) box.at_end = false;
+    if (box.lines >= LcdRows) box.at_end = false;
     box.redraw = true;
   }
   if (!box.two_buttons) {

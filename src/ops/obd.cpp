@@ -4,6 +4,7 @@
 #include "base/settings.h"
 #include "elm/code_reply.h"
 #include "elm/link.h"
+#include "elm/plain_reply.h"
 #include "ops/ui.h"
 #include "pc/api.h"
 
@@ -30,9 +31,9 @@ void ShowBox(uint8_t y1, const Str255& title, const Str255& text) {
 }
 
 // The notices a chip puts before its answer.
-void StripNotices() {
-  StripSearchNotice(ElmReply);
-  if (Copy(ElmReply, 1, 13) == Str255("BUSINIT:...OK")) Delete(ElmReply, 1, 13);
+void StripNotices(Str255& reply = ElmReply) {
+  StripSearchNotice(reply);
+  if (Copy(reply, 1, 13) == Str255("BUSINIT:...OK")) Delete(reply, 1, 13);
 }
 
 // The status byte behind "4101": the lamp and the count of the unit that answered
@@ -61,6 +62,7 @@ bool ReadStatus(bool& lamp, uint8_t& count, Str255& message) {
     return false;
   }
   if (DebugMode) Record(Str255("Response to \"01 01\" request is, \"") + ElmReply + "\"");
+  PlainElmReply("01 01");
   StripNotices();
   if (ElmReply.Empty()) {
     message = kNoResponseElm32x;
@@ -101,26 +103,15 @@ bool ReadCodes(Str255& message) {
     return false;
   }
   if (DebugMode) Record(Str255("Response to \"03\" request is, \"") + ElmReply + "\"");
-  StripSearchNotice(ElmReply);
-  Str255 can_codes;
-  CanCodeReply can = ReadCanCodeReply(ElmReplyLines, kStoredCodesAnswer, can_codes);
-  bool frames = Copy(ElmReply, 1, 2) == AnswerHeader(kStoredCodesAnswer);
-  if (ElmReply.Empty()) {
-    message = kNoResponseElm32xCodes;
-    return false;
-  }
-  if (can == CanCodeReply::kCodes) {
-    ElmReply = can_codes;
-    return true;
-  }
-  if (frames || can == CanCodeReply::kMalformed) {
-    // A broken CAN answer that begins like frames is tidied as frames all the same,
-    // for the records, but its codes are not shown.
-    if (frames && TidyCodeReply() && can != CanCodeReply::kMalformed) return true;
-    message =
-        "\"43\" response received, but the data has errors. Wrong number of bytes was received from the Elm 32x "
-        "device.";
-    return false;
+  switch (ReadCodeAnswer("03", kStoredCodesAnswer)) {
+    case CodeAnswer::kCodes: return true;
+    case CodeAnswer::kEmpty: message = kNoResponseElm32xCodes; return false;
+    case CodeAnswer::kWrongLength:
+      message =
+          "\"43\" response received, but the data has errors. Wrong number of bytes was received from the Elm 32x "
+          "device.";
+      return false;
+    case CodeAnswer::kOther: break;
   }
   if (!ExplainErrorReply(message)) message = UnknownReplyText();
   return false;
@@ -146,6 +137,26 @@ void ListCodes() {
   Ui->CodeList(ElmReply, ShowCodeDescription);
 }
 
+// On a chip of the ELM327 family each unit answers on a line of its own: one that did
+// not answer "44" beside one that did (a unit that refused, most often with the engine
+// running). False when every unit cleared, or none did.
+bool UnitThatDidNotClear(Str255& answer) {
+  if (!Elm327Family) return false;
+  bool cleared = false, refused = false;
+  Str255 line;
+  for (int pos = 1; NextReplyLine(ElmReplyLines, pos, line);) {
+    StripNotices(line);
+    if (line.Empty()) continue;
+    if (Copy(line, 1, 2) == Str255("44")) {
+      cleared = true;
+    } else if (!refused) {
+      refused = true;
+      answer = line;
+    }
+  }
+  return cleared && refused;
+}
+
 }  // namespace
 
 void ReadTroubleCodes() {
@@ -169,17 +180,24 @@ void ClearTroubleCodes() {
   int16_t choice = Ui->MessageBox(8, "Clear Codes", "Are you sure?", true, " Yes ", " No ", 2);
 
   Str255 message;
+  bool partly = false;
   if (choice == 1) {
     if (!SendCommand("04")) {
       message = "Timeout while waiting for response from the Elm32x device.";
     } else {
       if (DebugMode) Record(Str255("Response to \"04\" request is, \"") + ElmReply + "\"");
+      PlainElmReply("04");
       // On the slow buses the first answer after a reset comes behind the bus-init
       // notice; the clear has worked all the same.
       StripNotices();
+      Str255 refusal;
       if (ElmReply.Empty()) {
         message = kNoResponseElm32x;
       } else if (ExplainErrorReply(message)) {
+      } else if (UnitThatDidNotClear(refusal)) {
+        partly = true;
+        message = Str255("Trouble codes were not cleared in every control unit: one answered \"") + refusal +
+                  "\". Turn the engine off, leave the car's switch on, and try again.";
       } else if (Copy(ElmReply, 1, 2) == Str255("44")) {
         message = "Trouble codes cleared successfully.";
       } else {
@@ -193,6 +211,6 @@ void ClearTroubleCodes() {
   if (DebugMode) Record(Str255("Message displayed: \"") + message + "\"");
 
   Str255 title;
-  if (choice != 2 && Copy(ElmReply, 1, 2) != Str255("44")) title = "Error";
+  if (choice != 2 && (Copy(ElmReply, 1, 2) != Str255("44") || partly)) title = "Error";
   ShowBox(8, title, message);
 }

@@ -1,10 +1,8 @@
-// What the machine needs from the computer it runs on. host/ implements it for a real
-// run; the defaults here are a headless, virtual-time host whose console and files stay
-// in memory, which is what a test wants.
+// What the machine needs from the computer it runs on. host/ implements it; the clock's
+// defaults are those of a headless run on the virtual clock.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 
@@ -49,35 +47,16 @@ class Host {
   virtual int PendingStop() { return 0; }
 
   // Console lines as they would scroll up the screen before the program takes it.
-  virtual uint16_t WriteConsole(std::string_view bytes) {
-    if (console_error) return console_error;
-    console += bytes;
-    return kDosOk;
-  }
-  virtual uint16_t WriteError(std::string_view bytes) {
-    errors += bytes;
-    return kDosOk;
-  }
+  virtual uint16_t WriteConsole(std::string_view bytes) = 0;
+  virtual uint16_t WriteError(std::string_view bytes) = 0;
 
   // Files of the current directory. Handles are the host's; 0 is never one.
-  virtual uint16_t CreateFile(const std::string& name, int* handle);
-  virtual uint16_t WriteFile(int handle, std::string_view bytes);
-  virtual uint16_t CloseFile(int handle);
+  virtual uint16_t CreateFile(const std::string& name, int* handle) = 0;
+  virtual uint16_t WriteFile(int handle, std::string_view bytes) = 0;
+  virtual uint16_t CloseFile(int handle) = 0;
 
   // Standard input is the console device: a person at the keyboard, not a file.
-  virtual bool InputIsConsole() { return input_is_console; }
-
-  std::string console;
-  std::string errors;
-  bool input_is_console = false;
-  std::map<std::string, std::string> files;
-  std::map<std::string, uint16_t> refuse;  // name -> error to give on create
-  std::map<std::string, uint16_t> full;    // name -> error to give on write
-  uint16_t console_error = kDosOk;         // standard output gone
-
- private:
-  std::map<int, std::string> open_;
-  int next_handle_ = 5;
+  virtual bool InputIsConsole() { return false; }
 };
 
 }  // namespace pc

@@ -38,7 +38,7 @@ bool Ask(const Str255& command, Section& section) {
     Fail(section, Str255("An empty answer to ") + Quote(command) + ".");
     return false;
   }
-  UnitSplit split = SplitUnitMessages(ElmReplyLines, Messages, MessageCount);
+  UnitSplit split = SplitUnitMessages(ElmReplyLines, command, Messages, MessageCount);
   if (split == UnitSplit::kMessages && MessageCount > 0) {
     section.outcome = Outcome::kRead;
     return true;
@@ -121,6 +121,26 @@ void ReadStatus(Section& car, Section UnitReport::*section, bool UnitReport::*la
   CarAnswered(car, section);
 }
 
+// A CAN message as the chip shows it with the headers off, which is how the readers of
+// code answers take it: one line, or the byte count and numbered lines of six bytes,
+// then seven.
+Str255 PlainCanLines(const Str255& message) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  const Str255 cr = Str255::Char(13);
+  int bytes = message.Length() / 2;
+  if (bytes <= 7) return message + cr;
+  Str255 lines = Str255::Char(static_cast<uint8_t>(kDigits[bytes >> 8 & 15])) +
+                 Str255::Char(static_cast<uint8_t>(kDigits[bytes >> 4 & 15])) +
+                 Str255::Char(static_cast<uint8_t>(kDigits[bytes & 15])) + cr;
+  int pos = 1;
+  for (int index = 0; pos <= message.Length(); index++) {
+    int take = index == 0 ? 6 : 7;
+    lines += Str255::Char(static_cast<uint8_t>(kDigits[index & 15])) + ":" + Copy(message, pos, 2 * take) + cr;
+    pos += 2 * take;
+  }
+  return lines;
+}
+
 // One unit's answer to a service of codes, by the module that reads the stored ones.
 void ReadUnitCodes(const Str255& address, uint8_t answer, Section& section, Str255& codes) {
   Str255 frames;
@@ -138,7 +158,7 @@ void ReadUnitCodes(const Str255& address, uint8_t answer, Section& section, Str2
   }
   bool read = false;
   if (can) {
-    read = count == 1 && ReadCanCodeReply(frames + Str255::Char(13), answer, codes) == CanCodeReply::kCodes;
+    read = count == 1 && ReadCanCodeReply(PlainCanLines(frames), answer, codes) == CanCodeReply::kCodes;
   } else if (frames.Length() == 14 * count) {
     bool headed = true;
     for (int f = 0; f < count; f++) headed = headed && Copy(frames, 1 + 14 * f, 2) == AnswerHeader(answer);
@@ -287,7 +307,7 @@ void ReadAdapter() {
     NextReplyLine(ElmReplyText, pos, line);
     Report.identity = line;
   }
-  Report.elm327 = Pos("ELM327", UpperCase(Report.identity)) > 0;
+  Report.elm327 = Elm327Family;
   if (!Report.elm327) {
     NotAsked(Report.voltage, "not asked: only an ELM327 has it");
   } else if (!SendCommand("AT RV")) {

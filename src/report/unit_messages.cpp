@@ -44,16 +44,21 @@ uint8_t MessageByte(const Str255& data, int pos) {
   return static_cast<uint8_t>(16 * HexDigitValue(data[i]) + HexDigitValue(data[i + 1]));
 }
 
-UnitSplit SplitUnitMessages(const Str255& lines, UnitMessage* messages, int& count) {
+UnitSplit SplitUnitMessages(const Str255& lines, const Str255& command, UnitMessage* messages, int& count) {
   count = 0;
   // The link keeps no more than this; a longer answer has lost its end.
   if (lines.Length() >= Str255::kMax) return UnitSplit::kMalformed;
   Assembly open[kMaxOpen];
   int open_count = 0;
+  Str255 echo;
+  for (int i = 1; i <= command.Length(); i++) {
+    if (command[i] != ' ') echo += command[i];
+  }
+  echo = UpperCase(echo);
   Str255 line;
   for (int pos = 1; NextReplyLine(lines, pos, line);) {
     line = UpperCase(line);
-    if (IsNotice(line)) continue;
+    if (IsNotice(line) || (pos == line.Length() + 2 && line == echo)) continue;
     if (!AllHex(line)) return UnitSplit::kNotFrames;
     int length = line.Length();
     Str255 unit, data;

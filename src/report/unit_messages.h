@@ -22,8 +22,9 @@ enum class UnitSplit : uint8_t {
 };
 
 // `lines` as the link keeps them (a line to a carriage return, blanks dropped); the
-// chip's notices (SEARCHING..., BUS INIT: ...OK) are passed over.
-UnitSplit SplitUnitMessages(const Str255& lines, UnitMessage* messages, int& count);
+// chip's notices (SEARCHING..., BUS INIT: ...OK) are passed over, and so is the echo of
+// `command` in front, which a clone may keep on whatever it was told.
+UnitSplit SplitUnitMessages(const Str255& lines, const Str255& command, UnitMessage* messages, int& count);
 
 // The byte at `pos` (1-based, two digits) of a message's data.
 uint8_t MessageByte(const Str255& data, int pos);

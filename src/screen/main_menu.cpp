@@ -13,19 +13,29 @@ constexpr uint8_t kHighlightAttr = 0x8F;
 
 const char* const kTitleBar = "                                Quivelan V0.96                                  ";
 
-// The entries by the menu row that shows them; rows 2 to 4.
-const char* const kEntries[5] = {nullptr, nullptr, "Read Trouble Codes  ", "Clear Trouble Codes ",
-                                 "Quit                "};
+// The entries, on menu rows 2 to 4.
+constexpr int kFirstEntryRow = 2;
+constexpr int kLastEntryRow = 4;
 
-void WriteEntry(int row, uint8_t attr) {
+struct MenuEntry {
+  const char* caption;
+  void (*procedure)();  // null: the entry ends the menu
+};
+
+void WriteEntry(const MenuEntry* entries, int row, uint8_t attr) {
   pc::SetTextAttr(attr);
   pc::GotoXY(2, static_cast<uint8_t>(row));
-  pc::WriteText(kEntries[row]);
+  pc::WriteText(entries[row - kFirstEntryRow].caption);
 }
 
 }  // namespace
 
 void ScreenMainMenu(void (*read_codes)(), void (*clear_codes)()) {
+  const MenuEntry entries[kLastEntryRow - kFirstEntryRow + 1] = {
+      {"Read Trouble Codes  ", read_codes},
+      {"Clear Trouble Codes ", clear_codes},
+      {"Quit                ", nullptr},
+  };
   pc::SetTextAttr(kBackgroundAttr);
   pc::ClrScr();
   pc::GotoXY(1, 1);
@@ -33,25 +43,24 @@ void ScreenMainMenu(void (*read_codes)(), void (*clear_codes)()) {
   pc::WriteText(kTitleBar);
 
   DrawFramedWindow(SingleFrame, 29, 11, 51, 16, "Menu", 0, 15);
-  int selected = 2;
-  WriteEntry(3, kMenuAttr);
-  WriteEntry(4, kMenuAttr);
+  int selected = kFirstEntryRow;
+  for (int row = kFirstEntryRow + 1; row <= kLastEntryRow; row++) WriteEntry(entries, row, kMenuAttr);
 
   bool quit = false;
   while (!quit) {
-    WriteEntry(selected, kHighlightAttr);
+    WriteEntry(entries, selected, kHighlightAttr);
     bool chosen = false;
     while (!chosen) {
       PollInput();
       if (UpGiven()) {
-        if (selected > 2) selected--;
-        WriteEntry(selected + 1, kMenuAttr);
-        WriteEntry(selected, kHighlightAttr);
+        if (selected > kFirstEntryRow) selected--;
+        WriteEntry(entries, selected + 1, kMenuAttr);
+        WriteEntry(entries, selected, kHighlightAttr);
       }
       if (DownGiven()) {
-        if (selected < 4) selected++;
-        WriteEntry(selected - 1, kMenuAttr);
-        WriteEntry(selected, kHighlightAttr);
+        if (selected < kLastEntryRow) selected++;
+        WriteEntry(entries, selected - 1, kMenuAttr);
+        WriteEntry(entries, selected, kHighlightAttr);
       }
       if (CancelGiven()) {
         chosen = true;
@@ -59,9 +68,12 @@ void ScreenMainMenu(void (*read_codes)(), void (*clear_codes)()) {
       }
       if (SelectGiven()) {
         chosen = true;
-        if (selected == 2) read_codes();
-        if (selected == 3) clear_codes();
-        if (selected == 4) quit = true;
+        const MenuEntry& entry = entries[selected - kFirstEntryRow];
+        if (entry.procedure) {
+          entry.procedure();
+        } else {
+          quit = true;
+        }
       }
     }
   }

@@ -10,10 +10,19 @@
 constexpr int kRingSize = 4096;
 
 extern const uint16_t PortRegisters[2][9];
-// The entries of PortRegisters, in its order.
-namespace port_register {
-enum : uint8_t { kDll, kDlm, kThr, kRbr, kIer, kLcr, kMcr, kLsr, kMsr };
+// The registers whose addresses PortRegisters holds, in its order, by the UART's names
+// (pc/uart_registers.h): offsets from a port's base.
+constexpr uint16_t PortRegisterOffsets[9] = {pc::uart::kDll, pc::uart::kDlm, pc::uart::kThr,
+                                             pc::uart::kRbr, pc::uart::kIer, pc::uart::kLcr,
+                                             pc::uart::kMcr, pc::uart::kLsr, pc::uart::kMsr};
+// The entry of PortRegisters for a register; those that share an address share one.
+constexpr int PortRegisterEntry(uint16_t reg) {
+  int entry = 0;
+  while (PortRegisterOffsets[entry] != reg) entry++;
+  return entry;
 }
+// The address of a port's register, as PortRegisters gives it: PortRegister(port, uart::kLsr).
+inline uint16_t PortRegister(PortIndex port, uint16_t reg) { return PortRegisters[port][PortRegisterEntry(reg)]; }
 extern const uint16_t BaudDivisors[12];
 extern const uint8_t ParityLcrBits[5];
 extern const uint8_t DataBitsLcrBits[4];

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -24,8 +25,10 @@ TEST(FatalIo, ReportAndExitCodeFromTheHostsError) {
     int code;
     std::string report;
   } cases[] = {
+      // The run-time error as designed, after the line that says which file and why.
       {"a directory named obd.log", "cd " + d + "/log-is-a-dir && exec " + q + " /DEBUG", 5,
-       "Runtime error 5: file access denied.\n"},
+       "quivelan: cannot create obd.log: " + std::string(std::strerror(EISDIR)) +
+           "\nRuntime error 5: file access denied.\n"},
       {"a full disk under standard output", "exec " + q + " /DEBUG >/dev/full", 101,
        "Runtime error 101: disk write error.\n"},
       {"standard output closed", "exec " + q + " >&-", 6, "Runtime error 6: invalid file handle.\n"},

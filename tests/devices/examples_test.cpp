@@ -166,4 +166,98 @@ INSTANTIATE_TEST_SUITE_P(
                      {"03", kUnable, true, pc::Seconds(10)},
                      {"04", kUnable, true, pc::Seconds(10)}}}));
 
+// The clones, byte for byte from power-up, as they would come down the line: their
+// echo, line ends and case are what the examples are about.
+struct WireStep {
+  const char* command;
+  const char* answer;
+  pc::Time limit = pc::Seconds(10);
+};
+
+struct WireCase {
+  const char* file;
+  std::vector<WireStep> exchanges;
+};
+
+std::ostream& operator<<(std::ostream& os, const WireCase& c) { return os << c.file; }
+
+class ExampleWireTest : public testing_support::ElmTest, public ::testing::WithParamInterface<WireCase> {};
+
+TEST_P(ExampleWireTest, AnswersByteForByte) {
+  const WireCase& c = GetParam();
+  devices::Scenario s;
+  std::string error;
+  ASSERT_TRUE(host::LoadScenarioFile(kExamples + c.file, &s, &error)) << error;
+  Plug(s);
+  for (const WireStep& e : c.exchanges) {
+    EXPECT_EQ(testing_support::Visible(Exchange(e.command, e.limit)), testing_support::Visible(e.answer)) << e.command;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clones, ExampleWireTest,
+    ::testing::Values(
+        WireCase{"clone-headers.toml",
+                 {{"ATZ", "ATZ\r\n\r\n\r\nELM327 v1.5\r\n\r\n>"},
+                  {"ATE0", "ATE0\r\nOK\r\n\r\n>"},
+                  {"01 01", "SEARCHING...\r\n7E8 06 41 01 82 07 65 04 00\r\n\r\n>"},
+                  {"03", "7E8 06 43 02 01 33 02 34 00\r\n\r\n>"},
+                  {"ATH0", "OK\r\n\r\n>"},
+                  {"03", "43 02 01 33 02 34\r\n\r\n>"},
+                  {"ATL0", "OK\r\r>"},
+                  {"ATH1", "OK\r\r>"},
+                  {"04", "7E8 01 44 00 00 00 00 00 00\r\r>"},
+                  {"03", "7E8 02 43 00 00 00 00 00 00\r\r>"}}},
+        WireCase{
+            "clone-headers-29bit.toml",
+            {{"ATZ", "ATZ\r\r\rELM327 v2.1\r\r>"},
+             {"ATE0", "ATE0\rOK\r\r>"},
+             {"01 01", "SEARCHING...\r18 DA F1 10 06 41 01 84 07 65 04 00\r18 DA F1 18 06 41 01 01 00 00 00 00\r\r>"},
+             {"03",
+              "18 DA F1 10 10 0A 43 04 03 01 01 71\r18 DA F1 10 21 04 20 01 33 00 00 00\r"
+              "18 DA F1 18 04 43 01 07 41 00 00 00\r\r>"},
+             {"04", "18 DA F1 10 01 44 00 00 00 00 00 00\r18 DA F1 18 01 44 00 00 00 00 00 00\r\r>"}}},
+        WireCase{"clone-headers-iso.toml",
+                 {{"ATZ", "ATZ\r\r\rELM327 v1.5\r\r>"},
+                  {"ATE0", "ATE0\rOK\r\r>"},
+                  {"01 01", "SEARCHING...\r48 6B 10 41 01 82 07 65 04 F7\r\r>"},
+                  {"03", "48 6B 10 43 01 33 02 34 00 00 70\r\r>"},
+                  {"04", "48 6B 10 44 07\r\r>"}}},
+        WireCase{"clone-echo.toml",
+                 {{"ATZ", "ATZ\r\r\rELM327 v1.5\r\r>"},
+                  {"ATE0", "ATE0\rOK\r\r>"},
+                  {"01 01", "01 01\rSEARCHING...\r41 01 82 07 65 04\r\r>"},
+                  {"03", "03\r43 02 01 33 02 34\r\r>"},
+                  {"04", "04\r44\r\r>"},
+                  {"ATE1", "ATE1\rOK\r\r>"}}},
+        WireCase{"clone-echo-refused.toml",
+                 {{"ATZ", "ATZ\r\r\rELM327 v1.5\r\r>"},
+                  {"ATE0", "ATE0\r?\r\r>"},
+                  {"01 01", "01 01\rSEARCHING...\r41 01 82 07 65 04\r\r>"},
+                  {"03", "03\r43 02 01 33 02 34\r\r>"},
+                  {"04", "04\r44\r\r>"}}},
+        WireCase{"clone-lowercase.toml",
+                 {{"ATZ", "ATZ\r\r\rELM327 v1.5\r\r>"},
+                  {"ATE0", "ATE0\rOK\r\r>"},
+                  {"01 01", "SEARCHING...\r41 01 82 07 65 04\r\r>"},
+                  {"03", "43 02 01 3a 0a 0f\r\r>"},
+                  {"ATH1", "OK\r\r>"},
+                  {"03", "7e8 06 43 02 01 3a 0a 0f 00\r\r>"},
+                  {"ATH0", "OK\r\r>"},
+                  {"04", "44\r\r>"}}},
+        WireCase{"clone-slow-reset.toml",
+                 {{"ATZ", "ATZ\r", pc::Milliseconds(2400)},
+                  {"ATZ", "\r\rOBDII to RS232 v1.5\rELM327 v1.5\r\r>"},  // the first one's, late
+                  {"ATE0", "ATE0\rOK\r\r>"},
+                  {"03", "SEARCHING...\r43 02 01 33 02 34\r\r>"}}},
+        WireCase{"can-unit-refuses.toml",
+                 {{"ATZ", "ATZ\r\r\rELM327 v1.5\r\r>"},
+                  {"ATE0", "ATE0\rOK\r\r>"},
+                  {"01 01", "SEARCHING...\r41 01 81 07 65 04\r41 01 01 00 00 00\r\r>"},
+                  {"03", "43 01 01 33\r7F 03 12\r\r>"},
+                  {"04", "44\r7F 04 22\r\r>"},
+                  {"03", "43 00\r7F 03 12\r\r>"},
+                  {"ATH1", "OK\r\r>"},
+                  {"03", "7E8 02 43 00 00 00 00 00 00\r7E9 03 7F 03 12 00 00 00 00\r\r>"}}}));
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "pc/keyboard.h"
 #include "pc/screen_dump.h"
 #include "pc/video.h"
+#include "support/fake_host.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -93,7 +94,7 @@ TEST_F(InputScriptTest, FailuresEndTheRun) {
       {"type €\n", "test line 1: type: a character the PC does not have"},
   };
   for (const Case& c : cases) {
-    pc::Host host;
+    testing_support::FakeHost host;
     pc::Machine machine(&host);
     machine.MakeCurrent();
     devices::InputScript script(machine, c.text, "test");
@@ -126,13 +127,14 @@ TEST_F(InputScriptTest, DumpTheScreen) {
 
 TEST_F(InputScriptTest, VerbsOfOtherDevices) {
   std::vector<std::string> seen;
-  devices::RegisterScriptVerb("stick", [&](pc::Machine&, const std::vector<std::string>& args, int64_t* wait_ns) {
+  devices::ScriptVerbs verbs;
+  verbs["stick"] = [&](pc::Machine&, const std::vector<std::string>& args, int64_t* wait_ns) {
     seen.insert(seen.end(), args.begin(), args.end());
     if (args.size() != 2) return std::string("stick wants two positions");
     *wait_ns = pc::Milliseconds(30).ns;
     return std::string();
-  });
-  devices::InputScript script(machine_, "stick 10 \"20 30\"\nkey a\nstick 1\n", "s");
+  };
+  devices::InputScript script(machine_, "stick 10 \"20 30\"\nkey a\nstick 1\n", "s", verbs);
   EXPECT_EQ(KeysAt(29), Keys());
   EXPECT_EQ(KeysAt(30), Keys({0x1E61}));
   EXPECT_EQ(seen, std::vector<std::string>({"10", "20 30", "1"}));

@@ -75,6 +75,10 @@ TEST_P(ReplayChipTest, AnswersAsRecorded) {
 // At 9600 8N1 a character takes 1041.666 us: "ATZ\r" from 1000 us has its carriage
 // return at 4124.998 us.
 const char kLine[] = "0 COM1 open\n10 COM1 line 9600 8N1\n";
+const char kAte0InPieces[] =
+    "1000 COM1 tx \"A\"\n1000 COM1 rx \"A\"\n2041.666 COM1 tx \"T\"\n2041.666 COM1 rx \"T\"\n"
+    "3083.332 COM1 tx \"E\"\n3083.332 COM1 rx \"E\"\n4124.998 COM1 tx \"0\"\n4124.998 COM1 rx \"0\"\n"
+    "5166.664 COM1 tx \"\\r\"\n5166.664 COM1 rx \"\\r\"\n7166.664 COM1 rx \"OK\\r\\r>\"\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReplayChipTest,
@@ -96,6 +100,26 @@ INSTANTIATE_TEST_SUITE_P(
                        "3083.332 COM1 tx \"\\r\"\n3083.332 COM1 rx \"\\r\"\n5083.332 COM1 rx \"OK\\r>\"\n",
                    {{10, "A"}, {20, "T"}, {30, "\r"}},
                    {"10us A", "20us T", "30us \r", "2030us OK\r>"},
+                   {}},
+        // ATE0 sent a byte at a time, each echoed, then a command the recording does not hold.
+        ReplayCase{
+            "an unheld command gets \"?\" alone, not the echo of one that began as it does",
+            std::string(kLine) + kAte0InPieces,
+            {{10000, "ATE0\r"}, {20000, "ATI\r"}},
+            {"10000us A", "10000us T", "10000us E", "10000us 0", "10000us \r", "12000us OK\r\r>", "22000us ?\r\r>"},
+            {"ATI"}},
+        ReplayCase{"a line that began as the recording went on, echoed, is echoed to its end",
+                   std::string(kLine) + kAte0InPieces,
+                   {{10000, "ATI\r"}},
+                   {"10000us A", "10000us T", "10000us I\r", "12000us ?\r\r>"},
+                   {"ATI"}},
+        ReplayCase{"commands out of turn have their echo at their end",
+                   std::string(kLine) + kAte0InPieces +
+                       "9000 COM1 tx \"0\"\n9000 COM1 rx \"0\"\n10041.666 COM1 tx \"1\"\n10041.666 COM1 rx \"1\"\n"
+                       "11083.332 COM1 tx \"\\r\"\n11083.332 COM1 rx \"\\r\"\n13083.332 COM1 rx \"41>\"\n",
+                   {{20000, "01\r"}, {30000, "ATE0\r"}},
+                   {"20000us 0", "20000us 1", "20000us \r", "22000us 41>", "30000us A", "30000us T", "30000us E",
+                    "30000us 0", "30000us \r", "32000us OK\r\r>"},
                    {}},
         ReplayCase{"a command asked more often than recorded gets the car's last answer to it",
                    std::string(kLine) + "1000 COM1 tx \"03\\r\"\n5083.332 COM1 rx \"A1>\"\n" +

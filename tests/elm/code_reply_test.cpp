@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "elm/link.h"
+#include "serial/serial.h"
+#include "support/machine_fixture.h"
+#include "support/scripted_elm.h"
 
 namespace {
 
@@ -32,6 +35,11 @@ TEST(ReadCanCodeReply, LinesToTheRawCodeList) {
       {"a unit without codes among others", "4300\r43010133\r4300\r", R::kCodes, "0133"},
       {"the search notice in front", "SEARCHING...\r430201330201\r", R::kCodes, "01330201"},
       {"filler codes dropped", "430201330000\r", R::kCodes, "0133"},
+      // A unit that cannot answer says so; the others' codes stand.
+      {"a unit's negative answer", "43010133\r7F0312\r", R::kCodes, "0133"},
+      {"the negative answer first", "7F0312\r43010133\r", R::kCodes, "0133"},
+      {"a negative answer beside several frames", "00A\r0:430401330201\r1:01710420\r7F0322\r", R::kCodes,
+       "0133020101710420"},
 
       {"a numbered line missing", "00A\r0:430401330201\r", R::kMalformed, ""},
       {"a count line alone", "008\r", R::kMalformed, ""},
@@ -42,19 +50,30 @@ TEST(ReadCanCodeReply, LinesToTheRawCodeList) {
       {"a count above the codes", "43020133\r", R::kMalformed, ""},
       {"a count below the codes", "430101330201\r", R::kMalformed, ""},
       {"the byte count against the code count", "00A\r0:430301330201\r1:01710420\r", R::kMalformed, ""},
-      {"a unit's negative answer", "43010133\r7F0312\r", R::kMalformed, ""},
+      {"another service's negative answer", "43010133\r7F0112\r", R::kMalformed, ""},
+      // No CAN chip sends frames of the slow buses beside its messages.
+      {"a slow frame behind a short line", "4300\r43013300000000\r", R::kMalformed, ""},
+      {"a short line behind a slow frame", "43013300000000\r4300\r", R::kMalformed, ""},
+      {"a line of frames without fillers behind a message", "43010133\r4301330171\r", R::kMalformed, ""},
+      {"a numbered line without its count", "43010133\r1:01710420\r", R::kMalformed, ""},
       {"the search notice after the answer", "43010133\rSEARCHING...\r", R::kMalformed, ""},
       {"three digits are a count, not a frame", "430\r", R::kMalformed, ""},
       {"a count line that is no frame of 43", "00A\r0:440401330201\r1:01710420\r", R::kMalformed, ""},
 
       {"a frame of the slow buses", "43013300000000\r", R::kNotCan, ""},
       {"two units on a slow bus", "43013300000000\r43074100000000\r", R::kNotCan, ""},
-      {"a slow frame behind a short line", "4300\r43013300000000\r", R::kNotCan, ""},
+      // Frames of the slow buses, whole or cut: none is a shape of CAN's own.
+      {"two codes without fillers", "4301330171\r", R::kNotCan, ""},
+      {"two frames on one line", "4301330171030043042000000000\r", R::kNotCan, ""},
+      {"a frame over two lines", "430133\r00000000\r", R::kNotCan, ""},
+      {"fillers only, short", "430000\r", R::kNotCan, ""},
+      {"three codes would not fit a single frame", "4303013301710300\r", R::kNotCan, ""},
+      {"a negative answer", "7F0312\r", R::kNotCan, ""},
+      {"two negative answers", "7F0312\r7F0311\r", R::kNotCan, ""},
       {"43 alone", "43\r", R::kNotCan, ""},
       {"an odd number of digits", "43010\r", R::kNotCan, ""},
       {"lower-case digits", "430101ab\r", R::kNotCan, ""},
       {"an error word", "NODATA\r", R::kNotCan, ""},
-      {"a negative answer", "7F0312\r", R::kNotCan, ""},
       {"nothing", "", R::kNotCan, ""},
       {"the search notice alone", "SEARCHING...\r", R::kNotCan, ""},
   };
@@ -146,6 +165,146 @@ TEST(CodeReply, TheAnswerByteIsTheService) {
     EXPECT_EQ(reply.ToStd(), f.want) << f.reply;
   }
   EXPECT_EQ(AnswerHeader(kPermanentCodesAnswer).ToStd(), "4A");
+}
+
+// The answer to a request as it comes over the line, through SendCommand, to what it
+// came to: the older chips read as they always were, an ELM327 and its clones with
+// every setting they keep after a reset.
+class CodeAnswerTest : public testing_support::MachineTest {
+ protected:
+  CodeAnswerTest() : elm_(machine_) {
+    machine_.uart(0).Plug(&elm_);
+    SerialOpen(0, kBaud9600, kParityNone, kDataBits8, kStopBits1, kFlowNone);
+  }
+  // The answer, then the prompt; a blank line after it, as the chip sends one.
+  CodeAnswer Ask(const std::string& command, const std::string& answer, uint8_t service_answer) {
+    elm_.On(command, answer + "\r>");
+    EXPECT_TRUE(SendCommand(command)) << answer;
+    machine_.RunUntil(machine_.Now() + pc::Milliseconds(300));
+    return ReadCodeAnswer(command, service_answer);
+  }
+  testing_support::ScriptedElm elm_;
+};
+
+constexpr CodeAnswer kCodes = CodeAnswer::kCodes;
+constexpr CodeAnswer kWrong = CodeAnswer::kWrongLength;
+constexpr CodeAnswer kOther = CodeAnswer::kOther;
+
+struct AnswerCase {
+  const char* what;
+  const char* answer;  // as the chip sends it, without the prompt
+  CodeAnswer want;
+  const char* codes;  // ElmReply afterwards: the raw code list when there are codes
+};
+
+TEST_F(CodeAnswerTest, TheOlderChipsReadFramesAsTheyAlwaysDid) {
+  const AnswerCase cases[] = {
+      {"one frame", "43 01 33 00 00 00 00\r", kCodes, "0133"},
+      {"two codes without fillers", "43 01 33 01 71\r", kCodes, "01330171"},
+      {"two frames on one line", "43 01 33 01 71 03 00 43 04 20 00 00 00 00\r", kCodes, "0133017103000420"},
+      {"a frame over two lines", "43 01 33\r00 00 00 00\r", kCodes, "0133"},
+      {"fillers only, short", "43 00 00\r", kCodes, ""},
+      {"a count and one code is a frame cut short", "43 01 01 33\r", kWrong, "010133"},
+      {"a single CAN frame is not read as one", "43 02 01 33 02 01\r", kWrong, "0201330201"},
+      {"three units", "43 03 01 01 71 04 20\r43 01 33 00 00 00 00\r43 07 41 00 00 00 00\r", kCodes,
+       "03010171042001330741"},
+      {"line feeds after the line ends", "43 01 33 00 00 00 00\r\n\r\n43 07 41 00 00 00 00\r\n", kCodes, "01330741"},
+      // A chip of the older kind sends upper case; a code is listed as the digits came.
+      {"lower-case digits", "43 01 3a 00 00 00 00\r", kCodes, "013a"},
+      {"a digit that is none", "43 01 3G 00 00 00 00\r", kCodes, "013G"},
+      {"a negative answer", "7F 03 12\r", kOther, "7F0312"},
+      {"an error word", "NO DATA\r", kOther, "NODATA"},
+      {"an echo is not looked for", "03\r43 01 33 00 00 00 00\r", kOther, "0343013300000000"},
+      {"headers are not looked for", "7E8 06 43 02 01 33 02 34 00\r", kOther, "7E80643020133023400"},
+  };
+  for (const AnswerCase& c : cases) {
+    EXPECT_EQ(Ask("03", c.answer, kStoredCodesAnswer), c.want) << c.what;
+    EXPECT_EQ(ElmReply.ToStd(), c.codes) << c.what;
+  }
+}
+
+TEST_F(CodeAnswerTest, AnElm327AndItsClones) {
+  Elm327Family = true;
+  const AnswerCase cases[] = {
+      {"one unit, two codes", "43 02 01 33 02 01\r", kCodes, "01330201"},
+      {"a count and one code", "43 01 01 33\r", kCodes, "0133"},
+      {"a unit without codes", "43 00\r", kCodes, ""},
+      {"several frames", "00A\r0: 43 04 01 33 02 01\r1: 01 71 04 20 00 00 00\r", kCodes, "0133020101710420"},
+      {"frames of a slow bus", "43 01 33 00 00 00 00\r43 07 41 00 00 00 00\r", kCodes, "01330741"},
+      // Frames that are no shape of CAN's own are read as frames.
+      {"two codes without fillers", "43 01 33 01 71\r", kCodes, "01330171"},
+      {"two frames on one line", "43 01 33 01 71 03 00 43 04 20 00 00 00 00\r", kCodes, "0133017103000420"},
+      {"a frame over two lines", "43 01 33\r00 00 00 00\r", kCodes, "0133"},
+      {"fillers only, short", "43 00 00\r", kCodes, ""},
+
+      {"lower-case digits", "43 02 01 3a 0b 0f\r", kCodes, "013A0B0F"},
+      {"lower case on a slow bus", "43 01 3a 00 00 00 00\r", kCodes, "013A"},
+      {"line feeds", "\r\n43 02 01 33 02 01\r\n\r\n", kCodes, "01330201"},
+      {"line feeds in several frames", "00A\r\n0: 43 04 01 33 02 01\r\n1: 01 71 04 20 00 00 00\r\n", kCodes,
+       "0133020101710420"},
+      {"the echo", "03\r43 01 01 33\r", kCodes, "0133"},
+      {"the echo behind the search", "03\rSEARCHING...\r43 01 01 33\r", kCodes, "0133"},
+      {"the echo on the answer's line", "0343010133\r", kCodes, "0133"},
+      {"an 11-bit header", "7E8 06 43 02 01 33 02 34 00\r", kCodes, "01330234"},
+      {"a 29-bit header", "18 DA F1 10 06 43 02 01 33 02 34 00\r", kCodes, "01330234"},
+      {"headers without blanks", "7E806430201330234 00\r", kCodes, "01330234"},
+      {"headers, a unit without codes", "7E8 02 43 00 00 00 00 00 00\r", kCodes, ""},
+      {"two units with headers", "7E8 06 43 02 01 33 02 34 00\r7E9 04 43 01 07 41 00 00 00\r", kCodes, "013302340741"},
+      {"two units with headers, the other first", "7E9 04 43 01 07 41 00 00 00\r7E8 06 43 02 01 33 02 34 00\r", kCodes,
+       "074101330234"},
+      {"several frames with headers", "7E8 10 0A 43 04 01 33 02 01\r7E8 21 01 71 04 20 00 00 00\r", kCodes,
+       "0133020101710420"},
+      {"several frames with 29-bit headers",
+       "18 DA F1 10 10 0A 43 04 01 33 02 01\r18 DA F1 10 21 01 71 04 20 00 00 00\r", kCodes, "0133020101710420"},
+      {"another unit between the frames of one",
+       "7E8 10 0A 43 04 01 33 02 01\r7E9 04 43 01 07 41 00 00 00\r7E8 21 01 71 04 20 00 00 00\r", kCodes,
+       "01330201017104200741"},
+      {"two units' frames in turn",
+       "18DAF110100A430401330201\r18DAF118100A430403000301\r18DAF1102101710420000000\r"
+       "18DAF1182103020303000000\r",
+       kCodes, "01330201017104200300030103020303"},
+      {"lower case, headers, line feeds and the echo",
+       "03\r\n7e8 10 0a 43 04 01 3a 02 01\r\n7e8 21 01 7b 04 20 00 00 00\r\n\r\n", kCodes, "013A0201017B0420"},
+      {"the search, headers and the echo", "03\r\nSEARCHING...\r\n7e8 04 43 01 01 33 00 00 00\r\n", kCodes, "0133"},
+
+      {"a unit's negative answer beside codes", "43 01 01 33\r7F 03 12\r", kCodes, "0133"},
+      {"the negative answer first, with headers", "7E9 03 7F 03 12 00 00 00 00\r7E8 04 43 01 01 33 00 00 00\r", kCodes,
+       "0133"},
+      {"only a negative answer", "7F 03 12\r", kOther, "7F0312"},
+      {"only a negative answer, with a header", "7E8 03 7F 03 12 00 00 00 00\r", kOther, "7F0312"},
+
+      // Never a code that is not certain: each of these is a message.
+      {"a count that does not match", "43 02 01 33\r", kWrong, "020133"},
+      {"a numbered line missing", "00A\r0: 43 04 01 33 02 01\r", kWrong, "00A0:430401330201"},
+      {"a header line cut short", "7E8 06 43 02 01\r", kOther, "7E806430201"},
+      {"a header line cut short beside a whole one", "7E8 06 43 02 01 33 02 34 00\r7E9 06 43 02\r", kWrong,
+       "02013302347E9064302"},
+      {"a length byte above the bytes", "7E8 07 43 02 01 33 02 34\r", kOther, "7E807430201330234"},
+      {"a length byte below the codes", "7E8 04 43 02 01 33 02 34 00\r", kWrong, "020133"},
+      {"a length byte of none", "7E8 00 43 02 01 33 02 34 00\r", kOther, "7E80043020133023400"},
+      {"nine bytes in a frame", "7E8 06 43 02 01 33 02 34 00 00\r", kOther, "7E8064302013302340000"},
+      {"a first frame without the rest", "7E8 10 0A 43 04 01 33 02 01\r", kWrong, "00A0:430401330201"},
+      {"frames out of order", "7E8 10 0E 43 06 01 01 01 02\r7E8 22 01 06 00 00 00 00 00\r7E8 21 01 03 01 04 01 05 01\r",
+       kWrong, "00E0:4306010101022:010600000000001:01030104010501"},
+      {"a frame of several without its first", "7E8 21 01 71 04 20 00 00 00\r", kOther, "1:01710420000000"},
+      {"a slow frame beside a short line", "43 00\r43 01 33 00 00 00 00\r", kWrong, "004301330000"},
+      // Frames run together whole or not at all: a filler taken out of a shifted frame
+      // would join two halves into a code.
+      {"a second frame without its answer byte", "43 04 10 18 30 76 50 41 00 00 20 00 00\r", kWrong,
+       "04101830765041200000"},
+      {"a digit that is none", "43 01 3G 00 00 00 00\r", kWrong, "013G"},
+  };
+  for (const AnswerCase& c : cases) {
+    EXPECT_EQ(Ask("03", c.answer, kStoredCodesAnswer), c.want) << c.what;
+    EXPECT_EQ(ElmReply.ToStd(), c.codes) << c.what;
+  }
+}
+
+// The pending codes read the same way as the stored ones, headers and all.
+TEST_F(CodeAnswerTest, ThePendingCodesOfAClone) {
+  Elm327Family = true;
+  EXPECT_EQ(Ask("07", "07\r7E8 04 47 01 01 33 00 00 00\r7E9 06 47 02 07 41 01 71 00\r", kPendingCodesAnswer), kCodes);
+  EXPECT_EQ(ElmReply.ToStd(), "013307410171");
 }
 
 TEST(StripSearchNotice, FromTheStartOnly) {

@@ -5,6 +5,7 @@
 #include "base/settings.h"
 #include "pc/api.h"
 #include "serial/serial.h"
+#include "support/fake_host.h"
 #include "support/machine_fixture.h"
 #include "support/scripted_elm.h"
 
@@ -40,8 +41,21 @@ class LinkTest : public MachineTest {
   ScriptedElm elm_;
 };
 
+// A machine of its own for each case of a table, the chip on COM1.
+struct FreshLink {
+  FreshLink() : m(&host, At(12, 0, 10)), elm(m) {
+    m.MakeCurrent();
+    ResetSystemGlobals();
+    m.uart(0).Plug(&elm);
+    SerialOpen(0, kBaud9600, kParityNone, kDataBits8, kStopBits1, kFlowNone);
+  }
+  testing_support::FakeHost host;
+  pc::Machine m;
+  ScriptedElm elm;
+};
+
 TEST(Deadline, SecondOfTheMinute) {
-  pc::Host host;
+  testing_support::FakeHost host;
   struct Case {
     int now, n, want;
   } cases[] = {{10, 4, 14}, {55, 4, 59}, {57, 4, 1}, {58, 5, 3}, {59, 60, 59}, {0, 0, 0}, {55, 5, 0}};
@@ -95,13 +109,10 @@ TEST_F(LinkTest, DetectionOutcomes) {
       {"lower case is not the chip", "elm327\r>", "OK\r>", false, false},
   };
   for (const Case& c : cases) {
-    pc::Host host;
-    pc::Machine m(&host, At(12, 0, 10));
-    m.MakeCurrent();
-    ResetSystemGlobals();
-    ScriptedElm elm(m);
-    m.uart(0).Plug(&elm);
-    SerialOpen(0, kBaud9600, kParityNone, kDataBits8, kStopBits1, kFlowNone);
+    FreshLink link;
+    testing_support::FakeHost& host = link.host;
+    pc::Machine& m = link.m;
+    ScriptedElm& elm = link.elm;
     if (!c.atz.empty()) elm.On("ATZ", c.atz);
     if (!c.ate0.empty()) elm.On("ATE0", c.ate0);
     EXPECT_EQ(DetectInterface(), c.found) << c.what;
@@ -109,6 +120,29 @@ TEST_F(LinkTest, DetectionOutcomes) {
     EXPECT_EQ(warned, c.warning) << c.what;
     m.RunUntil(m.Now() + pc::Milliseconds(50));  // the last command still on the wire
     EXPECT_EQ(elm.lines.size(), c.found ? 2u : 1u) << c.what;
+  }
+}
+
+// Only a chip of the ELM327 family is read as one that may speak CAN; the older chips
+// are read as they always were.
+TEST(Detection, TheChipFamilyFromItsName) {
+  struct Case {
+    const char* atz;
+    bool found, family;
+  } cases[] = {
+      {"ELM327 v1.5\r>", true, true},  {"ATZ\r\rOBDII by clone\rELM327 v2.1\r\r>", true, true},
+      {"ELM329 v2.2\r>", true, true},  {"ELM323 v2.0\r>", true, false},
+      {"ELM322 v1.1\r>", true, false}, {"ELM320 v2.0\r>", true, false},
+      {"ELM32", true, false},          {"elm327 v1.5\r>", false, false},
+      {"?\r>", false, false},
+  };
+  for (const Case& c : cases) {
+    FreshLink link;
+    ScriptedElm& elm = link.elm;
+    elm.On("ATZ", c.atz);
+    elm.On("ATE0", "OK\r>");
+    EXPECT_EQ(DetectInterface(), c.found) << c.atz;
+    EXPECT_EQ(Elm327Family, c.family) << c.atz;
   }
 }
 
@@ -169,7 +203,9 @@ TEST_F(LinkTest, SendCommandCollectsTheAnswer) {
     std::string command, answer, reply;
   } cases[] = {
       {"hex pairs run together", "01 01", "41 01 83 07 65 04 \r\r>", "410183076504"},
-      {"line feeds stay", "03", "43 01 33 00 00 00 00\r\n\r\n>", "43013300000000\n\n"},
+      // A line feed left in shifted the frames: codes the car does not have.
+      {"line feeds go as carriage returns do", "03", "43 01 33 00 00 00 00\r\n\r\n>", "43013300000000"},
+      {"line feeds alone go too", "03", "\n43 01 33 00 00 00 00\n>", "43013300000000"},
       {"only the prompt", "04", ">", ""},
       {"error words lose their blanks", "03", "NO DATA\r\r>", "NODATA"},
       {"more than 255 kept characters", "03", std::string(300, 'A') + ">", std::string(255, 'A')},
@@ -284,6 +320,7 @@ TEST_F(LinkTest, TheLinesOfAnAnswerAreKept) {
       {"line feeds and empty lines go", "\r\n00A\r\n0: 43 04 01 33 02 01\r\n1: 01 71 04 20 00 00 00\r\n\r\n>",
        "00A\r0:430401330201\r1:01710420000000\r"},
       {"the search notice is a line of its own", "SEARCHING...\r43 00\r\r>", "SEARCHING...\r4300\r"},
+      {"a line feed alone ends a line", "43 01 01 33\n43 00\n>", "43010133\r4300\r"},
       {"only the prompt", ">", ""},
   };
   for (const Case& c : cases) {

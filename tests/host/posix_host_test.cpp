@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
 #include "base/globals.h"
+#include "host/text_file.h"
 #include "pc/api.h"
 #include "pc/machine.h"
 #include "serial/serial.h"
@@ -233,6 +237,48 @@ TEST(PosixHost, StopSignalEndsEveryWaitThroughTheExitProcedures) {
       EXPECT_EQ(exit_procs_run, 1);
     }
   }
+}
+
+// obd.log is never written through a symbolic link planted where it goes; when it
+// cannot be made, the DOS error stands for the program and a line says which file and
+// why.
+TEST(PosixHost, AFileIsNotCreatedThroughALinkAndAFailureIsSaid) {
+  char name[] = "/tmp/quivelan-create-XXXXXX";
+  const std::string dir = ::mkdtemp(name);
+  const std::string precious = dir + "/precious", link = dir + "/obd.log";
+  FILE* f = std::fopen(precious.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("kept\n", f);
+  std::fclose(f);
+  ASSERT_EQ(::symlink(precious.c_str(), link.c_str()), 0);
+  struct Case {
+    std::string path;
+    uint16_t dos_error;
+    std::string said;
+  } cases[] = {
+      {link, pc::kDosAccessDenied, "quivelan: cannot create " + link + ": " + host::kLinkNotFollowed + "\n"},
+      {dir, pc::kDosAccessDenied, "quivelan: cannot create " + dir + ": " + std::strerror(EISDIR) + "\n"},
+      {dir + "/none/obd.log", pc::kDosFileNotFound,
+       "quivelan: cannot create " + dir + "/none/obd.log: " + std::strerror(ENOENT) + "\n"},
+  };
+  PosixHost host;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    int handle = -1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host.CreateFile(c.path, &handle), c.dos_error);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+  }
+  char kept[16] = {};
+  f = std::fopen(precious.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  EXPECT_NE(std::fgets(kept, sizeof kept, f), nullptr);
+  std::fclose(f);
+  EXPECT_STREQ(kept, "kept\n");
+  int handle = -1;
+  EXPECT_EQ(host.CreateFile(dir + "/obd.txt", &handle), pc::kDosOk);
+  EXPECT_EQ(host.CloseFile(handle), pc::kDosOk);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ class RealMachineTest : public ::testing::Test {
   // the last bit.
   void Transmit(PortIndex port, std::string_view bytes) {
     for (char c : bytes) SerialWriteChar(port, static_cast<uint8_t>(c));
-    uint16_t lsr = PortRegisters[port][port_register::kLsr];
+    uint16_t lsr = PortRegister(port, pc::uart::kLsr);
     pc::Time deadline = machine_.Now() + pc::Seconds(5);
     while (!(pc::PortIn(lsr) & pc::Lsr::TxEmpty) && machine_.Now() < deadline) pc::Delay(1);
   }

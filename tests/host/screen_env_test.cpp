@@ -1,6 +1,7 @@
 #include "host/screen_env.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <map>
 #include <sstream>
 
+#include "host/text_file.h"
 #include "pc/api.h"
 #include "pc/screen_dump.h"
 #include "support/machine_fixture.h"
@@ -105,6 +107,11 @@ TEST_F(ScreenEnvironmentTest, HeadlessWithoutAScriptDoesNotWaitForEver) {
 TEST_F(ScreenEnvironmentTest, TheRealProgramRefusesWhatCannotBeReadOrWritten) {
   const std::string script = dir_ + "/keys.txt", dump = dir_ + "/screen.txt";
   std::ofstream(script) << "key Esc\n";
+  const std::string fifo = dir_ + "/fifo", big = dir_ + "/big.txt", link = dir_ + "/link.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::ofstream(big) << "# one byte too many\n" << std::string(host::kMaxScriptBytes - 20, '#') << "\n";
+  std::ofstream(dir_ + "/precious") << "kept\n";
+  ASSERT_EQ(::symlink((dir_ + "/precious").c_str(), link.c_str()), 0);
   struct Case {
     std::string variable, value, reason;
   } cases[] = {
@@ -115,6 +122,14 @@ TEST_F(ScreenEnvironmentTest, TheRealProgramRefusesWhatCannotBeReadOrWritten) {
       {"QUIVELAN_SCREEN_DUMP", dir_, "cannot write the file: " + std::string(std::strerror(EISDIR))},
       {"QUIVELAN_SCREEN_DUMP", dir_ + "/no/such/dir", "cannot write the file: " + std::string(std::strerror(ENOENT))},
       {"QUIVELAN_SCREEN_DUMP", script + "/x", "cannot write the file: " + std::string(std::strerror(ENOTDIR))},
+      // Nothing that would wait for ever (a FIFO nobody reads, a device without end) or
+      // eat the memory (a file larger than a script needs).
+      {"QUIVELAN_SCRIPT", fifo, "not a file"},
+      {"QUIVELAN_SCRIPT", "/dev/zero", "not a file"},
+      {"QUIVELAN_SCRIPT", big, "larger than 1048576 bytes, more than a script needs"},
+      {"QUIVELAN_SCREEN_DUMP", fifo, "cannot write the file: not a file"},
+      // Not through a link planted where the dump goes.
+      {"QUIVELAN_SCREEN_DUMP", link, "cannot write the file: " + std::string(host::kLinkNotFollowed)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.variable + "=" + c.value);
@@ -131,6 +146,58 @@ TEST_F(ScreenEnvironmentTest, TheRealProgramRefusesWhatCannotBeReadOrWritten) {
   std::stringstream written;
   written << std::ifstream(dump).rdbuf();
   EXPECT_NE(written.str().find("Elm32x device detected."), std::string::npos) << written.str();
+  std::stringstream precious;
+  precious << std::ifstream(dir_ + "/precious").rdbuf();
+  EXPECT_EQ(precious.str(), "kept\n");
+}
+
+// A script of exactly the most a script may hold is taken whole; one byte more is not.
+TEST_F(ScreenEnvironmentTest, AScriptOfExactlyTheLimitIsTaken) {
+  const std::string script = dir_ + "/full.txt";
+  std::string text = "key Esc\n";
+  text += std::string(host::kMaxScriptBytes - text.size() - 1, '#') + "\n";
+  ASSERT_EQ(text.size(), host::kMaxScriptBytes);
+  std::ofstream(script) << text;
+  host::ScreenEnvironment env(machine_, Vars({{"QUIVELAN_SCRIPT", script}}), true);
+  ASSERT_TRUE(env.ok()) << env.error();
+  EXPECT_EQ(pc::ReadKey(), 27) << "the script typed it";
+  std::ofstream(script, std::ios::app) << "\n";
+  host::ScreenEnvironment over(machine_, Vars({{"QUIVELAN_SCRIPT", script}}), true);
+  EXPECT_EQ(over.error(), "QUIVELAN_SCRIPT=" + script + ": larger than 1048576 bytes, more than a script needs");
+}
+
+// The run hands its script the verbs of the controllers it plugged in: each runs, and
+// the run ends as any script's does once the program outlives it.
+TEST_F(ScreenEnvironmentTest, TheRealProgramsScriptMovesTheSimulatedControllers) {
+  const std::string script = dir_ + "/keys.txt";
+  struct Case {
+    const char* controller;
+    const char* actions;
+  } cases[] = {
+      {"QUIVELAN_JOYSTICK=sim", "joy 300 300\njoy-button 1 down\njoy-button 1 up\n"},
+      {"QUIVELAN_GAMEPAD=sim", "pad down down\npad down up\n"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(script) << c.actions;
+    testing_support::ProcessResult r =
+        testing_support::RunProcess(QUIVELAN_BINARY, {}, {"QUIVELAN_SCRIPT=" + script, c.controller});
+    EXPECT_EQ(r.exit_code, 255) << c.controller;
+    EXPECT_TRUE(r.err.ends_with(": the script has ended and the program still runs\n")) << c.controller << r.err;
+  }
+}
+
+TEST_F(ScreenEnvironmentTest, ItsScriptHasTheVerbsItIsGiven) {
+  const std::string script = dir_ + "/keys.txt";
+  std::ofstream(script) << "press Esc\n";
+  devices::ScriptVerbs verbs;
+  verbs["press"] = [](pc::Machine& m, const std::vector<std::string>& args, int64_t*) {
+    m.PushKey(args == std::vector<std::string>{"Esc"} ? 0x011B : 0);
+    return std::string();
+  };
+  host::ScreenEnvironment env(machine_, Vars({{"QUIVELAN_SCRIPT", script}}), true, verbs);
+  ASSERT_TRUE(env.ok()) << env.error();
+  EXPECT_EQ(pc::ReadKey(), 27);
+  EXPECT_EQ(env.script()->error(), "");
 }
 
 }  // namespace

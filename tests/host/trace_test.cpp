@@ -21,6 +21,7 @@
 #include "host/loopback_port.h"
 #include "host/pty_peer.h"
 #include "host/run.h"
+#include "host/text_file.h"
 #include "host/trace_file.h"
 #include "pc/api.h"
 #include "serial/serial.h"
@@ -166,7 +167,13 @@ TEST(TraceRecording, AFileThatCannotBeWrittenIsRefusedBeforeTheProgramStarts) {
       {(dir / "missing" / "t.trace").string(), std::strerror(ENOENT)},
       {(dir / "sub").string(), "not a file"},
       {"/dev/null", "not a file"},
+      {(dir / "link.trace").string(), host::kLinkNotFollowed},
+      {(dir / "fifo.trace").string(), "not a file"},
   };
+  // A link planted where the trace goes, at a file of somebody's: it stays as it was.
+  WriteAll(dir / "precious", "kept\n");
+  fs::create_symlink(dir / "precious", dir / "link.trace");
+  ASSERT_EQ(::mkfifo((dir / "fifo.trace").c_str(), 0600), 0);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     testing_support::ProcessResult r = testing_support::RunProcess(QUIVELAN_BINARY, {}, {"QUIVELAN_TRACE=" + c.value});
@@ -180,6 +187,7 @@ TEST(TraceRecording, AFileThatCannotBeWrittenIsRefusedBeforeTheProgramStarts) {
       "/bin/sh", {"-c", "cd '" + dir.path().string() + "' && exec '" + QUIVELAN_BINARY + "' </dev/null"},
       {"QUIVELAN_CAR=car.trace", "QUIVELAN_TRACE=./car.trace"});
   EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(ReadAll(dir / "precious"), "kept\n");
   EXPECT_EQ(r.err, "quivelan: QUIVELAN_TRACE=./car.trace: the same file as QUIVELAN_CAR\n");
   EXPECT_EQ(ReadAll(dir / "car.trace"), std::string(devices::kTraceMagic) + "\n");
 }

@@ -313,14 +313,94 @@ TEST(QuivelanBinary, EverySignalThatWouldEndItPutsTheDeviceBack) {
   }
 }
 
+// COM1 wired to `com1` and plugged into a machine of its own, on the real clock.
+struct PluggedCom1 {
+  explicit PluggedCom1(const std::string& com1) {
+    host::Wiring wiring;
+    ok = host::ParseLine(com1, &wiring.com[0], &error) && lines.Plug(wiring, posix, machine, &error);
+  }
+  host::PosixHost posix{host::PosixHost::Clock::kReal};
+  pc::Machine machine{&posix};
+  host::SerialLines lines;
+  std::string error;
+  bool ok = false;
+};
+
+// A device of this computer that goes away under the program (a pty whose far side
+// closes, an adapter that closes the connection) is named with why; one that stays, or
+// a built-in one, is not.
+TEST(SerialLines, ADeviceThatGoesAwayIsNamed) {
+  testing_support::PtyPeer pty;
+  testing_support::LoopbackPort adapter(true);
+  ASSERT_TRUE(pty.ok());
+  struct Case {
+    std::string com1;
+    std::string lost;  // what follows the variable, "" when nothing is lost
+  } cases[] = {
+      {pty.path() + "@38400", ": the adapter went away during the run (the device hung up)"},
+      {"tcp:127.0.0.1:" + std::to_string(adapter.port()),
+       ": the adapter went away during the run (the adapter closed the connection)"},
+      {"elm", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.com1);
+    PluggedCom1 plugged(c.com1);
+    ASSERT_TRUE(plugged.ok) << plugged.error;
+    host::SerialLines& lines = plugged.lines;
+    EXPECT_EQ(lines.Lost(), std::vector<std::string>{});
+    if (c.com1.starts_with("tcp:")) {
+      adapter.Accept();
+      adapter.ClosePeer();
+    } else {
+      pty.CloseMaster();
+    }
+    for (int i = 0; i < 100 && lines.Lost().empty() && !c.lost.empty(); i++)
+      plugged.posix.WaitUntil(plugged.posix.Now() + pc::Milliseconds(10));
+    std::vector<std::string> expected;
+    if (!c.lost.empty()) expected.push_back("QUIVELAN_COM1=" + c.com1 + c.lost);
+    EXPECT_EQ(lines.Lost(), expected);
+  }
+}
+
+// Where no chip answered on a device of this computer, one line says what to try: the
+// line speed where it was not searched, the cable and the ignition, the other devices.
+TEST(SerialLines, AdviceWhenNoChipAnswered) {
+  testing_support::PtyPeer pty;
+  testing_support::LoopbackPort adapter(true);
+  ASSERT_TRUE(pty.ok());
+  const std::string tcp = "tcp:127.0.0.1:" + std::to_string(adapter.port());
+  struct Case {
+    std::string com1, advice;
+  } cases[] = {
+      {pty.path(), "QUIVELAN_COM1=" + pty.path() + ": no ELM32x answered: try QUIVELAN_COM1=" + pty.path() +
+                       "@auto for its line speed, check the cable and that the ignition is on, or " +
+                       "QUIVELAN_COM1=auto to look on every serial device"},
+      {tcp, "QUIVELAN_COM1=" + tcp + ": no ELM32x answered: check that this computer is on the adapter's network " +
+                "and the address and port (35000 for most), and that the ignition is on"},
+      {"elm", ""},
+      {"none", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.com1);
+    PluggedCom1 plugged(c.com1);
+    ASSERT_TRUE(plugged.ok) << plugged.error;
+    host::SerialLines& lines = plugged.lines;
+    EXPECT_EQ(lines.NotDetectedAdvice(0), c.advice);
+    EXPECT_EQ(lines.NotDetectedAdvice(1), "") << "COM2 is not wired to a device";
+  }
+}
+
 TEST(QuivelanBinary, GoodWiringStartsTheProgramAndPutsTheDeviceBack) {
   testing_support::PtyPeer pty;
   ASSERT_TRUE(pty.ok());
   termios before = pty.Settings();
   testing_support::ProcessResult r = RunQuivelan({"QUIVELAN_COM1=" + pty.path() + "@38400", "QUIVELAN_COM2=none"});
-  // Nothing answers on the peer's side: the program looks for the chip and gives up.
+  // Nothing answers on the peer's side: the program looks for the chip and gives up, and
+  // a line after its own says what to try.
   EXPECT_EQ(r.exit_code, 1) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "quivelan: QUIVELAN_COM1=" + pty.path() + "@38400: no ELM32x answered: try QUIVELAN_COM1=" +
+                       pty.path() + "@auto for its line speed, check the cable and that the ignition is on, or " +
+                       "QUIVELAN_COM1=auto to look on every serial device\n");
   EXPECT_NE(r.out.find("  Warning: Elm32x device not detected!"), std::string::npos) << r.out;
   EXPECT_EQ(pty.Read(4, 1000), "ATZ\r");
   termios after = pty.Settings();

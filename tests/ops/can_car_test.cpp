@@ -76,6 +76,73 @@ TEST(CanCar, ReadRecordsOfEveryAnswer) {
   }
 }
 
+const std::string kUnknown = "Unknown error received from the ELM32x device: \"";
+const std::string kCleared = "Trouble codes cleared successfully.";
+std::string NotEveryUnit(const std::string& answer) {
+  return "Trouble codes were not cleared in every control unit: one answered \"" + answer +
+         "\". Turn the engine off, leave the car's switch on, and try again.";
+}
+// The same chip with line feeds on.
+const std::string kLineFeeds =
+    "[chip]\nidentity = \"ELM327 v1.5\"\nlinefeeds = true\n[car]\nprotocol = \"CAN 11/500\"\n";
+
+// The settings an ELM327 clone keeps after its reset, each as it answers the codes:
+// what the car holds and nothing else, or a message.
+TEST(CanCar, TheClonesCodeAnswers) {
+  const std::string kStatus = R1("SEARCHING...410182000000") + R3(true, 2);
+  struct Case {
+    const char* what;
+    std::string car;
+    std::string log;
+    std::string chip = kChip;
+  } cases[] = {
+      {"line feeds", kTwoCodes, kStatus + R4("430201330201") + R5("01330201") + R7("01330201"), kLineFeeds},
+      {"line feeds in several frames", Unit(true, "\"P0133\", \"P0201\", \"P0171\", \"P0420\", \"P0300\""),
+       R1("SEARCHING...410185000000") + R3(true, 5) + R4("00C0:4305013302011:017104200300") +
+           R5("01330201017104200300") + R7("01330201017104200300"),
+       kLineFeeds},
+      {"lower-case digits", kTwoCodes + Reply("03", "43 02 01 3a 0b 0f"),
+       kStatus + R4("4302013a0b0f") + R5("013A0B0F") + R7("013A0B0F")},
+      {"an 11-bit header", kTwoCodes + Reply("03", "7E8 06 43 02 01 33 02 34 00"),
+       kStatus + R4("7E80643020133023400") + R5("01330234") + R7("01330234")},
+      {"a 29-bit header", kTwoCodes + Reply("03", "18 DA F1 10 06 43 02 01 33 02 34 00"),
+       kStatus + R4("18DAF1100643020133023400") + R5("01330234") + R7("01330234")},
+      {"two units with headers, the second first",
+       kTwoCodes + Reply("03", "7E9 04 43 01 07 41 00 00 00\\n7E8 06 43 02 01 33 02 34 00"),
+       kStatus + R4("7E904430107410000007E80643020133023400") + R5("074101330234") + R7("074101330234")},
+      {"several frames with headers",
+       kTwoCodes + Reply("03", "7E8 10 0A 43 04 01 33 02 01\\n7E8 21 01 71 04 20 00 00 00"),
+       kStatus + R4("7E8100A4304013302017E82101710420000000") + R5("0133020101710420") + R7("0133020101710420")},
+      {"the echo", kTwoCodes + Reply("03", "03\\n43 01 01 33"), kStatus + R4("0343010133") + R5("0133") + R7("0133")},
+      {"echo, headers, lower case and line feeds",
+       kTwoCodes + Reply("03", "03\\n7e8 10 0a 43 04 01 3a 02 01\\n7e8 21 01 7b 04 20 00 00 00"),
+       kStatus + R4("037e8100a4304013a02017e821017b0420000000") + R5("013A0201017B0420") + R7("013A0201017B0420"),
+       kLineFeeds},
+      {"a unit's negative answer beside codes", kTwoCodes + Reply("03", "43 01 01 33\\n7F 03 12"),
+       kStatus + R4("430101337F0312") + R5("0133") + R7("0133")},
+      {"only a negative answer", kTwoCodes + Reply("03", "7F 03 12"),
+       kStatus + R4("7F0312") + R2(kUnknown + "7F0312\"") + R7("7F0312")},
+      {"a header line cut short", kTwoCodes + Reply("03", "7E8 06 43 02 01"),
+       kStatus + R4("7E806430201") + R2(kUnknown + "7E806430201\"") + R7("7E806430201")},
+      {"a length byte below the codes", kTwoCodes + Reply("03", "7E8 04 43 02 01 33 02 34 00"),
+       kStatus + R4("7E80443020133023400") + R2(kWrongLength) + R7("020133")},
+      {"a status with a header", kTwoCodes + Reply("01 01", "7E8 06 41 01 82 07 65 04"),
+       R1("7E806410182076504") + R3(true, 2) + R4("SEARCHING...430201330201") + R5("01330201") + R7("01330201")},
+      {"a status behind the echo", kTwoCodes + Reply("01 01", "01 01\\n41 01 82 07 65 04"),
+       R1("0101410182076504") + R3(true, 2) + R4("SEARCHING...430201330201") + R5("01330201") + R7("01330201")},
+      {"the codes in the second unit's status, with headers",
+       kTwoCodes + Reply("01 01", "7E8 06 41 01 00 07 65 04\\n7E9 06 41 01 82 07 65 04"),
+       R1("7E8064101000765047E906410182076504") + R3(false, 0) + R4("SEARCHING...430201330201") + R5("01330201") +
+           R7("01330201")},
+  };
+  for (const Case& c : cases) {
+    CarRun run({"/DEBUG"}, Car(c.chip + c.car));
+    run.Keys({key::kEnter, key::kEsc, key::kEsc});
+    EXPECT_EQ(run.Run(), 0) << c.what;
+    EXPECT_EQ(run.LogAfterDetection(), c.log) << c.what;
+  }
+}
+
 TEST(CanCar, ACarFoundLateIsRead) {
   // The search takes twelve seconds, well past a request's five.
   CarRun run({"/DEBUG"},
@@ -111,14 +178,29 @@ TEST(CanCar, ClearOutcomes) {
     std::string car;
     std::string log;
     bool error_title;
+    std::string chip = kChip;
   } cases[] = {
       {"each unit answers 44, behind the search", kTwoCodes + Unit(false, "\"P0741\""),
        C1("SEARCHING...4444") + C2("Trouble codes cleared successfully."), false},
       {"no bus found", kTwoCodes + Reply("04", "SEARCHING...\\nUNABLE TO CONNECT"),
        C1("SEARCHING...UNABLETOCONNECT") + C2(kUnable), true},
+      {"the echo", kTwoCodes + Reply("04", "04\\n44"), C1("0444") + C2(kCleared), false},
+      {"headers", kTwoCodes + Reply("04", "7E8 01 44 00 00 00 00 00 00\\n7E9 01 44 00 00 00 00 00 00"),
+       C1("7E801440000000000007E90144000000000000") + C2(kCleared), false},
+      {"line feeds", kTwoCodes + Unit(false, "\"P0741\""), C1("SEARCHING...4444") + C2(kCleared), false, kLineFeeds},
+      {"a unit refused", kTwoCodes + Reply("04", "44\\n7F 04 22"), C1("447F0422") + C2(NotEveryUnit("7F0422")), true},
+      {"a unit refused, before the other cleared", kTwoCodes + Reply("04", "7F 04 22\\n44"),
+       C1("7F042244") + C2(NotEveryUnit("7F0422")), true},
+      {"a unit refused, with headers",
+       kTwoCodes + Reply("04", "7E8 01 44 00 00 00 00 00 00\\n7E9 03 7F 04 22 00 00 00 00"),
+       C1("7E801440000000000007E9037F042200000000") + C2(NotEveryUnit("7F0422")), true},
+      {"a header line cut short beside a clear", kTwoCodes + Reply("04", "7E8 01 44 00 00 00 00 00 00\\n7E9 01"),
+       C1("7E801440000000000007E901") + C2(NotEveryUnit("7E901")), true},
+      {"every unit refused", kTwoCodes + Reply("04", "7F 04 22\\n7F 04 22"),
+       C1("7F04227F0422") + C2("Invalid response to the \"04\" command. No \"44\" response received."), true},
   };
   for (const Case& c : cases) {
-    CarRun run({"/DEBUG"}, Car(kChip + c.car));
+    CarRun run({"/DEBUG"}, Car(c.chip + c.car));
     run.WatchRow(8);
     pc::Time t = run.KeysEverySecond(pc::Seconds(5), {key::kDown, key::kEnter, key::kLeft, key::kEnter});
     run.KeysEverySecond(t + pc::Seconds(5), {key::kEnter, key::kEsc});

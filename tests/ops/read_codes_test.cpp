@@ -91,6 +91,40 @@ TEST(ReadTroubleCodes, RecordsOfEveryOutcome) {
   }
 }
 
+// The built-in chip is an ELM323: its frames are tidied as they always were, whatever
+// their shape, and none is read as a CAN message.
+TEST(ReadTroubleCodes, TheFramesOfTheOlderChips) {
+  struct Case {
+    const char* what;
+    std::string answer;
+    std::string log;
+  } cases[] = {
+      {"two codes without fillers", "43 01 33 01 71", R4("4301330171") + R5("01330171") + R7("01330171")},
+      {"two frames on one line", "43 01 33 01 71 03 00 43 04 20 00 00 00 00",
+       R4("4301330171030043042000000000") + R5("0133017103000420") + R7("0133017103000420")},
+      {"a frame over two lines", "43 01 33\\n00 00 00 00", R4("43013300000000") + R5("0133") + R7("0133")},
+      {"fillers only, short", "43 00 00", R4("430000") + R5("") + R7("")},
+      {"a count and one code", "43 01 01 33", R4("43010133") + R2(kWrongLength) + R7("010133")},
+      {"a unit's negative answer beside a frame", "43 01 33 00 00 00 00\\n7F 03 12",
+       R4("430133000000007F0312") + R2(kWrongLength) + R7("01337F0312")},
+  };
+  for (const Case& c : cases) {
+    CarRun run({"/DEBUG"}, Car(Reply("03", c.answer)));
+    run.Keys({key::kEnter, key::kEsc, key::kEsc});
+    EXPECT_EQ(run.Run(), 0) << c.what;
+    EXPECT_EQ(run.LogAfterDetection(), R1(kStatus) + R3(true, 4) + c.log) << c.what;
+  }
+}
+
+// A chip whose stored setting sends a line feed after each carriage return: the demo
+// car reads as it does without.
+TEST(ReadTroubleCodes, LineFeedsChangeNothing) {
+  CarRun run({"/DEBUG"}, Car("[chip]\nlinefeeds = true\n"));
+  run.Keys({key::kEnter, key::kEsc, key::kEsc});
+  EXPECT_EQ(run.Run(), 0);
+  EXPECT_EQ(run.LogAfterDetection(), R1(kStatus) + R3(true, 4) + R4(kCodes) + R5(kCodeList) + R7(kCodeList));
+}
+
 TEST(ReadTroubleCodes, AVeryLongReplyIsCutAt255) {
   std::string words;
   for (int i = 0; i < 50; i++) words += "7F 03 12 ";

@@ -16,10 +16,11 @@
 #include "pc/game_port.h"
 #include "pc/host.h"
 #include "pc/machine.h"
+#include "support/fake_host.h"
 
 namespace {
 
-class CountingRealHost : public pc::Host {
+class CountingRealHost : public testing_support::FakeHost {
  public:
   bool RealTime() const override { return true; }
   pc::Time Now() override {

@@ -172,6 +172,14 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Permanent codes", "  7E8 engine        none\n"},
                      {"Freeze frame", "  not supported by this car, or none stored\n"},
                      {"Vehicle identification", "  7E8 engine        1QVRD00INSPECT001\n"}}},
+        ExampleCase{"can-five-codes.toml",
+                    {{"Stored codes",
+                      "  7E8 engine        P0133  Upstream heated O2 sensor slow response. (lazy sensor) "
+                      "(Bank 1, Sensor 1)\n"
+                      "  7E8 engine        P0201  No description available for code P0201.\n"
+                      "  7E8 engine        P0171  System Adaptive fuel too lean.\n"
+                      "  7E8 engine        P0420  Catalyst system efficiency below threshold. (Bank 1)\n"
+                      "  7E8 engine        P0301  Cylinder number 1 misfire detected.\n"}}},
         ExampleCase{"not-ready-after-clear.toml",
                     {{"Readiness",
                       "  7E8 engine (spark ignition): 4 of 7 monitors not complete\n"

@@ -24,7 +24,7 @@ TEST_P(SplitTest, EachUnitsMessages) {
   const SplitCase& c = GetParam();
   UnitMessage messages[kMaxUnitMessages];
   int count = -1;
-  EXPECT_EQ(SplitUnitMessages(c.lines, messages, count), c.result);
+  EXPECT_EQ(SplitUnitMessages(c.lines, "01 01", messages, count), c.result);
   std::vector<std::string> got;
   for (int i = 0; i < count; i++) {
     got.push_back(messages[i].unit.ToStd() + " " + messages[i].data.ToStd() + (messages[i].can ? " can" : ""));
@@ -57,6 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "7E8100A430403010171\r7E90443010741000000\r7E82104200133000000\r",
                   UnitSplit::kMessages,
                   {"7E9 43010741 can", "7E8 43040301017104200133 can"}},
+        SplitCase{"the echo of a clone that kept it on",
+                  "0101\r7E80641018407650400\r",
+                  UnitSplit::kMessages,
+                  {"7E8 410184076504 can"}},
+        SplitCase{"the command's text later is no echo", "7E80641018407650400\r0101\r", UnitSplit::kMalformed, {}},
         SplitCase{"CAN 29-bit identifiers",
                   "18DAF1100641018407650400\r",
                   UnitSplit::kMessages,
@@ -91,7 +96,7 @@ TEST(SplitUnitMessages, AnAnswerLongerThanTheLinkKeepsIsNotRead) {
   lines.resize(255);
   UnitMessage messages[kMaxUnitMessages];
   int count = 0;
-  EXPECT_EQ(SplitUnitMessages(Str255(lines), messages, count), UnitSplit::kMalformed);
+  EXPECT_EQ(SplitUnitMessages(Str255(lines), "03", messages, count), UnitSplit::kMalformed);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "pc/api.h"
 #include "pc/video.h"
+#include "support/fake_host.h"
 #include "support/machine_fixture.h"
 #include "support/screen_text.h"
 
@@ -51,7 +52,7 @@ struct AdapterRun {
     machine.MakeCurrent();
     ResetSystemGlobals();
   }
-  pc::Host host;
+  testing_support::FakeHost host;
   pc::Machine machine;
   PortSpy spy;
 };

@@ -5,6 +5,7 @@
 #include "base/globals.h"
 #include "pc/host.h"
 #include "pc/machine.h"
+#include "support/fake_host.h"
 
 namespace testing_support {
 
@@ -13,7 +14,7 @@ struct FreshMachine {
     machine.MakeCurrent();
     ResetSystemGlobals();
   }
-  pc::Host host;
+  testing_support::FakeHost host;
   pc::Machine machine{&host};
 };
 

@@ -10,6 +10,7 @@
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/serial_device.h"
+#include "support/fake_host.h"
 
 namespace testing_support {
 
@@ -45,7 +46,7 @@ class MachineTest : public ::testing::Test {
     }
   }
 
-  pc::Host host_;
+  testing_support::FakeHost host_;
   pc::Machine machine_;
   int exit_code_ = -1;
 };

@@ -11,6 +11,7 @@
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "support/fake_host.h"
 
 namespace testing_support {
 
@@ -60,7 +61,7 @@ struct ProgramRun {
     return exit_code;
   }
 
-  pc::Host host;
+  testing_support::FakeHost host;
   std::unique_ptr<pc::Machine> machine;
   void (*entry)() = QuivelanMain;  // the program run: quivelan unless a test says otherwise
   int exit_code = -2;

@@ -25,7 +25,7 @@ constexpr int kQuietMs = 30;
 
 class TtyProbe : public ProbeLine {
  public:
-  explicit TtyProbe(int fd) : fd_(fd) {}
+  TtyProbe(int fd, const StopAsked& stop_asked) : fd_(fd), stop_asked_(stop_asked) {}
 
   void SetSpeed(uint32_t baud) override {
     termios t{};
@@ -51,6 +51,8 @@ class TtyProbe : public ProbeLine {
   }
 
   bool Receive(int timeout_ms, std::string* got) override {
+    // A device that keeps talking never lets poll see the signal.
+    if (interrupted()) return false;
     pollfd p{fd_, POLLIN, 0};
     int ready = ::poll(&p, 1, timeout_ms);
     if (ready < 0 && errno == EINTR) interrupted_ = true;
@@ -62,25 +64,30 @@ class TtyProbe : public ProbeLine {
     return true;
   }
 
-  bool interrupted() const override { return interrupted_; }
+  bool interrupted() const override { return interrupted_ || (stop_asked_ && stop_asked_()); }
 
  private:
   int fd_;
+  const StopAsked& stop_asked_;
   bool interrupted_ = false;
 };
 
-// The answer to the probe at the present speed ends in the prompt.
+// The answer to the probe at the present speed ends in the prompt, and it came within
+// `wait_ms` and kMostAnswerBytes.
 bool Answers(ProbeLine& line, int wait_ms) {
   using Clock = std::chrono::steady_clock;
-  Clock::time_point end = Clock::now() + std::chrono::milliseconds(wait_ms);
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(wait_ms);
+  auto over = [&](const std::string& got) { return got.size() > kMostAnswerBytes || Clock::now() >= end; };
   std::string got;
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
     if (left <= 0) return false;
     if (!line.Receive(static_cast<int>(left), &got)) return false;
+    if (got.size() > kMostAnswerBytes) return false;
     if (got.back() != '>') continue;
     // A device that goes on talking is not a chip waiting at its prompt.
     while (line.Receive(kQuietMs, &got)) {
+      if (over(got)) return false;
     }
     if (line.interrupted()) return false;
     if (got.back() == '>') return true;
@@ -165,11 +172,11 @@ std::string SerialDevicePatterns(const std::string& dev) {
 }
 
 std::unique_ptr<TtyLine> OpenAtAdapterSpeed(const std::string& path, uint32_t* baud, std::string* reason,
-                                            bool* interrupted, int wait_ms) {
+                                            bool* interrupted, int wait_ms, const StopAsked& stop_asked) {
   *interrupted = false;
   std::unique_ptr<TtyLine> tty = TtyLine::Open(path, 0, reason);
   if (!tty) return nullptr;
-  TtyProbe probe(tty->fd());
+  TtyProbe probe(tty->fd(), stop_asked);
   SpeedFound found = FindAdapterSpeed(probe, wait_ms);
   if (found.baud == 0) {
     *interrupted = found.interrupted;
@@ -182,16 +189,17 @@ std::unique_ptr<TtyLine> OpenAtAdapterSpeed(const std::string& path, uint32_t* b
 }
 
 std::unique_ptr<TtyLine> FindAdapter(const std::vector<std::string>& candidates, std::string* path, uint32_t* baud,
-                                     std::string* reason, bool* interrupted, int wait_ms) {
+                                     std::string* reason, bool* interrupted, int wait_ms, const StopAsked& stop_asked) {
   *interrupted = false;
   if (candidates.empty()) {
     *reason = "no serial device found (" + SerialDevicePatterns() + ")";
     return nullptr;
   }
   std::vector<std::string> tried;
+  bool probed = false;
   for (const std::string& candidate : candidates) {
     std::string why;
-    std::unique_ptr<TtyLine> tty = OpenAtAdapterSpeed(candidate, baud, &why, interrupted, wait_ms);
+    std::unique_ptr<TtyLine> tty = OpenAtAdapterSpeed(candidate, baud, &why, interrupted, wait_ms, stop_asked);
     if (tty) {
       *path = candidate;
       return tty;
@@ -202,7 +210,13 @@ std::unique_ptr<TtyLine> FindAdapter(const std::vector<std::string>& candidates,
     }
     // Whether it was silent is said once for all; other reasons with the device.
     std::string name = QuotedIfNeeded(candidate);
-    tried.push_back(why.starts_with("no adapter answers") ? name : name + " (" + why + ")");
+    const bool silent = why.starts_with("no adapter answers");
+    probed = probed || silent;
+    tried.push_back(silent ? name : name + " (" + why + ")");
+  }
+  if (!probed) {  // not a speed was tried: what kept each device closed is the news
+    *reason = "cannot open " + List(tried);
+    return nullptr;
   }
   std::string list;
   for (const std::string& t : tried) list += (list.empty() ? "" : ", ") + t;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -39,9 +40,18 @@ struct SpeedFound {
 
 // How long each speed is given to answer.
 constexpr int kAnswerWaitMs = 300;
+// The most an answer to the probe may hold: an identification is a few dozen bytes, and
+// a device that says more is not a chip at its prompt.
+constexpr size_t kMostAnswerBytes = 1024;
+
+// True once a stop signal has come: the search ends at once, the signal still pending
+// for the run to obey.
+using StopAsked = std::function<bool()>;
 
 // Tries each of kAdapterSpeeds with a command line that changes nothing, and stays at
-// the first where the answer ends in the prompt.
+// the first where the answer ends in the prompt. Each speed has `wait_ms` for its answer
+// and kMostAnswerBytes at most, so that a device that never stops talking is left
+// behind.
 SpeedFound FindAdapterSpeed(ProbeLine& line, int wait_ms = kAnswerWaitMs);
 
 // The serial devices an adapter may be on, under `dev`: its by-id names first (they
@@ -53,11 +63,14 @@ std::string SerialDevicePatterns(const std::string& dev = "/dev");
 // `path` opened and held at the speed its adapter answers at; null and the reason when
 // it cannot be opened or nothing answers.
 std::unique_ptr<TtyLine> OpenAtAdapterSpeed(const std::string& path, uint32_t* baud, std::string* reason,
-                                            bool* interrupted, int wait_ms = kAnswerWaitMs);
+                                            bool* interrupted, int wait_ms = kAnswerWaitMs,
+                                            const StopAsked& stop_asked = nullptr);
 
 // The first of `candidates` where an adapter answers; null and the reason, listing
-// what was tried, when none does.
+// what was tried, when none does (and why none could be tried, when none could be
+// opened).
 std::unique_ptr<TtyLine> FindAdapter(const std::vector<std::string>& candidates, std::string* path, uint32_t* baud,
-                                     std::string* reason, bool* interrupted, int wait_ms = kAnswerWaitMs);
+                                     std::string* reason, bool* interrupted, int wait_ms = kAnswerWaitMs,
+                                     const StopAsked& stop_asked = nullptr);
 
 }  // namespace host

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <utility>
 
 namespace host {
 
@@ -17,7 +19,8 @@ void StreamLine::Close() {
   ended_ = true;
 }
 
-void StreamLine::End() {
+void StreamLine::End(std::string reason) {
+  if (!ended_) end_reason_ = std::move(reason);
   ended_ = true;
   queued_.clear();
   if (watcher()) watcher()->Unwatch(this);
@@ -36,7 +39,7 @@ void StreamLine::WriteQueued() {
     ssize_t n = WriteSome(reinterpret_cast<const uint8_t*>(queued_.data()), queued_.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) End();
+      if (errno != EAGAIN && errno != EWOULDBLOCK) End(std::strerror(errno));
       return;  // the host's wait tells us when it can take more
     }
     queued_.erase(0, static_cast<size_t>(n));
@@ -59,7 +62,8 @@ void StreamLine::Readable() {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    End();  // end of file, or the device went away (EIO)
+    // End of file, or the device went away (EIO).
+    End(n == 0 ? EndOfFileReason() : std::strerror(errno));
   }
 }
 

@@ -38,6 +38,9 @@ class StreamLine : public pc::SerialDevice, public HostInput {
 
   // The stream ended (peer closed, device gone): the line is silent from then on.
   bool ended() const { return ended_; }
+  // Why it ended under the program ("hung up", "Input/output error"), or "" while it
+  // has not, or when the program's side closed it.
+  const std::string& end_reason() const { return end_reason_; }
   size_t queued() const { return queued_.size(); }
 
  protected:
@@ -47,16 +50,19 @@ class StreamLine : public pc::SerialDevice, public HostInput {
   // Unwatches and closes the stream; what a subclass must put back, it puts back first.
   void Close();
   virtual ssize_t WriteSome(const uint8_t* bytes, size_t count);
+  // What an end of file on the stream means for this kind of line.
+  virtual const char* EndOfFileReason() const { return "closed by the other end"; }
 
   int fd_;
 
  private:
-  void End();
+  void End(std::string reason);
   void WriteQueued();
   bool Backlogged() const;
 
   std::string queued_;
   bool ended_ = false;
+  std::string end_reason_;
 };
 
 }  // namespace host

@@ -25,6 +25,7 @@ class TcpLine : public StreamLine {
 
  protected:
   ssize_t WriteSome(const uint8_t* bytes, size_t count) override;
+  const char* EndOfFileReason() const override { return "the adapter closed the connection"; }
 
  private:
   explicit TcpLine(int fd) : StreamLine(fd) {}

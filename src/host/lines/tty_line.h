@@ -37,6 +37,9 @@ class TtyLine : public StreamLine {
   // From now on the line stays at `baud`, whatever the program programs.
   void HoldSpeed(uint32_t baud);
 
+ protected:
+  const char* EndOfFileReason() const override { return "the device hung up"; }
+
  private:
   TtyLine(int fd, const termios& saved, uint32_t fixed_baud);
   void SetModemLines(uint8_t mcr);

@@ -5,10 +5,12 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/crash_guard.h"
 #include "host/terminal/terminfo_probe.h"
@@ -186,12 +188,45 @@ void CursesScreen::Clear() {
   clearok(stdscr, TRUE);
 }
 
+std::vector<std::string> WrapNotice(const std::string& text, int columns) {
+  const size_t width = static_cast<size_t>(std::max(columns, 1));
+  std::vector<std::string> lines;
+  std::string line;
+  size_t at = 0;
+  while (at < text.size()) {
+    if (text[at] == ' ') {
+      at++;
+      continue;
+    }
+    size_t end = std::min(text.find(' ', at), text.size());
+    std::string word = text.substr(at, end - at);
+    at = end;
+    // A word wider than the terminal is cut where the terminal ends, line after line.
+    while (word.size() > width) {
+      if (!line.empty()) lines.push_back(line);
+      lines.push_back(word.substr(0, width));
+      word.erase(0, width);
+      line.clear();
+    }
+    if (word.empty()) continue;
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
 void CursesScreen::ShowNotice(const std::string& text) {
   if (!ok()) return;
   Select();
   werase(stdscr);
   clearok(stdscr, TRUE);
-  mvwaddnstr(stdscr, 0, 0, text.c_str(), COLS > 0 ? COLS : 1);
+  const std::vector<std::string> lines = WrapNotice(text, COLS);
+  for (int row = 0; row < LINES && row < static_cast<int>(lines.size()); row++)
+    mvwaddstr(stdscr, row, 0, lines[static_cast<size_t>(row)].c_str());
   look_ = CursorLook::kHidden;
   Flush();
 }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "host/terminal/cell_renderer.h"
 
@@ -38,7 +39,8 @@ class CursesScreen : public CellSink {
   void Commit();
   // Blank everywhere; the next flush repaints the whole terminal.
   void Clear();
-  // Only `text` at the top left, no cursor, at once.
+  // Only `text` from the top left, no cursor, at once; in words over as many lines as
+  // the terminal's width needs.
   void ShowNotice(const std::string& text);
   // Back to line mode and the ordinary screen, as before; once.
   void End();
@@ -57,6 +59,10 @@ class CursesScreen : public CellSink {
   int shown_visibility_ = -1;
   bool ended_ = false;
 };
+
+// `text` (ASCII) in lines of at most `columns`, broken between words, a word wider than
+// that cut into pieces of the width.
+std::vector<std::string> WrapNotice(const std::string& text, int columns);
 
 // The process's character type is UTF-8, so that ncursesw writes UTF-8.
 void UseUtf8Locale();

@@ -18,6 +18,7 @@
 #include "input/events.h"
 #include "input/joystick.h"
 #include "pc/game_port.h"
+#include "support/fake_host.h"
 #include "support/fresh_machine.h"
 #include "support/machine_fixture.h"
 
@@ -238,7 +239,7 @@ TEST(ConnectControllers, TheEnvironmentSaysWhatIsOnTheGamePort) {
   };
   for (const ConnectCase& c : cases) {
     SCOPED_TRACE(c);
-    pc::Host host;
+    testing_support::FakeHost host;
     pc::Machine machine(&host);
     host::Controllers controllers;
     std::string error = host::ConnectControllers(machine, controllers, [&](const char* name) -> const char* {
@@ -256,7 +257,7 @@ TEST(ConnectControllers, TheEnvironmentSaysWhatIsOnTheGamePort) {
 }
 
 TEST(ConnectControllers, ReadsTheProcessEnvironment) {
-  pc::Host host;
+  testing_support::FakeHost host;
   pc::Machine machine(&host);
   host::Controllers controllers;
   ASSERT_EQ(setenv("QUIVELAN_GAMEPAD", "sim", 1), 0);

@@ -1,11 +1,13 @@
 #include "host/lines/adapter_search.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -202,6 +204,64 @@ TEST(OpenAtAdapterSpeed, SaysWhyNothingWasFound) {
   EXPECT_EQ(reason, std::strerror(ENOENT));
 }
 
+// The far side of a pty that never stops talking, whatever it is sent: `talk` again
+// and again, `pause_ms` between.
+class TalkingPeer {
+ public:
+  TalkingPeer(std::string talk, int pause_ms) {
+    thread_ = std::thread([this, talk, pause_ms] {
+      while (!stop_) {
+        pollfd p{pty_.master(), POLLOUT, 0};
+        if (::poll(&p, 1, 10) <= 0) continue;
+        char heard[256];
+        if (::read(pty_.master(), heard, sizeof heard) < 0) {
+          // nothing heard: it talks anyway
+        }
+        ssize_t n = ::write(pty_.master(), talk.data(), talk.size());
+        if (n > 0) written_ += static_cast<size_t>(n);
+        if (pause_ms) std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+      }
+    });
+  }
+  ~TalkingPeer() {
+    stop_ = true;
+    thread_.join();
+  }
+  PtyPeer& pty() { return pty_; }
+  size_t written() const { return written_; }
+
+ private:
+  PtyPeer pty_;
+  std::atomic<bool> stop_{false};
+  std::atomic<size_t> written_{0};
+  std::thread thread_;
+};
+
+// A device that keeps talking ("xx>" without a pause) is left behind at each speed: it
+// has a deadline and a cap on what is read. However slowly it talks, a stop signal
+// ends the search at once.
+TEST(OpenAtAdapterSpeed, ADeviceThatNeverStopsTalkingIsNoAdapter) {
+  std::string flood;
+  while (flood.size() < 4096) flood += "xx>";
+  TalkingPeer talker(flood, 0);
+  ASSERT_TRUE(talker.pty().ok());
+  ASSERT_EQ(::fcntl(talker.pty().master(), F_SETFL, O_NONBLOCK), 0);
+  uint32_t baud = 0;
+  std::string reason;
+  bool interrupted = true;
+  EXPECT_FALSE(host::OpenAtAdapterSpeed(talker.pty().path(), &baud, &reason, &interrupted, 60000));
+  EXPECT_FALSE(interrupted);
+  EXPECT_EQ(reason, "no adapter answers at 38400, 9600, 115200, 57600, 19200 or 230400 baud");
+
+  TalkingPeer dribbler("x", 2);
+  ASSERT_TRUE(dribbler.pty().ok());
+  ASSERT_EQ(::fcntl(dribbler.pty().master(), F_SETFL, O_NONBLOCK), 0);
+  host::StopAsked stop = [&] { return dribbler.written() > 20; };
+  EXPECT_FALSE(host::OpenAtAdapterSpeed(dribbler.pty().path(), &baud, &reason, &interrupted, 60000, stop));
+  EXPECT_TRUE(interrupted);
+  EXPECT_EQ(reason, "interrupted");
+}
+
 // A /dev of the test's own: links to ptys under the names adapters get.
 class DeviceDir : public ::testing::Test {
  protected:
@@ -247,6 +307,18 @@ TEST_F(DeviceDir, CandidatesAreByIdNamesThenUsbAcmRfcommEachDeviceOnce) {
   EXPECT_EQ(host::SerialDeviceCandidates(dir_ + "/none"), std::vector<std::string>{});
 }
 
+// Numbers in their order, not the characters': ttyUSB2 before ttyUSB10.
+TEST_F(DeviceDir, CandidatesComeInTheirNumbersOrder) {
+  PtyPeer a, b, c, d;
+  ASSERT_TRUE(a.ok() && b.ok() && c.ok() && d.ok());
+  made_.insert(made_.begin(), {dir_ + "/serial/by-id", dir_ + "/serial", dir_});
+  std::string usb10 = Link("ttyUSB10", a.path());
+  std::string usb2 = Link("ttyUSB2", b.path());
+  std::string usb1 = Link("ttyUSB1", c.path());
+  std::string acm11 = Link("ttyACM11", d.path());
+  EXPECT_EQ(host::SerialDeviceCandidates(dir_), (std::vector<std::string>{usb1, usb2, usb10, acm11}));
+}
+
 TEST_F(DeviceDir, AutoTakesTheFirstDeviceThatAnswersButNotTheOtherLines) {
   AnsweringPeer lcd("?\r\r>"), adapter("?\r\r>");
   ASSERT_TRUE(lcd.pty().ok() && adapter.pty().ok());
@@ -287,6 +359,10 @@ TEST(FindAdapter, TakesTheFirstThatAnswersOrListsWhatWasTried) {
   EXPECT_FALSE(host::FindAdapter({"/nonexistent/tty", silent.path()}, &path, &baud, &reason, &interrupted, 20));
   EXPECT_EQ(reason, "no adapter answers at 38400, 9600, 115200, 57600, 19200 or 230400 baud on /nonexistent/tty (" +
                         std::string(std::strerror(ENOENT)) + "), " + silent.path());
+  // Not one could be opened: no speed was tried, and the causes are the news.
+  EXPECT_FALSE(host::FindAdapter({"/nonexistent/tty", "/nonexistent/other"}, &path, &baud, &reason, &interrupted, 20));
+  EXPECT_EQ(reason, "cannot open /nonexistent/tty (" + std::string(std::strerror(ENOENT)) +
+                        ") or /nonexistent/other (" + std::strerror(ENOENT) + ")");
   EXPECT_FALSE(host::FindAdapter({}, &path, &baud, &reason, &interrupted, 20));
   EXPECT_EQ(reason, "no serial device found (/dev/serial/by-id/*, /dev/ttyUSB*, /dev/ttyACM* or /dev/rfcomm*)");
 }
@@ -299,7 +375,9 @@ TEST(QuivelanBinary, AutoSpeedSaysWhatItFoundOnStandardErrorAndStarts) {
   testing_support::ProcessResult r =
       testing_support::RunProcess(QUIVELAN_BINARY, {}, {"QUIVELAN_COM1=" + value, "QUIVELAN_COM2=none"});
   EXPECT_EQ(r.exit_code, 1) << r.err;
-  EXPECT_EQ(r.err, "quivelan: QUIVELAN_COM1=" + value + ": the adapter answers at 38400 baud\n");
+  EXPECT_EQ(r.err, "quivelan: QUIVELAN_COM1=" + value + ": the adapter answers at 38400 baud\n" +
+                       "quivelan: QUIVELAN_COM1=" + value + ": no ELM32x answered: check the cable and that the " +
+                       "ignition is on, or QUIVELAN_COM1=auto to look on every serial device\n");
   EXPECT_NE(r.out.find("  Warning: Elm32x device not detected!"), std::string::npos) << r.out;
   EXPECT_EQ(adapter.heard().substr(0, 8), "ATI\rATZ\r");
 }

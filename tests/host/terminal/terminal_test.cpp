@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <string>
 #include <vector>
 
 #include "devices/lcd_display.h"
 #include "host/posix_host.h"
+#include "host/terminal/curses_screen.h"
 #include "host/terminal/lcd_terminal_panel.h"
 #include "pc/api.h"
+#include "support/fake_host.h"
 #include "support/machine_fixture.h"
 #include "support/pty.h"
 #include "support/terminal_run.h"
@@ -119,6 +122,37 @@ TEST_F(TerminalTest, TooSmallATerminalShowsANoticeUntilResized) {
   EXPECT_EQ(big.find("needs 80x25"), std::string::npos);
 }
 
+// The notice fits whatever size it is shown at: in words over the lines it needs.
+TEST_F(TerminalTest, TheNoticeFitsAnySize) {
+  ASSERT_TRUE(pty_.ok());
+  pty_.Resize(20, 60);
+  host::Terminal terminal(machine_, pty_.out, pty_.in, "xterm-256color");
+  pc::Window(1, 1, 80, 25);
+  terminal.Service();
+  std::string shown = pty_.Drain();
+  EXPECT_NE(shown.find("Quivelan needs 80x25; this terminal is 60x20. Please make it"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("larger."), std::string::npos) << "cut at the right edge: " << shown;
+
+  const std::string notice = "Quivelan needs 80x25; this terminal is 12x3. Please make it larger.";
+  for (int columns : {80, 60, 12, 7, 1}) {
+    SCOPED_TRACE(columns);
+    std::string words;
+    for (const std::string& line : host::WrapNotice(notice, columns)) {
+      EXPECT_LE(line.size(), static_cast<size_t>(columns)) << line;
+      EXPECT_FALSE(line.empty());
+      words += line + (line.size() < static_cast<size_t>(columns) ? " " : "");
+    }
+    std::string squeezed, expected;
+    for (char c : words)
+      if (c != ' ') squeezed += c;
+    for (char c : notice)
+      if (c != ' ') expected += c;
+    EXPECT_EQ(squeezed, expected) << "every character, in order";
+  }
+  EXPECT_EQ(host::WrapNotice(notice, 40),
+            (std::vector<std::string>{"Quivelan needs 80x25; this terminal is", "12x3. Please make it larger."}));
+}
+
 TEST_F(TerminalTest, AnUnknownTerminalTypeIsSaidOnce) {
   ASSERT_TRUE(pty_.ok());
   host::Terminal terminal(machine_, pty_.out, pty_.in, "no-such-terminal-type");
@@ -205,7 +239,7 @@ TEST(TerminalOnTheHost, LinesAndKeysThroughTheHostsWait) {
 TEST(TerminalOnTheHost, TheBuiltInDisplayBesideTheScreen) {
   testing_support::Pty pty(25, 110);
   ASSERT_TRUE(pty.ok());
-  pc::Host host;
+  testing_support::FakeHost host;
   pc::Machine machine(&host);
   machine.MakeCurrent();
   ResetSystemGlobals();
@@ -227,6 +261,34 @@ TEST(TerminalOnTheHost, TheBuiltInDisplayBesideTheScreen) {
   std::string update = pty.Drain();
   EXPECT_NE(update.find('!'), std::string::npos);
   EXPECT_LT(update.size(), 200u) << "the panel, not the screen again";
+  terminal.Restore();
+}
+
+// A terminal with room for the screen and the display under it shows no frame of a
+// display that the program has not written to (a run on the screen alone); the frame
+// comes with the display's first byte.
+TEST(TerminalOnTheHost, TheDisplaysFrameShowsOnlyOnceItIsWritten) {
+  testing_support::Pty pty(31, 80);
+  ASSERT_TRUE(pty.ok());
+  testing_support::FakeHost host;
+  pc::Machine machine(&host);
+  machine.MakeCurrent();
+  ResetSystemGlobals();
+  devices::LcdDisplay lcd;
+  host::LcdTerminalPanel panel(lcd);
+  host::Terminal terminal(machine, pty.out, pty.in, "xterm-256color");
+  terminal.AddPanel(&panel);
+  pc::Window(1, 1, 80, 25);
+  pc::WriteText("the menu");
+  terminal.Service();
+  std::string shown = pty.Drain();
+  EXPECT_NE(shown.find("the menu"), std::string::npos);
+  EXPECT_EQ(shown.find("┌"), std::string::npos) << "an empty frame under the screen";
+  lcd.Take('X');
+  terminal.Service();
+  shown = pty.Drain();
+  EXPECT_NE(shown.find("┌"), std::string::npos) << shown;
+  EXPECT_NE(shown.find('X'), std::string::npos) << shown;
   terminal.Restore();
 }
 

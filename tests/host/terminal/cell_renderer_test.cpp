@@ -1,3 +1,5 @@
+#include "host/terminal/cell_renderer.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "host/terminal/cell_renderer.h"
 #include "host/terminal/curses_screen.h"
 #include "pc/api.h"
 #include "pc/video.h"
