@@ -35,6 +35,7 @@
 #include "devices/gamepad_pro.h"
 #include "devices/lcd_display.h"
 #include "host/controllers/controllers.h"
+#include "host/lines/serial_lines.h"
 #include "host/lines/tty_line.h"
 #include "host/posix_host.h"
 #include "host/terminal/lcd_terminal_panel.h"

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "base/quote.h"
-#include "host/terminal/terminal.h"
 #include "host/text_file.h"
+#include "pc/cp437.h"
 
 namespace host {
 
@@ -218,6 +218,19 @@ uint16_t DosErrorFromErrno(int error) {
     case EBADF: return pc::kDosInvalidHandle;
     default: return pc::kDosDiskWriteError;  // ENOSPC, EIO, EPIPE, EDQUOT ...
   }
+}
+
+std::string LineOutputText(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (unsigned char byte : bytes) {
+    if (byte == 7 || byte == 8 || byte == 9 || byte == 10 || byte == 13) {
+      out += static_cast<char>(byte);
+    } else {
+      pc::AppendUtf8(out, pc::kCp437[byte]);
+    }
+  }
+  return out;
 }
 
 uint16_t WriteAll(int fd, std::string_view bytes) {

@@ -6,6 +6,8 @@
 #include <signal.h>
 
 #include <functional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -127,5 +129,9 @@ class PosixHost : public pc::Host {
 uint16_t DosErrorFromErrno(int error);
 // All of `bytes` to `fd`; the DOS error, or 0.
 uint16_t WriteAll(int fd, std::string_view bytes);
+// Console bytes (code page 437) for a terminal: UTF-8, and the controls that the DOS
+// console acts on (bell, backspace, tab, line feed, carriage return) as controls; every
+// other control code as its glyph, so that no escape sequence can come from the data.
+std::string LineOutputText(std::string_view bytes);
 
 }  // namespace host

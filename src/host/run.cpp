@@ -18,6 +18,7 @@
 #include "host/controllers/controllers.h"
 #include "host/crash_guard.h"
 #include "host/lines/builtin_devices.h"
+#include "host/lines/serial_lines.h"
 #include "host/lines/trace_recorder.h"
 #include "host/linux_options.h"
 #include "host/screen_env.h"

@@ -1,5 +1,5 @@
 // What is plugged into the machine, as the environment says, the way a PC's
-// configuration would:
+// configuration would (host/lines/serial_lines.h plugs the COM lines in):
 //   QUIVELAN_COM1, QUIVELAN_COM2  none | elm | lcd[@BAUD] | /dev/PATH[@BAUD|@auto] | auto |
 //                                 tcp:HOST:PORT
 //   QUIVELAN_CAR                  scenario file of the simulated chip and car (default:
@@ -11,23 +11,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "host/environment.h"
 #include "host/posix_host.h"
-#include "pc/machine.h"
-#include "pc/serial_device.h"
 
 namespace host {
-
-class TtyLine;
-
-// Where the values come from: getenv in a run, a table in a test. Null: not set.
-using Environment = std::function<const char*(const char* name)>;
-Environment ProcessEnvironment();
 
 constexpr const char* kComVariables[2] = {"QUIVELAN_COM1", "QUIVELAN_COM2"};
 // What a COM line is wired to when its variable is not set: the built-in ELM32x and car
@@ -64,40 +54,9 @@ struct Wiring {
 // "QUIVELAN_COM1=tcp:x: expected tcp:HOST:PORT" on a bad value.
 bool ReadWiring(const Environment& env, bool on_terminal, Wiring* wiring, std::string* error);
 
-// The machine's COM lines as the wiring says: opened, plugged in and watched by the
-// host; unplugged, and host devices put back as they were found, on Unplug or
-// destruction.
-class SerialLines {
- public:
-  SerialLines() = default;
-  ~SerialLines() { Unplug(); }
-  SerialLines(const SerialLines&) = delete;
-  SerialLines& operator=(const SerialLines&) = delete;
-
-  // False and a message naming the variable, its value and the reason when a device
-  // cannot be had; what was plugged until then stays until Unplug.
-  bool Plug(const Wiring& wiring, PosixHost& host, pc::Machine& machine, std::string* error);
-  void Unplug();
-  pc::SerialDevice* device(int com) const { return devices_[com].get(); }
-  // What Plug found out for itself (an adapter's speed, its device), a line each, such
-  // as "QUIVELAN_COM1=auto: the adapter on /dev/ttyUSB0 answers at 38400 baud".
-  const std::vector<std::string>& found() const { return found_; }
-  // A line each for the devices of this computer that went away under the program (a
-  // hang-up, an I/O error, a closed connection), such as "QUIVELAN_COM1=/dev/ttyUSB0:
-  // the adapter went away during the run (the device hung up)".
-  std::vector<std::string> Lost() const;
-  // When the program found no ELM32x on `com` and that line is a device of this
-  // computer: one line of what to try; "" otherwise.
-  std::string NotDetectedAdvice(int com) const;
-
- private:
-  std::unique_ptr<TtyLine> OpenDevice(const Wiring& wiring, int com, const std::function<bool()>& stop_asked,
-                                      std::string* reason);
-
-  pc::Machine* machine_ = nullptr;
-  LineWiring wired_[2];
-  std::unique_ptr<pc::SerialDevice> devices_[2];
-  std::vector<std::string> found_;
-};
+// Whether two lines name one device (the same file, or the same host and port).
+bool SameDevice(const LineWiring& one, const LineWiring& other);
+// "QUIVELAN_COM1=value", for messages.
+std::string ComSetting(int com, const LineWiring& line);
 
 }  // namespace host

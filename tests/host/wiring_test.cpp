@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "host/lines/serial_lines.h"
 #include "host/lines/tty_line.h"
 #include "host/loopback_port.h"
 #include "host/pty_peer.h"

@@ -130,6 +130,12 @@ const std::vector<FolderRanks> kFolderRanks = {
     // The machine owns the chips, each of which sees a board of its own; the program's
     // API acts on the current machine from above it.
     {"pc", {{"pc/machine"}, {"pc/api"}}, "a chip sees its board, never the machine"},
+    // What the host's parts share (its clock, files, the parsed wiring), then the lines,
+    // the terminal and the controllers, each for itself, then the run that puts them
+    // together.
+    {"host",
+     {{"host/lines/", "host/terminal/", "host/controllers/"}, {"host/run"}},
+     "the host's parts below what puts them together"},
 };
 
 int RankOf(const FolderRanks& folder, const std::string& path) {

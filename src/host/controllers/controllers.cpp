@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -220,7 +219,7 @@ std::string Refusal(const char* name, const std::string& value, const std::strin
 
 }  // namespace
 
-std::string ConnectControllers(pc::Machine& machine, Controllers& out, const EnvLookup& env) {
+std::string ConnectControllers(pc::Machine& machine, Controllers& out, const Environment& env) {
   static constexpr const char* kJoystick = "QUIVELAN_JOYSTICK";
   static constexpr const char* kGamepad = "QUIVELAN_GAMEPAD";
   auto value_of = [&](const char* name) {
@@ -268,7 +267,7 @@ std::string ConnectControllers(pc::Machine& machine, Controllers& out, const Env
 }
 
 std::string ConnectControllers(pc::Machine& machine, Controllers& out) {
-  return ConnectControllers(machine, out, [](const char* name) -> const char* { return std::getenv(name); });
+  return ConnectControllers(machine, out, ProcessEnvironment());
 }
 
 }  // namespace host

@@ -14,6 +14,7 @@
 
 #include "devices/analog_joystick.h"
 #include "devices/gamepad_pro.h"
+#include "host/environment.h"
 
 namespace pc {
 class Machine;
@@ -81,13 +82,11 @@ struct Controllers {
   std::unique_ptr<HostController> input;  // set when a host device drives the model
 };
 
-using EnvLookup = std::function<const char*(const char*)>;
-
 // Reads the two variables through `env`, builds what they name and plugs it into the
 // machine's game port. On failure nothing is plugged and the result is one line naming
 // the variable, its value and the reason (the caller ends with exit code 2); empty
 // when all is well.
-std::string ConnectControllers(pc::Machine& machine, Controllers& out, const EnvLookup& env);
+std::string ConnectControllers(pc::Machine& machine, Controllers& out, const Environment& env);
 // The same from the process's environment.
 std::string ConnectControllers(pc::Machine& machine, Controllers& out);
 

@@ -11,14 +11,10 @@
 #include <string>
 
 #include "host/lines/stream_line.h"
+#include "host/termios_speeds.h"
 
 namespace host {
 
-// The speeds a termios line can be set to.
-std::span<const uint32_t> TermiosSpeeds();
-bool IsTermiosSpeed(uint32_t baud);
-// The termios speed nearest (by ratio) to a UART's speed.
-speed_t NearestSpeed(uint32_t baud);
 // A raw line from `base` in the UART's format: data bits, parity and stop bits from
 // its LCR; the speed from `line.baud` or, when nonzero, `fixed_baud`; the speed of
 // `base` when neither is known yet.

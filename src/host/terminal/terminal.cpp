@@ -27,19 +27,6 @@ constexpr int kScreenRows = 25, kScreenColumns = 80;
 
 }  // namespace
 
-std::string LineOutputText(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (unsigned char byte : bytes) {
-    if (byte == 7 || byte == 8 || byte == 9 || byte == 10 || byte == 13) {
-      out += static_cast<char>(byte);
-    } else {
-      pc::AppendUtf8(out, pc::kCp437[byte]);
-    }
-  }
-  return out;
-}
-
 Terminal::Terminal(pc::Machine& machine, FILE* out, FILE* in, const char* term)
     : m_(machine), out_(out), in_(in), term_(term), renderer_(machine.video()) {}
 

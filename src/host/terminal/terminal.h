@@ -31,11 +31,6 @@ namespace host {
 
 class CursesScreen;
 
-// Console bytes (code page 437) for a terminal: UTF-8, and the controls that the DOS
-// console acts on (bell, backspace, tab, line feed, carriage return) as controls; every
-// other control code as its glyph, so that no escape sequence can come from the data.
-std::string LineOutputText(std::string_view bytes);
-
 class Terminal : public HostInput, public ConsoleStreams {
  public:
   explicit Terminal(pc::Machine& machine, FILE* out = stdout, FILE* in = stdin, const char* term = nullptr);

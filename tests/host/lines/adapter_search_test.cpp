@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/lines/serial_lines.h"
 #include "host/pty_peer.h"
 #include "host/wiring.h"
 #include "pc/machine.h"
