@@ -175,11 +175,6 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
   return code;
 }
 
-namespace {
-
-// Text of the Linux options on standard output. A reader that has gone (`| head -1`)
-// ends it quietly, as it would end any filter; a device that takes nothing more
-// (/dev/full) is said.
 int PrintOut(std::string_view text) {
   std::fflush(stdout);
   while (!text.empty()) {
@@ -194,8 +189,6 @@ int PrintOut(std::string_view text) {
   }
   return 0;
 }
-
-}  // namespace
 
 int RunQuivelan(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/wiring.h"
@@ -24,6 +25,11 @@ using ProgramEntry = void (*)();
 // is ended five seconds (of its time) after its script; one that reads none runs to its end.
 int RunProgram(const std::vector<std::string>& args, const Environment& env, ProgramEntry program,
                bool waits_for_keys = true);
+
+// Text of the Linux options on standard output; its exit code. A reader that has gone
+// (`| head -1`) ends it quietly, as it would end any filter; a device that takes
+// nothing more (/dev/full) is said.
+int PrintOut(std::string_view text);
 
 // The process: the program itself, on the process's command line and environment.
 int RunQuivelan(int argc, char** argv);

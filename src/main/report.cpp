@@ -1,6 +1,5 @@
 #include "report/report.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,10 +8,12 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (host::TakeLinuxOptions(&args) == host::LinuxOption::kVersion) {
-    std::printf("%s\n", kReportVersionLine);
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
-  }
-  // Without a terminal it asks nothing: it runs to its end, however long the car takes.
-  return host::RunProgram(args, host::ProcessEnvironment(), ReportMain, /*waits_for_keys=*/false);
+  bool linux_help = false;
+  if (host::TakeLinuxOptions(&args, &linux_help) == host::LinuxOption::kVersion)
+    return host::PrintOut(std::string(kReportVersionLine) + "\n");
+  // Its own options start with "--" too: the program says which it does not know.
+  // Without a terminal it asks nothing, and runs to its end however long the car takes.
+  int code = host::RunProgram(args, host::ProcessEnvironment(), ReportMain, /*waits_for_keys=*/false);
+  if (linux_help && code == 0) return host::PrintOut(host::kLinuxHelp);
+  return code;
 }
