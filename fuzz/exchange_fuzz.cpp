@@ -1,7 +1,8 @@
 // Whatever the interface answers to "01 01", "03" and "04": the whole Read and Clear
 // operations, their boxes, lists and debug records, on the screen or the LCD, end
 // without a fault. The input is the three answers, each after a group separator (1D);
-// the input's first byte chooses the LCD and the first key.
+// the input's first byte chooses the LCD, the first key and whether the chip is an
+// ELM327, whose clones' answers are read as well.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InitScreenStack();
     InitCursorShapes();
     UseLcd = !input.empty() && (input[0] & 1);
+    Elm327Family = !input.empty() && (input[0] & 8);
     Ui = UseLcd ? &LcdInterface : &ScreenInterface;
     ElmPort = 0;
     LcdPort = 1;

@@ -15,23 +15,15 @@ FrameFormat ChipFormat(uint32_t baud) {
 }  // namespace
 
 ElmDevice::ElmDevice(pc::Machine& machine, const Scenario& scenario)
-    : machine_(machine),
-      chip_format_(ChipFormat(scenario.chip.baud)),
-      chip_(*this, scenario),
+    : chip_format_(ChipFormat(scenario.chip.baud)),
+      board_(
+          machine.scheduler(), [&machine] { return machine.EventTime(); },
+          [this](std::string_view bytes) { Transmit(bytes); }),
+      chip_(board_, scenario),
       from_pc_(chip_format_),
       to_pc_(chip_format_) {}
 
 ElmDevice::~ElmDevice() = default;
-
-pc::Time ElmDevice::Now() { return machine_.EventTime(); }
-
-void ElmDevice::At(pc::Time due, std::function<void()> action) {
-  // Events still queued on the machine find the device gone and do nothing.
-  std::weak_ptr<bool> alive = alive_;
-  machine_.scheduler().At(due, [alive, action = std::move(action)] {
-    if (alive.lock()) action();
-  });
-}
 
 bool ElmDevice::Matches(const pc::LineSettings& line) const {
   return line.baud == chip_format_.baud && FrameFormat::FromLine(line) == chip_format_;
@@ -45,13 +37,13 @@ void ElmDevice::ReceiveFromPc(uint8_t byte, const pc::LineSettings& line) {
   if (line.baud == 0) return;  // no clock on the PC's side: nothing goes out
   FrameFormat pc_format = FrameFormat::FromLine(line);
   from_pc_lag_ = pc_format.CharTime();
-  from_pc_.Send(Now() - from_pc_lag_, byte, pc_format);
+  from_pc_.Send(board_.Now() - from_pc_lag_, byte, pc_format);
   PumpFromPc();
 }
 
 void ElmDevice::PumpFromPc() {
   // A frame is heard only once it has ended, so decode one PC character behind.
-  pc::Time now = Now();
+  pc::Time now = board_.Now();
   if (from_pc_pump_ <= now) from_pc_pump_ = pc::kNever;
   for (uint8_t byte : from_pc_.Decode(now - from_pc_lag_)) chip_.Receive(byte);
   pc::Time next = from_pc_.PendingUntil();
@@ -59,7 +51,7 @@ void ElmDevice::PumpFromPc() {
   next = next + from_pc_lag_ + pc::Nanoseconds(1);
   if (next >= from_pc_pump_) return;
   from_pc_pump_ = next;
-  At(next, [this] { PumpFromPc(); });
+  board_.At(next, [this] { PumpFromPc(); });
 }
 
 void ElmDevice::Transmit(std::string_view bytes) {
@@ -72,7 +64,7 @@ void ElmDevice::Transmit(std::string_view bytes) {
   if (line.baud == 0) return;
   to_pc_.SetReceiver(FrameFormat::FromLine(line));
   for (char c : bytes) {
-    pc::Time start = std::max(Now(), to_pc_free_);
+    pc::Time start = std::max(board_.Now(), to_pc_free_);
     to_pc_.Send(start, static_cast<uint8_t>(c), chip_format_);
     to_pc_free_ = start + chip_format_.CharTime();
   }
@@ -80,7 +72,7 @@ void ElmDevice::Transmit(std::string_view bytes) {
 }
 
 void ElmDevice::PumpToPc() {
-  pc::Time now = Now();
+  pc::Time now = board_.Now();
   if (to_pc_pump_ <= now) to_pc_pump_ = pc::kNever;
   if (link_) {
     for (uint8_t byte : to_pc_.Decode(now + pc::Nanoseconds(1))) link_->SendToPc(byte);
@@ -90,7 +82,7 @@ void ElmDevice::PumpToPc() {
   next = next + pc::Nanoseconds(1);
   if (next >= to_pc_pump_) return;
   to_pc_pump_ = next;
-  At(next, [this] { PumpToPc(); });
+  board_.At(next, [this] { PumpToPc(); });
 }
 
 std::unique_ptr<ElmDevice> MakeElmDevice(pc::Machine& machine, const Scenario& scenario) {

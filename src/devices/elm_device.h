@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "devices/bit_line.h"
+#include "devices/chip_board.h"
 #include "devices/elm_chip.h"
 #include "devices/scenario.h"
 #include "pc/serial_device.h"
@@ -17,7 +18,7 @@ class Machine;
 
 namespace devices {
 
-class ElmDevice : public pc::SerialDevice, private ElmBoard {
+class ElmDevice : public pc::SerialDevice {
  public:
   ElmDevice(pc::Machine& machine, const Scenario& scenario);
   ~ElmDevice() override;
@@ -28,24 +29,21 @@ class ElmDevice : public pc::SerialDevice, private ElmBoard {
   const ElmChip& chip() const { return chip_; }
 
  private:
-  // ElmBoard
-  pc::Time Now() override;
-  void At(pc::Time due, std::function<void()> action) override;
-  void Transmit(std::string_view bytes) override;
+  // The chip's transmit pin.
+  void Transmit(std::string_view bytes);
 
   bool Matches(const pc::LineSettings& line) const;
   void PumpFromPc();
   void PumpToPc();
 
-  pc::Machine& machine_;
   FrameFormat chip_format_;
+  ChipBoard board_;  // before the chip, which sets timers on it
   ElmChip chip_;
   BitLine from_pc_;
   BitLine to_pc_;
   pc::Time from_pc_lag_{};  // the PC's character time: how late its frames become known
   pc::Time to_pc_free_{};   // when the chip's transmitter is done with what it has
   pc::Time from_pc_pump_ = pc::kNever, to_pc_pump_ = pc::kNever;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 std::unique_ptr<ElmDevice> MakeElmDevice(pc::Machine& machine, const Scenario& scenario);

@@ -1,5 +1,6 @@
 #include "devices/replay_chip.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "pc/machine.h"
@@ -23,11 +24,17 @@ std::string Loose(const std::string& command) {
   return out;
 }
 
+// The line on which the device answered. When both brought bytes (a display with a
+// keypad beside the chip, say), the one whose answers end at the chip's prompt; COM1
+// when both or neither do.
 int AnsweringLine(const Trace& trace) {
-  bool answered[2] = {false, false};
+  bool answered[2] = {false, false}, prompted[2] = {false, false};
   for (const TraceEvent& e : trace.events) {
-    if (e.kind == TraceKind::kToPc) answered[e.com] = true;
+    if (e.kind != TraceKind::kToPc) continue;
+    answered[e.com] = true;
+    if (e.bytes.find('>') != std::string::npos) prompted[e.com] = true;
   }
+  if (answered[0] && answered[1] && prompted[0] != prompted[1]) return prompted[1] ? 1 : 0;
   return !answered[0] && answered[1] ? 1 : 0;
 }
 
@@ -161,29 +168,27 @@ bool ReplayChip::Play(const Exchange& exchange, size_t from, size_t to, bool at_
 }
 
 void ReplayChip::Send(pc::Time delay, const std::string& bytes) {
-  // At once when the recording had no delay, so that an echo keeps its place.
-  if (delay <= pc::Time{}) {
+  // In the order the chip sent them, even where the recorded delays overlap (an echo
+  // that came late on a busy host, then the next byte's sooner); at once when the
+  // recording had no delay and nothing is under way, so that an echo keeps its place.
+  pc::Time due = std::max(board_.Now() + delay, sending_until_);
+  if (due <= board_.Now()) {
     board_.Transmit(bytes);
     return;
   }
-  board_.At(board_.Now() + delay, [this, bytes] { board_.Transmit(bytes); });
+  sending_until_ = due;
+  board_.At(due, [this, bytes] { board_.Transmit(bytes); });
 }
 
-ReplayDevice::ReplayDevice(pc::Machine& machine, const Trace& trace) : machine_(machine), chip_(*this, trace) {}
+ReplayDevice::ReplayDevice(pc::Machine& machine, const Trace& trace)
+    : board_(
+          machine.scheduler(), [&machine] { return machine.EventTime(); },
+          [this](std::string_view bytes) { Transmit(bytes); }),
+      chip_(board_, trace) {}
 
 ReplayDevice::~ReplayDevice() = default;
 
 void ReplayDevice::ReceiveFromPc(uint8_t byte, const pc::LineSettings&) { chip_.Receive(byte); }
-
-pc::Time ReplayDevice::Now() { return machine_.EventTime(); }
-
-void ReplayDevice::At(pc::Time due, std::function<void()> action) {
-  // Events still queued on the machine find the device gone and do nothing.
-  std::weak_ptr<bool> alive = alive_;
-  machine_.scheduler().At(due, [alive, action = std::move(action)] {
-    if (alive.lock()) action();
-  });
-}
 
 void ReplayDevice::Transmit(std::string_view bytes) {
   if (!link_) return;

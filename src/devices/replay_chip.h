@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/chip_board.h"
 #include "devices/elm_chip.h"
 #include "devices/serial_trace.h"
 #include "pc/serial_device.h"
@@ -29,7 +30,8 @@ uint32_t TraceSpeed(const Trace& trace, uint32_t otherwise);
 
 class ReplayChip {
  public:
-  // The line played is the one on which the device answered; COM1 when both did.
+  // The line played is the one on which the device answered; when both brought bytes,
+  // the one where answers end at the chip's prompt; COM1 when that does not tell.
   ReplayChip(ElmBoard& board, const Trace& trace);
 
   void Receive(uint8_t byte);
@@ -77,6 +79,7 @@ class ReplayChip {
   bool prefix_found_ = true;  // some recorded command begins as line_ does
   size_t played_ = 0;         // bytes of line_ whose pieces have been played
   bool echoing_ = false;      // and some were
+  pc::Time sending_until_{};  // when the last piece under way goes out
   CommandLog commands_;
   CommandLog unanswered_;
   std::function<void(const std::string&)> report_;
@@ -84,7 +87,7 @@ class ReplayChip {
 
 // The replaying chip plugged into a COM port of the PC model. Bytes pass as they are,
 // whatever the PC's line settings, as they were recorded where the UART met the line.
-class ReplayDevice : public pc::SerialDevice, private ElmBoard {
+class ReplayDevice : public pc::SerialDevice {
  public:
   ReplayDevice(pc::Machine& machine, const Trace& trace);
   ~ReplayDevice() override;
@@ -93,13 +96,10 @@ class ReplayDevice : public pc::SerialDevice, private ElmBoard {
   ReplayChip& chip() { return chip_; }
 
  private:
-  // ElmBoard
-  pc::Time Now() override;
-  void At(pc::Time due, std::function<void()> action) override;
-  void Transmit(std::string_view bytes) override;
+  // The chip's transmit pin.
+  void Transmit(std::string_view bytes);
 
-  pc::Machine& machine_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // before the chip, which sets timers
+  ChipBoard board_;  // before the chip, which sets timers on it
   ReplayChip chip_;
 };
 

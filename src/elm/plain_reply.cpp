@@ -9,13 +9,51 @@ namespace {
 
 constexpr int kMaxLines = 128;  // as many lines as 255 characters can end
 
-// The length of the identifier in front of a frame, 0 without one: 7E8-7EF (three
-// digits, so the line's length is odd) or 18DAF1xx (eight), the length byte behind it.
+int ByteAt(const Str255& data, int index) {  // index 0 is the first byte
+  return 16 * HexDigitValue(data[2 * index + 1]) + HexDigitValue(data[2 * index + 2]);
+}
+
+// The slow buses' header: three bytes, the priority and target of J1850 and ISO 9141
+// (48 6B, 41 6B), or the format byte and the tester of ISO 14230 (8N F1).
+constexpr int kSlowHeader = 6;
+
+// The length in digits of the identifier or header in front of a frame, 0 without one:
+// a CAN unit's 7E8-7EF (three digits, so the line's length is odd) or 18DAF1xx (eight),
+// the length byte behind it; or a slow bus's header, a check byte at the end.
 int IdentifierLength(const Str255& line) {
   if (!HexDigitsFrom(line, 1)) return 0;
   if (line.Length() >= 5 && line.Length() % 2 == 1 && line[1] == '7' && line[2] == 'E' && line[3] >= '8') return 3;
   if (line.Length() >= 10 && line.Length() % 2 == 0 && Copy(line, 1, 6) == Str255("18DAF1")) return 8;
+  if (line.Length() >= kSlowHeader + 4 && line.Length() % 2 == 0 &&
+      (Copy(line, 1, 4) == Str255("486B") || Copy(line, 1, 4) == Str255("416B") ||
+       ((ByteAt(line, 0) & 0xC0) == 0x80 && ByteAt(line, 1) == 0xF1))) {
+    return kSlowHeader;
+  }
   return 0;
+}
+
+uint8_t J1850Crc(const Str255& line, int bytes) {
+  uint8_t crc = 0xFF;
+  for (int i = 0; i < bytes; i++) {
+    crc = static_cast<uint8_t>(crc ^ ByteAt(line, i));
+    for (int bit = 0; bit < 8; bit++) crc = static_cast<uint8_t>((crc & 0x80) ? (crc << 1) ^ 0x1D : crc << 1);
+  }
+  return static_cast<uint8_t>(~crc);
+}
+
+// A frame of a slow bus: its data between the header and the check byte, which is the
+// sum of the bytes before it (ISO) or their CRC (J1850). ISO 14230 counts the data in
+// its format byte.
+bool ReadSlowFrame(const Str255& line, Str255& out) {
+  int bytes = line.Length() / 2;
+  int sum = 0;
+  for (int i = 0; i < bytes - 1; i++) sum += ByteAt(line, i);
+  int check = ByteAt(line, bytes - 1);
+  if ((sum & 255) != check && J1850Crc(line, bytes - 1) != check) return false;
+  int data = bytes - 4;
+  if (ByteAt(line, 1) == 0xF1 && (ByteAt(line, 0) & 0x3F) != 0 && (ByteAt(line, 0) & 0x3F) != data) return false;
+  out = Copy(line, kSlowHeader + 1, 2 * data);
+  return true;
 }
 
 bool SameUnit(const Str255& one, int one_id, const Str255& other, int other_id) {
@@ -28,10 +66,6 @@ Str255 RunTogether(const Str255& lines) {
     if (lines[i] != 13) reply += lines[i];
   }
   return reply;
-}
-
-int ByteAt(const Str255& data, int index) {  // index 0 is the first byte
-  return 16 * HexDigitValue(data[2 * index + 1]) + HexDigitValue(data[2 * index + 2]);
 }
 
 // A frame behind its identifier, by its protocol byte: a single frame (0N, N bytes
@@ -114,9 +148,13 @@ bool PlainReplyLines(Str255& lines, const Str255& command) {
     for (int j = i; j < n; j++) {
       if (j > i && !SameUnit(in[j], ids[j], in[i], ids[i])) continue;
       Str255 plain = in[j];
-      if (ids[j] > 0 && !ReadFrame(Copy(in[j], ids[j] + 1, Str255::kMax), plain)) {
-        plain = in[j];
-        read = false;
+      if (ids[j] > 0) {
+        bool frame = ids[j] == kSlowHeader ? ReadSlowFrame(in[j], plain)
+                                           : ReadFrame(Copy(in[j], ids[j] + 1, Str255::kMax), plain);
+        if (!frame) {
+          plain = in[j];
+          read = false;
+        }
       }
       out += plain;
       out += 13;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -69,6 +70,9 @@ PosixHost::PosixHost(Clock clock) : clock_(clock) {
   int64_t seconds = (local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec;
   time_of_day_at_start_ = pc::Time{seconds * kNsPerSecond + wall.tv_nsec};
   date_at_start_ = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  // A sleep until the next character on a line ends when it is due, not up to 50 us
+  // later as the kernel would otherwise let it.
+  if (clock_ == Clock::kReal) ::prctl(PR_SET_TIMERSLACK, 1UL);
 }
 
 PosixHost::~PosixHost() {
@@ -233,16 +237,22 @@ std::string LineOutputText(std::string_view bytes) {
   return out;
 }
 
-uint16_t WriteAll(int fd, std::string_view bytes) {
+int WriteWhole(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return DosErrorFromErrno(errno);
+      return errno;
     }
+    if (n == 0) return EIO;  // nothing taken of a non-empty buffer: the other end is gone
     bytes.remove_prefix(static_cast<size_t>(n));
   }
-  return pc::kDosOk;
+  return 0;
+}
+
+uint16_t WriteAll(int fd, std::string_view bytes) {
+  const int error = WriteWhole(fd, bytes);
+  return error ? DosErrorFromErrno(error) : static_cast<uint16_t>(pc::kDosOk);
 }
 
 // The program's bytes are code page 437 and may hold any control code.

@@ -127,7 +127,10 @@ class PosixHost : public pc::Host {
 
 // DOS's number for a host error.
 uint16_t DosErrorFromErrno(int error);
-// All of `bytes` to `fd`; the DOS error, or 0.
+// All of `bytes` to `fd`, again after EINTR: 0, or the errno that stopped it (on a
+// descriptor that would block, EAGAIN with the rest unwritten).
+int WriteWhole(int fd, std::string_view bytes);
+// The same, with the DOS error, or 0.
 uint16_t WriteAll(int fd, std::string_view bytes);
 // Console bytes (code page 437) for a terminal: UTF-8, and the controls that the DOS
 // console acts on (bell, backspace, tab, line feed, carriage return) as controls; every

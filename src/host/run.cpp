@@ -175,6 +175,11 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
   return code;
 }
 
+namespace {
+
+// Text of the Linux options on standard output. A reader that has gone (`| head -1`)
+// ends it quietly, as it would end any filter; a device that takes nothing more
+// (/dev/full) is said.
 int PrintOut(std::string_view text) {
   std::fflush(stdout);
   while (!text.empty()) {
@@ -190,6 +195,8 @@ int PrintOut(std::string_view text) {
   return 0;
 }
 
+}  // namespace
+
 int RunQuivelan(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   const std::string unknown = UnknownLinuxOption(args);
@@ -201,6 +208,15 @@ int RunQuivelan(int argc, char** argv) {
   bool linux_help = false;
   if (TakeLinuxOptions(&args, &linux_help) == LinuxOption::kVersion) return PrintOut(std::string(kVersionLine) + "\n");
   int code = RunProgram(args, ProcessEnvironment(), QuivelanMain);
+  if (linux_help && code == 0) return PrintOut(kLinuxHelp);
+  return code;
+}
+
+int RunCompanion(int argc, char** argv, ProgramEntry program, const char* version_line) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  bool linux_help = false;
+  if (TakeLinuxOptions(&args, &linux_help) == LinuxOption::kVersion) return PrintOut(std::string(version_line) + "\n");
+  int code = RunProgram(args, ProcessEnvironment(), program, /*waits_for_keys=*/false);
   if (linux_help && code == 0) return PrintOut(kLinuxHelp);
   return code;
 }

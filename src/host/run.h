@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "host/wiring.h"
@@ -26,12 +25,11 @@ using ProgramEntry = void (*)();
 int RunProgram(const std::vector<std::string>& args, const Environment& env, ProgramEntry program,
                bool waits_for_keys = true);
 
-// Text of the Linux options on standard output; its exit code. A reader that has gone
-// (`| head -1`) ends it quietly, as it would end any filter; a device that takes
-// nothing more (/dev/full) is said.
-int PrintOut(std::string_view text);
-
 // The process: the program itself, on the process's command line and environment.
 int RunQuivelan(int argc, char** argv);
+// Another program of the family on the same machine, whose own options start with "--"
+// too (it says which it does not know) and which, asking nothing without a terminal,
+// runs to its end there however long the car takes.
+int RunCompanion(int argc, char** argv, ProgramEntry program, const char* version_line);
 
 }  // namespace host

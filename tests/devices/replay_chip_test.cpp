@@ -101,6 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {{10, "A"}, {20, "T"}, {30, "\r"}},
                    {"10us A", "20us T", "30us \r", "2030us OK\r>"},
                    {}},
+        ReplayCase{"an echo recorded late still comes before what followed it",
+                   std::string(kLine) + "1000 COM1 tx \"ATZ\"\n12000 COM1 rx \"A\"\n12000.001 COM1 tx \"\\r\"\n"
+                                        "19000 COM1 rx \"TZ\\r\"\n",
+                   {{10, "ATZ"}, {1052, "\r"}},
+                   {"8926us A", "8926us TZ\r"},
+                   {}},
         // ATE0 sent a byte at a time, each echoed, then a command the recording does not hold.
         ReplayCase{
             "an unheld command gets \"?\" alone, not the echo of one that began as it does",
@@ -160,7 +166,14 @@ INSTANTIATE_TEST_SUITE_P(
             "5083.332 COM2 rx \"43>\"\n",
             {{0, "03\r"}},
             {"1000us 43>"},
-            {}}));
+            {}},
+        // A display with a keypad on COM1 (/COM2): its key bytes are not the chip's answers.
+        ReplayCase{"with bytes from both lines, the line played is the one that answered at the prompt",
+                   "0 COM1 open\n0 COM2 open\n0 COM2 line 9600 8N1\n1000 COM1 tx \"\\xFE\\x58\"\n"
+                   "1500 COM1 rx \"B\"\n2000 COM2 tx \"03\\r\"\n5083.332 COM2 rx \"43>\"\n9000 COM1 rx \"C\"\n",
+                   {{0, "03\r"}},
+                   {"1000us 43>"},
+                   {}}));
 
 TEST(TraceSpeed, IsTheSpeedSetBeforeTheFirstCommand) {
   devices::Trace trace;

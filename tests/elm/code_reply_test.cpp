@@ -263,6 +263,11 @@ TEST_F(CodeAnswerTest, AnElm327AndItsClones) {
        "18DAF110100A430401330201\r18DAF118100A430403000301\r18DAF1102101710420000000\r"
        "18DAF1182103020303000000\r",
        kCodes, "01330201017104200300030103020303"},
+      {"headers on a slow bus", "48 6B 10 43 01 33 02 34 00 00 70\r48 6B 18 43 07 41 00 00 00 00 56\r", kCodes,
+       "013302340741"},
+      {"headers on a slow bus, lower case", "48 6b 10 43 01 3a 02 34 00 00 77\r", kCodes, "013A0234"},
+      {"headers on a slow bus, a check byte that does not match", "48 6B 10 43 01 33 02 34 00 00 71\r", kOther,
+       "486B104301330234000071"},
       {"lower case, headers, line feeds and the echo",
        "03\r\n7e8 10 0a 43 04 01 3a 02 01\r\n7e8 21 01 7b 04 20 00 00 00\r\n\r\n", kCodes, "013A0201017B0420"},
       {"the search, headers and the echo", "03\r\nSEARCHING...\r\n7e8 04 43 01 01 33 00 00 00\r\n", kCodes, "0133"},

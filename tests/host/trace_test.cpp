@@ -270,9 +270,11 @@ TEST(TraceRecording, AKilledRunsTraceReplaysUpToItsEnd) {
   WriteAll(dir / "quick.toml", "[chip]\nreset_time = 0.05\nbus_init_time = 0.05\n");
   WriteAll(dir / "read.txt", "wait-for \"Read Trouble Codes\"\nkey Enter\nwait-for \"P0\"\nwait 60000\n");
   std::string command = "cd '" + dir.path().string() + "' && exec '" + QUIVELAN_BINARY + "' /DEBUG </dev/null";
+  const pid_t parent = ::getpid();
   pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
+    testing_support::DieWithParent(parent);
     ::setenv("QUIVELAN_CLOCK", "real", 1);
     ::setenv("QUIVELAN_CAR", "quick.toml", 1);
     ::setenv("QUIVELAN_SCRIPT", "read.txt", 1);

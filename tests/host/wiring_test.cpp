@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -281,14 +280,16 @@ TEST(QuivelanBinary, EverySignalThatWouldEndItPutsTheDeviceBack) {
     std::string line = "QUIVELAN_COM1=" + pty.path() + "@38400";
     char* envp[] = {line.data(), const_cast<char*>("QUIVELAN_COM2=none"), nullptr};
     char* argv[] = {const_cast<char*>(QUIVELAN_BINARY), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, QUIVELAN_BINARY, &actions, nullptr, argv, envp), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = ::getpid();
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      testing_support::DieWithParent(parent);  // a test that times out leaves no program behind
+      int null = ::open("/dev/null", O_RDWR);
+      for (int fd = 0; fd < 3; fd++) ::dup2(null, fd);
+      ::execve(QUIVELAN_BINARY, argv, envp);
+      ::_exit(127);
+    }
     ASSERT_EQ(pty.Read(4, 3000), "ATZ\r");  // the line is the program's now
     ::kill(pid, c.signal);
     if (c.signal == SIGPIPE) {
@@ -392,18 +393,19 @@ TEST(SerialLines, AdviceWhenNoChipAnswered) {
 }
 
 TEST(QuivelanBinary, GoodWiringStartsTheProgramAndPutsTheDeviceBack) {
-  testing_support::PtyPeer pty;
+  // Something that is no chip answers on the peer's side: the program looks for the
+  // chip and gives up, and a line after its own says what to try.
+  testing_support::AnsweringPeer device("?\r\r>");
+  testing_support::PtyPeer& pty = device.pty();
   ASSERT_TRUE(pty.ok());
   termios before = pty.Settings();
   testing_support::ProcessResult r = RunQuivelan({"QUIVELAN_COM1=" + pty.path() + "@38400", "QUIVELAN_COM2=none"});
-  // Nothing answers on the peer's side: the program looks for the chip and gives up, and
-  // a line after its own says what to try.
   EXPECT_EQ(r.exit_code, 1) << r.err;
   EXPECT_EQ(r.err, "quivelan: QUIVELAN_COM1=" + pty.path() + "@38400: no ELM32x answered: try QUIVELAN_COM1=" +
                        pty.path() + "@auto for its line speed, check the cable and that the ignition is on, or " +
                        "QUIVELAN_COM1=auto to look on every serial device\n");
   EXPECT_NE(r.out.find("  Warning: Elm32x device not detected!"), std::string::npos) << r.out;
-  EXPECT_EQ(pty.Read(4, 1000), "ATZ\r");
+  EXPECT_EQ(device.heard(), "ATZ\r");
   termios after = pty.Settings();
   testing_support::ExpectSameModes(before, after);
 }

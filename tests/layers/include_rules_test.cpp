@@ -134,7 +134,7 @@ const std::vector<FolderRanks> kFolderRanks = {
     // the terminal and the controllers, each for itself, then the run that puts them
     // together.
     {"host",
-     {{"host/lines/", "host/terminal/", "host/controllers/"}, {"host/run"}},
+     {{"host/lines/", "host/terminal/", "host/controllers/"}, {"host/run", "host/elm_server"}},
      "the host's parts below what puts them together"},
 };
 

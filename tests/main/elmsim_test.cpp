@@ -66,9 +66,11 @@ class ElmSimTest : public ::testing::Test {
     int out[2], err[2];
     ASSERT_EQ(pipe(out), 0);
     ASSERT_EQ(pipe(err), 0);
+    const pid_t parent = getpid();
     pid_ = fork();
     ASSERT_GE(pid_, 0);
     if (pid_ == 0) {
+      testing_support::DieWithParent(parent);  // a test that times out leaves no simulator behind
       dup2(out[1], 1);
       dup2(err[1], 2);
       std::vector<char*> argv{const_cast<char*>(QUIVELAN_ELMSIM_BINARY)};

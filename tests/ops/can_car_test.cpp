@@ -212,7 +212,8 @@ TEST(CanCar, ClearOutcomes) {
   }
 }
 
-// The CAN cars of examples/: read, leave the list, clear, read again, quit.
+// The CAN cars and the clones of examples/: read, leave the list, clear, read again,
+// quit.
 TEST(CanCar, TheExampleCars) {
   const std::string kDone = C2("Trouble codes cleared successfully.");
   struct Case {
@@ -231,6 +232,35 @@ TEST(CanCar, TheExampleCars) {
       {"can-ignition-off.toml", R1("SEARCHING...UNABLETOCONNECT") + R2(kUnable) + R7("UNABLETOCONNECT") +
                                     C1("SEARCHING...UNABLETOCONNECT") + C2(kUnable) +
                                     R1("SEARCHING...UNABLETOCONNECT") + R2(kUnable) + R7("UNABLETOCONNECT")},
+      // The transmission refuses to tell its code and to clear it; the engine's is read
+      // and cleared, and the clear says that not every unit cleared.
+      {"can-unit-refuses.toml", R1("SEARCHING...410181076504410101000000") + R3(true, 1) + R4("430101337F0312") +
+                                    R5("0133") + R7("0133") + C1("447F0422") + C2(NotEveryUnit("7F0422")) +
+                                    R1("410100076504410101000000") + R3(false, 0) + R4("43007F0312") + R5("") + R7("")},
+      {"clone-echo.toml", R1("0101SEARCHING...410182076504") + R3(true, 2) + R4("03430201330234") + R5("01330234") +
+                              R7("01330234") + C1("0444") + kDone + R1("0101410100076504") + R3(false, 0) + R6() +
+                              R7("410100076504")},
+      {"clone-echo-refused.toml", R1("0101SEARCHING...410182076504") + R3(true, 2) + R4("03430201330234") +
+                                      R5("01330234") + R7("01330234") + C1("0444") + kDone + R1("0101410100076504") +
+                                      R3(false, 0) + R6() + R7("410100076504")},
+      {"clone-headers.toml", R1("SEARCHING...7E80641018207650400") + R3(true, 2) + R4("7E80643020133023400") +
+                                 R5("01330234") + R7("01330234") + C1("7E80144000000000000") + kDone +
+                                 R1("7E80641010007650400") + R3(false, 0) + R6() + R7("410100076504")},
+      {"clone-headers-29bit.toml", R1("SEARCHING...18DAF110064101840765040018DAF1180641010100000000") + R3(true, 4) +
+                                       R4("18DAF110100A43040301017118DAF110210420013300000018DAF1180443010741000000") +
+                                       R5("03010171042001330741") + R7("03010171042001330741") +
+                                       C1("18DAF110014400000000000018DAF1180144000000000000") + kDone +
+                                       R1("18DAF110064101000765040018DAF1180641010000000000") + R3(false, 0) + R6() +
+                                       R7("410100076504410100000000")},
+      {"clone-headers-iso.toml", R1("SEARCHING...486B10410182076504F7") + R3(true, 2) + R4("486B104301330234000070") +
+                                     R5("01330234") + R7("01330234") + C1("486B104407") + kDone +
+                                     R1("486B1041010007650475") + R3(false, 0) + R6() + R7("410100076504")},
+      {"clone-lowercase.toml", R1("SEARCHING...410182076504") + R3(true, 2) + R4("4302013a0a0f") + R5("013A0A0F") +
+                                   R7("013A0A0F") + C1("44") + kDone + R1("410100076504") + R3(false, 0) + R6() +
+                                   R7("410100076504")},
+      {"clone-slow-reset.toml", R1("SEARCHING...410182076504") + R3(true, 2) + R4("430201330234") + R5("01330234") +
+                                    R7("01330234") + C1("44") + kDone + R1("410100076504") + R3(false, 0) + R6() +
+                                    R7("410100076504")},
   };
   for (const Case& c : cases) {
     devices::Scenario car;

@@ -68,22 +68,24 @@ class Tmux {
   }
   void Keys(const std::string& keys) { Run("send-keys -t e2e " + keys); }
   // Waits (real time: this is a real terminal) until the pane shows `text`.
-  bool WaitFor(const std::string& text, bool coloured = false, int tries = 200) {
+  bool WaitFor(const std::string& text, bool coloured = false, int tries = 500) {
     for (int i = 0; i < tries; i++) {
       if ((coloured ? Coloured() : Screen()).find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::this_thread::sleep_for(kLook);
     }
     return false;
   }
   bool WaitForChange(const std::string& from) {
-    for (int i = 0; i < 200; i++) {
+    for (int i = 0; i < 500; i++) {
       if (Coloured() != from) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::this_thread::sleep_for(kLook);
     }
     return false;
   }
 
  private:
+  // Between two looks at the pane: each is a tmux client of its own.
+  static constexpr std::chrono::milliseconds kLook{20};
   std::string dir_, base_;
 };
 

@@ -1,13 +1,19 @@
 #include "host/lines/tty_line.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
 
+#include "host/crash_guard.h"
 #include "host/pty_peer.h"
 #include "host/real_machine.h"
 #include "serial/serial.h"
+#include "support/subprocess.h"
 
 namespace {
 
@@ -219,6 +225,45 @@ TEST_F(TtyLineTest, PeerHangingUpLeavesASilentLine) {
   Transmit(0, "ATRV\r");  // goes nowhere, and nothing breaks
   EXPECT_EQ(ReadRing(0, 1, pc::Milliseconds(50)), "");
   SerialClose(0);
+}
+
+// Exclusive use keeps out every other opener but the superuser, so only an ordinary user
+// sees whether it is given back: on close, and by the crash handler. Run as nobody in a
+// child of its own (a test run as root becomes nobody there).
+TEST(TtyLine, ExclusiveUseIsGivenBackAsAnOrdinaryUserSeesIt) {
+  enum Step { kDone, kNotRefused = 10, kNotFreeAfterClose, kNotFreeAfterCrash, kNoPty, kStillRoot = 77 };
+  const pid_t parent = ::getpid();
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    testing_support::DieWithParent(parent);
+    if (::getuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+      ::_exit(kStillRoot);
+    if (::getuid() == 0) ::_exit(kStillRoot);
+    testing_support::PtyPeer peer;  // the nobody's own
+    if (!peer.ok()) ::_exit(kNoPty);
+    auto opens = [&] {
+      int fd = ::open(peer.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+      return fd >= 0;
+    };
+    std::string error;
+    std::unique_ptr<TtyLine> line = TtyLine::Open(peer.path(), 0, &error);
+    if (!line || opens()) ::_exit(kNotRefused);
+    line.reset();
+    if (!opens()) ::_exit(kNotFreeAfterClose);
+    line = TtyLine::Open(peer.path(), 0, &error);
+    if (!line || opens()) ::_exit(kNotRefused);
+    host::RestoreGuardedTtys();
+    if (!opens()) ::_exit(kNotFreeAfterCrash);
+    ::_exit(kDone);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+  if (WEXITSTATUS(status) == kStillRoot) GTEST_SKIP() << "cannot become an ordinary user (nobody) here";
+  EXPECT_EQ(WEXITSTATUS(status), kDone) << "10: another program got in; 11: not free after close; "
+                                        << "12: not free after the crash handler; 13: no pty";
 }
 
 }  // namespace

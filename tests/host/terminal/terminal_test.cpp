@@ -1,9 +1,12 @@
 #include "host/terminal/terminal.h"
 
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "devices/lcd_display.h"
@@ -122,6 +125,38 @@ TEST_F(TerminalTest, TooSmallATerminalShowsANoticeUntilResized) {
   EXPECT_EQ(big.find("needs 80x25"), std::string::npos);
 }
 
+// Esc and the rest of its sequence in separate reads, the rest within the escape delay:
+// one key, the one the sequence stands for; the rest later than that: Esc, then keys.
+TEST_F(TerminalTest, AnEscapeSequenceSplitAcrossReadsIsOneKey) {
+  ASSERT_TRUE(pty_.ok());
+  host::Terminal terminal(machine_, pty_.out, pty_.in, "xterm-256color");
+  pc::ClrScr();
+  terminal.Service();  // the keyboard taken: no line editing
+  pty_.Drain();
+  struct Case {
+    int rest_after_ms;
+    std::vector<uint16_t> keys;
+  } cases[] = {
+      {5, {0x4800}},                    // Up
+      {100, {0x011B, 0x1A5B, 0x1E41}},  // Esc, '[', 'A'
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rest_after_ms);
+    pty_.Type("\x1B");
+    std::thread reader([&] { terminal.Readable(); });  // the Esc, then the wait for its rest
+    // The rest goes in once the Esc has been read, so that they come in two reads.
+    int unread = 1;
+    while (unread > 0 && ::ioctl(fileno(pty_.in), FIONREAD, &unread) == 0) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.rest_after_ms));
+    pty_.Type("[A");
+    reader.join();
+    terminal.Readable();
+    std::vector<uint16_t> got;
+    while (machine_.KeyWaiting()) got.push_back(machine_.TakeKey());
+    EXPECT_EQ(got, c.keys);
+  }
+}
+
 // The notice fits whatever size it is shown at: in words over the lines it needs.
 TEST_F(TerminalTest, TheNoticeFitsAnySize) {
   ASSERT_TRUE(pty_.ok());
@@ -236,17 +271,28 @@ TEST(TerminalOnTheHost, LinesAndKeysThroughTheHostsWait) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "held\n");
 }
 
-TEST(TerminalOnTheHost, TheBuiltInDisplayBesideTheScreen) {
-  testing_support::Pty pty(25, 110);
-  ASSERT_TRUE(pty.ok());
+// A terminal of `rows` x `columns` with the built-in display as its panel, on a machine
+// of its own.
+struct DisplayTerminal {
+  DisplayTerminal(int rows, int columns) : pty(rows, columns), machine(&host), panel(lcd) {
+    machine.MakeCurrent();
+    ResetSystemGlobals();
+    terminal.AddPanel(&panel);
+  }
+  testing_support::Pty pty;
   testing_support::FakeHost host;
-  pc::Machine machine(&host);
-  machine.MakeCurrent();
-  ResetSystemGlobals();
+  pc::Machine machine;
   devices::LcdDisplay lcd;
-  host::LcdTerminalPanel panel(lcd);
-  host::Terminal terminal(machine, pty.out, pty.in, "xterm-256color");
-  terminal.AddPanel(&panel);
+  host::LcdTerminalPanel panel;
+  host::Terminal terminal{machine, pty.out, pty.in, "xterm-256color"};
+};
+
+TEST(TerminalOnTheHost, TheBuiltInDisplayBesideTheScreen) {
+  DisplayTerminal run(25, 110);
+  ASSERT_TRUE(run.pty.ok());
+  host::Terminal& terminal = run.terminal;
+  devices::LcdDisplay& lcd = run.lcd;
+  testing_support::Pty& pty = run.pty;
   pc::ConsoleWriteLn("start-up line");
   terminal.Service();
   EXPECT_FALSE(terminal.showing_screen()) << "nothing on the display yet: line output";
@@ -268,16 +314,11 @@ TEST(TerminalOnTheHost, TheBuiltInDisplayBesideTheScreen) {
 // display that the program has not written to (a run on the screen alone); the frame
 // comes with the display's first byte.
 TEST(TerminalOnTheHost, TheDisplaysFrameShowsOnlyOnceItIsWritten) {
-  testing_support::Pty pty(31, 80);
-  ASSERT_TRUE(pty.ok());
-  testing_support::FakeHost host;
-  pc::Machine machine(&host);
-  machine.MakeCurrent();
-  ResetSystemGlobals();
-  devices::LcdDisplay lcd;
-  host::LcdTerminalPanel panel(lcd);
-  host::Terminal terminal(machine, pty.out, pty.in, "xterm-256color");
-  terminal.AddPanel(&panel);
+  DisplayTerminal run(31, 80);
+  ASSERT_TRUE(run.pty.ok());
+  host::Terminal& terminal = run.terminal;
+  devices::LcdDisplay& lcd = run.lcd;
+  testing_support::Pty& pty = run.pty;
   pc::Window(1, 1, 80, 25);
   pc::WriteText("the menu");
   terminal.Service();
