@@ -80,7 +80,8 @@ bool DecodeFreezeValue(const FreezeValue& value, Str255& name, long& amount, boo
   for (const FreezePid& known : kKnownPids) {
     if (known.pid != value.pid) continue;
     if (value.length < known.length) return false;
-    long a = value.bytes[0], b = value.bytes[1];
+    // The first byte and the second, A and B as the tables name them.
+    long a = value.bytes[0], a2 = value.bytes[1];
     name = known.name;
     unit = known.unit;
     tenths = true;
@@ -106,11 +107,11 @@ bool DecodeFreezeValue(const FreezeValue& value, Str255& name, long& amount, boo
         tenths = false;
         break;
       case 0x0C:
-        amount = Scaled(256 * a + b, 1, 4);
+        amount = Scaled(256 * a + a2, 1, 4);
         tenths = false;
         break;
       case 0x0E: amount = 5 * a - 640; break;
-      case 0x10: amount = Scaled(256 * a + b, 1, 10); break;
+      case 0x10: amount = Scaled(256 * a + a2, 1, 10); break;
       default: return false;
     }
     return true;

@@ -74,8 +74,8 @@ int FindUnit(const Str255& address) {
 // After a service that some unit answered, the units that did not: no such service.
 void MarkSilent(Section UnitReport::*section) {
   for (int i = 0; i < Report.unit_count; i++) {
-    Section& s = Report.units[i].*section;
-    if (s.outcome == Outcome::kNotAsked) s.outcome = Outcome::kNotSupported;
+    Section& unit = Report.units[i].*section;
+    if (unit.outcome == Outcome::kNotAsked) unit.outcome = Outcome::kNotSupported;
   }
 }
 
@@ -111,7 +111,7 @@ void ReadStatus(Section& car, Section UnitReport::*section, bool UnitReport::*la
     } else if (ReadStatusMessage(Messages[i].data, u.*lamp, u.*count, bytes)) {
       (u.*section).outcome = Outcome::kRead;
       if (readiness) {
-        for (int b = 0; b < 3; b++) u.readiness[b] = bytes[b];
+        for (int n = 0; n < 3; n++) u.readiness[n] = bytes[n];
       }
     } else {
       Fail(u.*section, Str255("Not a status: ") + Quote(Messages[i].data));
@@ -219,9 +219,9 @@ void ReadFreezeFrame() {
         static const char kDigits[] = "0123456789ABCDEF";
         Str255& raw = Report.units[k].freeze_code;
         raw = Str255();
-        for (int b = 0; b < 2; b++) {
-          raw += static_cast<uint8_t>(kDigits[code.bytes[b] >> 4]);
-          raw += static_cast<uint8_t>(kDigits[code.bytes[b] & 15]);
+        for (int n = 0; n < 2; n++) {
+          raw += static_cast<uint8_t>(kDigits[code.bytes[n] >> 4]);
+          raw += static_cast<uint8_t>(kDigits[code.bytes[n] & 15]);
         }
       }
     }
@@ -342,7 +342,7 @@ void ReadCar() {
     // would only wait out its time.
     Str255 why = "Not asked: the car did not answer its status.";
     Section* rest[] = {&Report.stored, &Report.pending, &Report.permanent, &Report.freeze, &Report.vin};
-    for (Section* s : rest) NotAsked(*s, why);
+    for (Section* section : rest) NotAsked(*section, why);
     return;
   }
   ReadCodes("03", kStoredCodesAnswer, Report.stored, &UnitReport::stored, &UnitReport::stored_codes);
