@@ -57,6 +57,7 @@ void PrintHelp() {
       "  /COM2       Elm32x device is connected to COM2.  Default: COM1",
       "  /LCD        Show data on a Matrix Orbital 2041 Display.  Default: PC monitor.",
       "                The LCD display is assigned to the first unused COM port.",
+      // "optional optional": the help screen as it has always read, word for word.
       "  /LCDBAUD=b  Specifies the transmission rate to the optional optional LCD",
       "                display, in bits per second.",
       "                  The following are valid values for b:",

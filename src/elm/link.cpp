@@ -179,6 +179,7 @@ constexpr ErrorWord kErrorWords[] = {
     {"BUSBUSY",
      "\"BUS BUSY\". The ELM32x device tried to send a command for .5 seconds without success.  More important things "
      "may have been going on. Please try again."},
+    // "respond respond  as", word and blanks: the text as users and logs have it.
     {"BUSERROR",
      "\"BUS ERROR\". An attempt was made to send a message but the data bus voltage did not respond respond  as "
      "expected. Check all of your connections, and try again."},

@@ -10,6 +10,8 @@
 
 namespace {
 
+// Twins that differ only in "ELM32x" and "Elm32x", as the status and the codes have
+// always said it (their time-outs too): byte-exact texts, not to be made one.
 const char* const kNoResponseElm32x =
     "There was no response from the ELM32x device, but there also was no timeout.  This shouldn't ever happen. "
     "Please send in a bug report.";
