@@ -155,7 +155,7 @@ TEST(CanCar, TheClonesSettings) {
     const char* what;
     std::string chip;
     std::string log;
-    std::string transmission;  // more of the second unit
+    std::string transmission = "";  // more of the second unit
   } cases[] = {
       {"headers, line feeds, lower case, an echo that stays",
        "identity = \"ELM327 v1.5\"\nheaders = true\nlinefeeds = true\nlowercase = true\nate0 = \"ignored\"\n[car]\n"
