@@ -24,6 +24,7 @@
 namespace {
 
 using host::kAdapterSpeeds;
+using testing_support::AnsweringPeer;
 using testing_support::PtyPeer;
 
 // A line whose adapter is heard only at one speed; at the others its answers are noise.
@@ -130,47 +131,6 @@ TEST(FindAdapterSpeed, AStopSignalEndsTheSearch) {
   EXPECT_EQ(found.baud, 0u);
   EXPECT_EQ(line.tried, SpeedsUpTo(9600));
 }
-
-// The far side of a pty that answers every line it gets with `answer`, from its own thread.
-class AnsweringPeer {
- public:
-  explicit AnsweringPeer(std::string answer, int lines = 1000) : answer_(std::move(answer)), lines_(lines) {
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~AnsweringPeer() { Stop(); }
-  PtyPeer& pty() { return pty_; }
-  // What came from the line; the peer stops listening.
-  std::string heard() {
-    Stop();
-    return heard_;
-  }
-
- private:
-  void Stop() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-  void Serve() {
-    while (!stop_) {
-      pollfd p{pty_.master(), POLLIN, 0};
-      if (::poll(&p, 1, 10) <= 0) continue;
-      char buf[256];
-      ssize_t n = ::read(pty_.master(), buf, sizeof buf);
-      if (n <= 0) continue;
-      for (ssize_t i = 0; i < n; i++) {
-        heard_ += buf[i];
-        if (buf[i] == '\r' && lines_-- > 0) pty_.Write(answer_);
-      }
-    }
-  }
-
-  PtyPeer pty_;
-  std::string answer_;
-  int lines_;
-  std::string heard_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
 
 TEST(OpenAtAdapterSpeed, HoldsTheLineAtTheSpeedFound) {
   AnsweringPeer peer("ATI\rELM327 v1.5\r\r>");
@@ -369,8 +329,9 @@ TEST(FindAdapter, TakesTheFirstThatAnswersOrListsWhatWasTried) {
 }
 
 TEST(QuivelanBinary, AutoSpeedSaysWhatItFoundOnStandardErrorAndStarts) {
-  // The adapter answers the search, then nothing: the program starts and looks for the chip.
-  AnsweringPeer adapter("?\r\r>", 1);
+  // The adapter answers the search, and then the reset with no name: the program starts,
+  // looks for the chip and finds none.
+  AnsweringPeer adapter("?\r\r>", 2);
   ASSERT_TRUE(adapter.pty().ok());
   std::string value = adapter.pty().path() + "@auto";
   testing_support::ProcessResult r =
