@@ -1,6 +1,9 @@
 // What recording the COM lines costs a whole run of the program: the same headless
 // session (read the codes, look at one, clear them, quit; on the screen and on the LCD)
-// on the virtual clock, without QUIVELAN_TRACE and with it, in wall time.
+// on the virtual clock, without QUIVELAN_TRACE and with it, in wall time. Each traced
+// run writes a file of its own, as a user's session does: the same file emptied again
+// at once would measure the file system writing back the last run's (ext4 waits for it
+// in the open that truncates).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -48,7 +51,8 @@ int main(int argc, char** argv) {
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("trace_bench_" + std::to_string(getpid()));
   std::filesystem::create_directory(dir);
   std::ofstream(dir / "session.txt") << kSession;
-  std::string trace = (dir / "session.trace").string();
+  std::string trace;
+  int traces = 0;
   // The console's lines would only get in the way of the figures.
   int out = dup(STDOUT_FILENO);
   int null = open("/dev/null", O_WRONLY);
@@ -56,16 +60,20 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   for (const auto& display : std::vector<std::vector<std::string>>{{}, {"/LCD"}}) {
     std::map<std::string, std::string> vars = {{"QUIVELAN_SCRIPT", (dir / "session.txt").string()}};
-    Vars traced_vars = vars;
-    traced_vars["QUIVELAN_TRACE"] = trace;
+    auto traced_vars = [&] {
+      Vars v = vars;
+      trace = (dir / ("session-" + std::to_string(traces++) + ".trace")).string();
+      v["QUIVELAN_TRACE"] = trace;
+      return v;
+    };
     dup2(null, STDOUT_FILENO);
     // Turn about, after one of each to warm up, so that neither gets the quieter moments.
     RunOnce(display, vars);
-    RunOnce(display, traced_vars);
+    RunOnce(display, traced_vars());
     std::vector<double> plain_ms, traced_ms;
     for (int i = 0; i < runs; i++) {
       plain_ms.push_back(RunOnce(display, vars));
-      traced_ms.push_back(RunOnce(display, traced_vars));
+      traced_ms.push_back(RunOnce(display, traced_vars()));
     }
     double plain = Median(plain_ms), traced = Median(traced_ms);
     dup2(out, STDOUT_FILENO);

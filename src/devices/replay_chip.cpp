@@ -1,5 +1,6 @@
 #include "devices/replay_chip.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "pc/machine.h"
@@ -167,12 +168,16 @@ bool ReplayChip::Play(const Exchange& exchange, size_t from, size_t to, bool at_
 }
 
 void ReplayChip::Send(pc::Time delay, const std::string& bytes) {
-  // At once when the recording had no delay, so that an echo keeps its place.
-  if (delay <= pc::Time{}) {
+  // In the order the chip sent them, even where the recorded delays overlap (an echo
+  // that came late on a busy host, then the next byte's sooner); at once when the
+  // recording had no delay and nothing is under way, so that an echo keeps its place.
+  pc::Time due = std::max(board_.Now() + delay, sending_until_);
+  if (due <= board_.Now()) {
     board_.Transmit(bytes);
     return;
   }
-  board_.At(board_.Now() + delay, [this, bytes] { board_.Transmit(bytes); });
+  sending_until_ = due;
+  board_.At(due, [this, bytes] { board_.Transmit(bytes); });
 }
 
 ReplayDevice::ReplayDevice(pc::Machine& machine, const Trace& trace)

@@ -79,6 +79,7 @@ class ReplayChip {
   bool prefix_found_ = true;  // some recorded command begins as line_ does
   size_t played_ = 0;         // bytes of line_ whose pieces have been played
   bool echoing_ = false;      // and some were
+  pc::Time sending_until_{};  // when the last piece under way goes out
   CommandLog commands_;
   CommandLog unanswered_;
   std::function<void(const std::string&)> report_;

@@ -27,7 +27,7 @@ TraceFile::~TraceFile() {
 
 void TraceFile::Write(std::string_view text) {
   held_ += text;
-  if (text.find('\n') != std::string_view::npos || held_.size() >= kHeldMax) Flush();
+  if ((!hold_lines_ && text.find('\n') != std::string_view::npos) || held_.size() >= kHeldMax) Flush();
 }
 
 void TraceFile::Flush() {

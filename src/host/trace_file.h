@@ -22,9 +22,11 @@ class TraceFile {
   TraceFile& operator=(const TraceFile&) = delete;
 
   // Held back only until the line it is in is complete (and never more than a few
-  // kilobytes), so that a killed run leaves the file complete up to its last whole line.
-  // After a failure (a full disk) nothing more is written and error() says why.
+  // kilobytes), so that a killed run leaves the file complete up to its last whole line;
+  // with whole lines held, until a few kilobytes of them are, or Flush. After a failure
+  // (a full disk) nothing more is written and error() says why.
   void Write(std::string_view text);
+  void HoldWholeLines(bool hold) { hold_lines_ = hold; }
   // What is held back goes out now: the run is about to wait, or it ends.
   void Flush();
   const std::string& error() const { return error_; }
@@ -33,6 +35,7 @@ class TraceFile {
   static constexpr size_t kHeldMax = 4096;
   explicit TraceFile(int fd) : fd_(fd) {}
   int fd_;
+  bool hold_lines_ = false;
   std::string held_;
   std::string error_;
 };

@@ -77,10 +77,55 @@ Time Machine::Now() const {
   return host > ahead_ ? host : ahead_;
 }
 
+Time Machine::InputTime() {
+  if (in_event_ || !host_->RealTime()) return EventTime();
+  // Not before an event that has run, and before the one still to run: a sleep that
+  // ended late, or on its time-out and on input at once, was woken by what came first.
+  Time at = host_->Now();
+  Time next = scheduler_.NextDue();
+  if (next <= at) at = next - Nanoseconds(1);
+  if (at > ran_to_) ran_to_ = at;
+  return ran_to_;
+}
+
 Time Machine::TimeOfDay() const {
   Time start = host_->RealTime() ? host_->TimeOfDayAtStart() : config_.time_of_day;
   int64_t ns = (start.ns + EventTime().ns) % kDayNs;
   return Time{ns < 0 ? ns + kDayNs : ns};
+}
+
+namespace {
+
+// Days since 1970-01-01 of a date of the Gregorian calendar, and back.
+int64_t DaysFromCivil(CivilDate d) {
+  int64_t y = d.year - (d.month <= 2);
+  int64_t era = (y >= 0 ? y : y - 399) / 400;
+  int64_t yoe = y - era * 400;
+  int64_t doy = (153 * (d.month + (d.month > 2 ? -3 : 9)) + 2) / 5 + d.day - 1;
+  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+CivilDate CivilFromDays(int64_t z) {
+  z += 719468;
+  int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  int64_t doe = z - era * 146097;
+  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  int64_t mp = (5 * doy + 2) / 153;
+  int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  return {static_cast<int>(yoe + era * 400 + (month <= 2)), month, day};
+}
+
+}  // namespace
+
+CivilDate Machine::Date(int* day_of_week) const {
+  Time start = host_->RealTime() ? host_->TimeOfDayAtStart() : config_.time_of_day;
+  int64_t since = start.ns + EventTime().ns;
+  int64_t days = DaysFromCivil(host_->DateAtStart()) + (since >= 0 ? since / kDayNs : (since - kDayNs + 1) / kDayNs);
+  if (day_of_week) *day_of_week = static_cast<int>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
+  return CivilFromDays(days);
 }
 
 uint32_t Machine::BiosTicks() { return PeekL(bda::kSegment, bda::kTickCount); }
@@ -127,6 +172,7 @@ void Machine::Step() {
     clock_seen_ = host_seen_ > ahead_ ? host_seen_ : ahead_;
     if (clock_seen_ - last_service_ >= kServiceInterval) {
       last_service_ = clock_seen_;
+      RunDue(clock_seen_);
       host_->Service();
     }
   }
@@ -163,10 +209,12 @@ void Machine::IdlePoll() {
 void Machine::WaitRealTime(Time next) {
   // The host's clock only goes forward: what was soon at its last reading still is,
   // and needs no new one.
-  if (next == kNever || next > host_seen_ + kRunAhead) host_seen_ = host_->Now();
-  if (next != kNever && next <= host_seen_ + kRunAhead) {
-    // Due soon: run ahead to it. The host is let in when the machine is too far ahead
-    // and sleeps, which is at least every kRunAhead.
+  const Time present = ran_to_ > host_seen_ ? ran_to_ : host_seen_;
+  const bool close = next != kNever && next <= present + kRunAheadGap;
+  if (close && next > host_seen_ + kRunAhead) host_seen_ = host_->Now();
+  if (close && next <= host_seen_ + kRunAhead) {
+    // Due soon after the last: run ahead to it. The host is let in when the machine is
+    // too far ahead and sleeps, which is at least every kRunAhead.
     if (next > ahead_) ahead_ = next;
     if (ahead_ > clock_seen_) clock_seen_ = ahead_;
   } else {
@@ -176,6 +224,19 @@ void Machine::WaitRealTime(Time next) {
     last_service_ = clock_seen_;
   }
   RunDue(clock_seen_);
+}
+
+void Machine::WaitRealTimeUntil(Time t, bool service) {
+  host_seen_ = host_->Now();
+  clock_seen_ = host_seen_ > ahead_ ? host_seen_ : ahead_;
+  RunDue(clock_seen_);
+  if (service) host_->Service();
+  // The end of the wait is one more thing due: run ahead to it as to an event, so a
+  // wait does not undo a run ahead by sleeping until the host's clock is there.
+  while (clock_seen_ < t) {
+    Time next = scheduler_.NextDue();
+    WaitRealTime(next < t ? next : t);
+  }
 }
 
 void Machine::RunDue(Time limit) {
@@ -198,13 +259,7 @@ void Machine::Delay(Time duration) {
   Time until = Now() + duration;
   Activity();
   if (host_->RealTime()) {
-    while (Now() < until) {
-      RunDue(Now());
-      host_->Service();
-      Time next = scheduler_.NextDue();
-      host_->WaitUntil(next < until ? next : until);
-    }
-    RunDue(Now());
+    WaitRealTimeUntil(until, true);
     return;
   }
   RunUntil(until);
@@ -212,12 +267,7 @@ void Machine::Delay(Time duration) {
 
 void Machine::RunUntil(Time t) {
   if (host_->RealTime()) {
-    while (Now() < t) {
-      RunDue(Now());
-      Time next = scheduler_.NextDue();
-      host_->WaitUntil(next < t ? next : t);
-    }
-    RunDue(Now());
+    WaitRealTimeUntil(t, false);
     return;
   }
   // Event by event, each at its own time, as a busy wait on the CPU would see them.

@@ -54,6 +54,11 @@ class Machine final : private UartBoard, private ConsoleBoard {
   // host's input is taken whenever the machine sleeps, which it does at least this
   // often.
   static constexpr Time kRunAhead = Milliseconds(20);
+  // Real clock: only events this close after the one before run ahead. The machine
+  // sleeps for anything further off, so that its clock is the host's whenever nothing
+  // streams: what the host brings in is then stamped when it came, and an answer is not
+  // held back until the host's clock has caught up with the machine's.
+  static constexpr Time kRunAheadGap = Microseconds(250);
   // Real clock: how often a program that never waits still lets the host take its
   // input and show the screen.
   static constexpr Time kServiceInterval = Milliseconds(5);
@@ -95,10 +100,16 @@ class Machine final : private UartBoard, private ConsoleBoard {
   // Outside events, on the real clock, the time the machine has run its events to: what
   // the host brings in is then never stamped before an event that runs after it.
   Time EventTime() const override { return in_event_ ? event_time_ : host_->RealTime() ? ran_to_ : now_; }
+  // What a device or the host brings in now is stamped at: the event time, and on the
+  // real clock, outside events, the host's clock (input that wakes a sleep comes
+  // before the machine has looked at the clock again).
+  Time InputTime() override;
   // The time as the machine last looked: exact on the virtual clock, at most a few
   // calls old on the real one, where it does not ask the host's clock.
   Time RecentTime() const { return host_->RealTime() ? clock_seen_ : now_; }
   Time TimeOfDay() const;  // since midnight, wrapping at 24 h
+  // The day of the calendar, the next at each midnight; day_of_week 0 is a Sunday.
+  CivilDate Date(int* day_of_week) const;
   uint32_t BiosTicks();
 
   // Every call into the machine: devices catch up, due interrupts run.
@@ -155,6 +166,7 @@ class Machine final : private UartBoard, private ConsoleBoard {
 
   void RunDue(Time limit);
   void WaitRealTime(Time next);
+  void WaitRealTimeUntil(Time t, bool service);
   void InitBiosData();
   void TimerTick(Time due);
   void BiosTimerInterrupt();

@@ -145,15 +145,15 @@ void Uart8250::ShiftDone() {
 }
 
 void Uart8250::SendToPc(uint8_t byte) {
-  if (tap_) tap_->ToPc(board_.EventTime(), byte);
+  const Time now = board_.InputTime();
+  if (tap_) tap_->ToPc(now, byte);
   incoming_.push_back(byte);
-  ScheduleArrival();
+  ScheduleArrival(now);
 }
 
-void Uart8250::ScheduleArrival() {
+void Uart8250::ScheduleArrival(Time now) {
   if (arrival_scheduled_ || incoming_.empty()) return;
   // The byte takes a whole character time on the wire, after the one before it.
-  Time now = board_.EventTime();
   Time start = line_free_at_ > now ? line_free_at_ : now;
   Time done = start + CharTime();
   line_free_at_ = done;
@@ -167,7 +167,7 @@ void Uart8250::Arrive() {
   uint8_t byte = incoming_.front();
   incoming_.pop_front();
   if (!(mcr_ & Mcr::Loop)) ReceiveChar(byte);
-  ScheduleArrival();
+  ScheduleArrival(board_.EventTime());
 }
 
 void Uart8250::ReceiveChar(uint8_t byte) {

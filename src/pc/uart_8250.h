@@ -24,6 +24,8 @@ class UartBoard {
   virtual ~UartBoard() = default;
   // Inside an event, the event's own due time.
   virtual Time EventTime() const = 0;
+  // What comes in from the line's far side is stamped at.
+  virtual Time InputTime() = 0;
   virtual Scheduler& scheduler() = 0;
   virtual void InterruptLine(int irq, bool level) = 0;
   virtual void Activity() = 0;
@@ -61,7 +63,7 @@ class Uart8250 : public IoDevice, public SerialLink {
   void WriteThr(uint8_t value);
   void StartShift();
   void ShiftDone();
-  void ScheduleArrival();
+  void ScheduleArrival(Time now);
   void Arrive();
   void ReceiveChar(uint8_t byte);
   void LineSettingsChanged();

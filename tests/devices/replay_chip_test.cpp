@@ -101,6 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {{10, "A"}, {20, "T"}, {30, "\r"}},
                    {"10us A", "20us T", "30us \r", "2030us OK\r>"},
                    {}},
+        ReplayCase{"an echo recorded late still comes before what followed it",
+                   std::string(kLine) + "1000 COM1 tx \"ATZ\"\n12000 COM1 rx \"A\"\n12000.001 COM1 tx \"\\r\"\n"
+                                        "19000 COM1 rx \"TZ\\r\"\n",
+                   {{10, "ATZ"}, {1052, "\r"}},
+                   {"8926us A", "8926us TZ\r"},
+                   {}},
         // ATE0 sent a byte at a time, each echoed, then a command the recording does not hold.
         ReplayCase{
             "an unheld command gets \"?\" alone, not the echo of one that began as it does",

@@ -1,5 +1,6 @@
 // The real program in a real terminal (tmux), as a user runs it against the built-in
-// simulated car: read the codes, open a description, clear, read again, quit.
+// simulated demo car (its chip quick): read the codes, open a description, clear, read
+// again, quit.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +12,9 @@ namespace {
 using testing_support::Line;
 using testing_support::Tmux;
 
-const std::string kQuivelan = std::string("env LANG=C.UTF-8 ") + QUIVELAN_BINARY;
+// The demo car, its chip quick: the terminal is what these runs try.
+const std::string kQuivelan = std::string("env LANG=C.UTF-8 QUIVELAN_CAR=") + QUIVELAN_SOURCE_DIR +
+                              "/tests/e2e/quick-car.toml " + QUIVELAN_BINARY;
 
 TEST(QuivelanInATerminal, ReadDescribeClearReadAgainQuit) {
   if (!Tmux::Installed()) GTEST_SKIP() << "tmux is not installed";

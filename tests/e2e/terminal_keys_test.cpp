@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -21,7 +22,9 @@ namespace {
 using testing_support::PtyPeer;
 using testing_support::Tmux;
 
-const std::string kQuivelan = std::string("env LANG=C.UTF-8 ") + QUIVELAN_BINARY;
+// The demo car, its chip quick: the terminal is what these runs try.
+const std::string kQuivelan = std::string("env LANG=C.UTF-8 QUIVELAN_CAR=") + QUIVELAN_SOURCE_DIR +
+                              "/tests/e2e/quick-car.toml " + QUIVELAN_BINARY;
 
 // What a display on a pty has been sent, until it holds `text` (real time: a busy
 // machine may take a while).
@@ -81,38 +84,45 @@ TEST(QuivelanOnARealDisplay, TheKeyboardDrivesItAndTheTerminalComesBack) {
   }
 }
 
-TEST(QuivelanOnThePanel, ShownInAnOrdinaryTerminalAndDrivenByTheKeypad) {
-  if (!Tmux::Installed()) GTEST_SKIP() << "tmux is not installed";
-  struct Case {
-    int columns, rows;
-    bool last_lines;  // room for the screen's last start-up lines above the panel
-  } cases[] = {{80, 25, true}, {100, 30, true}, {40, 8, true}, {22, 6, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
-    Tmux tmux;
-    tmux.Start(c.columns, c.rows, kQuivelan + " /LCD");
-    ASSERT_TRUE(tmux.WaitFor("│▶Read Trouble Codes │")) << tmux.Screen();
-    std::string screen = tmux.Screen();
-    EXPECT_EQ(screen.find("needs"), std::string::npos) << screen;
-    EXPECT_EQ(screen.find("  No joystick found.") != std::string::npos, c.last_lines) << screen;
+struct PanelCase {
+  int columns, rows;
+  bool last_lines;  // room for the screen's last start-up lines above the panel
+};
 
-    // The keypad in application mode: 2 and 8 are Down and Up, its Enter is Enter; Alt
-    // and a letter is no Esc, so the menu stays.
-    tmux.Keys("KP2");
-    ASSERT_TRUE(tmux.WaitFor("│▶Clear Codes")) << tmux.Screen();
-    tmux.Keys("KP8");
-    ASSERT_TRUE(tmux.WaitFor("│▶Read Trouble Codes")) << tmux.Screen();
-    tmux.Keys("M-x");
-    tmux.Keys("KPEnter");
-    ASSERT_TRUE(tmux.WaitFor("▶P0301")) << tmux.Screen();
-    tmux.Keys("Escape");
-    ASSERT_TRUE(tmux.WaitFor("[OBD-II Menu]")) << tmux.Screen();
-    tmux.Keys("Escape");
-    ASSERT_TRUE(tmux.WaitFor("run ended")) << tmux.Screen();
-    std::string joined = tmux.Run("capture-pane -p -J -t e2e");  // the narrow pane wraps it
-    EXPECT_NE(joined.find("run ended: 0, tty modes same"), std::string::npos) << joined;
-  }
+std::ostream& operator<<(std::ostream& os, const PanelCase& c) { return os << c.columns << "x" << c.rows; }
+
+class QuivelanOnThePanelIn : public ::testing::TestWithParam<PanelCase> {};
+
+TEST_P(QuivelanOnThePanelIn, AnOrdinaryTerminalDrivenByTheKeypad) {
+  if (!Tmux::Installed()) GTEST_SKIP() << "tmux is not installed";
+  const PanelCase& c = GetParam();
+  Tmux tmux;
+  tmux.Start(c.columns, c.rows, kQuivelan + " /LCD");
+  ASSERT_TRUE(tmux.WaitFor("│▶Read Trouble Codes │")) << tmux.Screen();
+  std::string screen = tmux.Screen();
+  EXPECT_EQ(screen.find("needs"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("  No joystick found.") != std::string::npos, c.last_lines) << screen;
+
+  // The keypad in application mode: 2 and 8 are Down and Up, its Enter is Enter; Alt
+  // and a letter is no Esc, so the menu stays.
+  tmux.Keys("KP2");
+  ASSERT_TRUE(tmux.WaitFor("│▶Clear Codes")) << tmux.Screen();
+  tmux.Keys("KP8");
+  ASSERT_TRUE(tmux.WaitFor("│▶Read Trouble Codes")) << tmux.Screen();
+  tmux.Keys("M-x");
+  tmux.Keys("KPEnter");
+  ASSERT_TRUE(tmux.WaitFor("▶P0301")) << tmux.Screen();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitFor("[OBD-II Menu]")) << tmux.Screen();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitFor("run ended")) << tmux.Screen();
+  std::string joined = tmux.Run("capture-pane -p -J -t e2e");  // the narrow pane wraps it
+  EXPECT_NE(joined.find("run ended: 0, tty modes same"), std::string::npos) << joined;
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, QuivelanOnThePanelIn,
+                         ::testing::Values(PanelCase{80, 25, true}, PanelCase{100, 30, true}, PanelCase{40, 8, true},
+                                           PanelCase{22, 6, false}));
 
 TEST(QuivelanOnThePanel, TheNoticeOnlyWhenEvenThePanelDoesNotFit) {
   if (!Tmux::Installed()) GTEST_SKIP() << "tmux is not installed";

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -47,18 +48,30 @@ class PipeInput : public host::HostInput {
   int fds_[2];
 };
 
-// Runs `f` on another thread after `ms`, so that it happens while this one waits.
-class Later {
+// Runs `f` on another thread once this one sleeps (in the wait under test), so that it
+// happens while this one waits; after `ms` at the latest.
+class WhenAsleep {
  public:
   template <typename F>
-  Later(int ms, F f)
-      : thread_([ms, f] {
-          std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  WhenAsleep(int ms, F f)
+      : thread_([ms, f, waiter = ::gettid()] {
+          const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+          const std::string stat = "/proc/self/task/" + std::to_string(waiter) + "/stat";
+          while (std::chrono::steady_clock::now() < deadline && !Sleeping(stat))
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
           f();
         }) {}
-  ~Later() { thread_.join(); }
+  ~WhenAsleep() { thread_.join(); }
 
  private:
+  // The state after the command's name in parentheses: S while blocked in a wait.
+  static bool Sleeping(const std::string& stat) {
+    std::ifstream in(stat);
+    std::string line;
+    std::getline(in, line);
+    size_t end = line.rfind(')');
+    return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'S';
+  }
   std::thread thread_;
 };
 
@@ -70,7 +83,7 @@ TEST(PosixHost, WaitEndsWhenWatchedInputArrives) {
   host.Watch(&input);
   pc::Time start = host.Now();
   {
-    Later write(20, [&input] { input.Write("x"); });
+    WhenAsleep write(1000, [&input] { input.Write("x"); });
     host.WaitUntil(start + kLongWait);
   }
   EXPECT_EQ(input.got, "x");
@@ -148,7 +161,7 @@ TEST(PosixHost, StopSignalIsReportedOnceAndWakesAWait) {
     EXPECT_EQ(host.PendingStop(), 0);
     pc::Time start = host.Now();
     {
-      Later stop(20, [sig] { ::kill(::getpid(), sig); });
+      WhenAsleep stop(1000, [sig] { ::kill(::getpid(), sig); });
       host.WaitUntil(start + kLongWait);
     }
     EXPECT_LT(host.Now() - start, kLongWait);
@@ -226,7 +239,7 @@ TEST(PosixHost, StopSignalEndsEveryWaitThroughTheExitProcedures) {
       pc::AddExitProc(CountExit);
       int code = -1;
       {
-        Later stop(30, [sig] { ::kill(::getpid(), sig); });
+        WhenAsleep stop(1000, [sig] { ::kill(::getpid(), sig); });
         try {
           c.wait();
         } catch (const pc::ProgramEnd& end) {

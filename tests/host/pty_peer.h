@@ -8,8 +8,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace testing_support {
 
@@ -70,6 +72,47 @@ class PtyPeer {
   int master_ = -1;
   int observer_ = -1;
   std::string path_;
+};
+
+// The far side of a pty that answers every line it gets with `answer`, from its own thread.
+class AnsweringPeer {
+ public:
+  explicit AnsweringPeer(std::string answer, int lines = 1000) : answer_(std::move(answer)), lines_(lines) {
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~AnsweringPeer() { Stop(); }
+  PtyPeer& pty() { return pty_; }
+  // What came from the line; the peer stops listening.
+  std::string heard() {
+    Stop();
+    return heard_;
+  }
+
+ private:
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  void Serve() {
+    while (!stop_) {
+      pollfd p{pty_.master(), POLLIN, 0};
+      if (::poll(&p, 1, 10) <= 0) continue;
+      char buf[256];
+      ssize_t n = ::read(pty_.master(), buf, sizeof buf);
+      if (n <= 0) continue;
+      for (ssize_t i = 0; i < n; i++) {
+        heard_ += buf[i];
+        if (buf[i] == '\r' && lines_-- > 0) pty_.Write(answer_);
+      }
+    }
+  }
+
+  PtyPeer pty_;
+  std::string answer_;
+  int lines_;
+  std::string heard_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
 };
 
 // The four mode words of a line are as they were: the program put the device back.

@@ -393,18 +393,19 @@ TEST(SerialLines, AdviceWhenNoChipAnswered) {
 }
 
 TEST(QuivelanBinary, GoodWiringStartsTheProgramAndPutsTheDeviceBack) {
-  testing_support::PtyPeer pty;
+  // Something that is no chip answers on the peer's side: the program looks for the
+  // chip and gives up, and a line after its own says what to try.
+  testing_support::AnsweringPeer device("?\r\r>");
+  testing_support::PtyPeer& pty = device.pty();
   ASSERT_TRUE(pty.ok());
   termios before = pty.Settings();
   testing_support::ProcessResult r = RunQuivelan({"QUIVELAN_COM1=" + pty.path() + "@38400", "QUIVELAN_COM2=none"});
-  // Nothing answers on the peer's side: the program looks for the chip and gives up, and
-  // a line after its own says what to try.
   EXPECT_EQ(r.exit_code, 1) << r.err;
   EXPECT_EQ(r.err, "quivelan: QUIVELAN_COM1=" + pty.path() + "@38400: no ELM32x answered: try QUIVELAN_COM1=" +
                        pty.path() + "@auto for its line speed, check the cable and that the ignition is on, or " +
                        "QUIVELAN_COM1=auto to look on every serial device\n");
   EXPECT_NE(r.out.find("  Warning: Elm32x device not detected!"), std::string::npos) << r.out;
-  EXPECT_EQ(pty.Read(4, 1000), "ATZ\r");
+  EXPECT_EQ(device.heard(), "ATZ\r");
   termios after = pty.Settings();
   testing_support::ExpectSameModes(before, after);
 }

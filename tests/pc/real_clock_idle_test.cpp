@@ -4,6 +4,9 @@
 // these are the counts behind them.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "base/globals.h"
 #include "devices/analog_joystick.h"
 #include "devices/gamepad_pro.h"
@@ -16,6 +19,8 @@
 #include "pc/game_port.h"
 #include "pc/host.h"
 #include "pc/machine.h"
+#include "pc/serial_device.h"
+#include "pc/uart_registers.h"
 #include "support/fake_host.h"
 
 namespace {
@@ -29,11 +34,21 @@ class CountingRealHost : public testing_support::FakeHost {
   }
   void WaitUntil(pc::Time until) override {
     sleeps++;
+    // Input wakes the sleep when it comes, as a descriptor that turns readable does.
+    if (input && input_at >= now && input_at < until) {
+      now = input_at;
+      auto bring = std::move(input);
+      input = nullptr;
+      bring();
+      return;
+    }
     if (until > now) now = until;
   }
   void Service() override { services++; }
 
   pc::Time now{};
+  pc::Time input_at{};
+  std::function<void()> input;
   int clock_reads = 0, sleeps = 0, services = 0;
 };
 
@@ -110,6 +125,60 @@ TEST(RealClockIdle, ABoxThatPollsAndWaitsForTheNextTickTurnsOnceATick) {
     turns++;
   }
   EXPECT_NEAR(turns, 3 * 18.2, 2);
+}
+
+// A peer on a real line: what the PC sends, with the host's time it left at.
+class TimedPeer : public pc::SerialDevice {
+ public:
+  explicit TimedPeer(CountingRealHost& host) : host_(host) {}
+  void ReceiveFromPc(uint8_t byte, const pc::LineSettings&) override {
+    if (got.empty()) first_at = host_.now;
+    got += static_cast<char>(byte);
+  }
+  void Send(uint8_t byte) { link_->SendToPc(byte); }
+  std::string got;
+  pc::Time first_at{};
+
+ private:
+  CountingRealHost& host_;
+};
+
+// An answer that wakes the machine is taken from the host's clock when it came, not
+// from where the machine last ran its events to (earlier while it slept, later once it
+// ran ahead), and the program's next byte leaves as soon as it has the prompt: one
+// character time for the prompt, one for the byte, beyond that only the host's waking.
+// Something of the machine's own every 10 ms (a script's look at the screen) must not
+// put its clock ahead of the host's.
+TEST(RealClockIdle, APromptThatWakesASleepIsAnsweredAfterOnlyTheBytesTime) {
+  RealClockRig rig;
+  TimedPeer peer(rig.host);
+  pc::Uart8250& uart = rig.machine.uart(0);
+  uart.Plug(&peer);
+  const uint16_t base = pc::uart::kCom1Base;
+  pc::PortOut(base + pc::uart::kLcr, pc::Lcr::Dlab | 3);
+  pc::PortOut(base + pc::uart::kDll, static_cast<uint8_t>(pc::uart::kClock / 9600));
+  pc::PortOut(base + pc::uart::kDlm, 0);
+  pc::PortOut(base + pc::uart::kLcr, 3);  // 8N1
+  const pc::Time character = pc::CharacterTime(9600);
+  std::function<void()> look = [&] {
+    rig.machine.scheduler().At(rig.machine.EventTime() + pc::Milliseconds(10), look);
+  };
+  look();
+
+  for (pc::Time prompt_at : {pc::Milliseconds(333), pc::Milliseconds(1207) + pc::Microseconds(500)}) {
+    SCOPED_TRACE(prompt_at.ns);
+    peer.got.clear();
+    rig.host.input_at = prompt_at;
+    rig.host.input = [&] { peer.Send('>'); };
+    while (!(pc::PortIn(base + pc::uart::kLsr) & pc::Lsr::DataReady)) pc::KeyPressed();
+    const pc::Time seen = rig.host.now;
+    EXPECT_GE(seen.ns, (prompt_at + character).ns) << "not before the prompt is through";
+    EXPECT_LE(seen.ns, (prompt_at + character + pc::Machine::kRunAheadGap).ns);
+    EXPECT_EQ(pc::PortIn(base + pc::uart::kRbr), '>');
+    pc::PortOut(base + pc::uart::kThr, '0');
+    while (peer.got.empty()) pc::KeyPressed();
+    EXPECT_LE((peer.first_at - seen).ns, (character + pc::Machine::kRunAheadGap).ns);
+  }
 }
 
 }  // namespace

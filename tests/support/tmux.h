@@ -2,8 +2,11 @@
 // with send-keys and read with capture-pane.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,10 +26,13 @@ class Tmux {
     // A server of its own: one that an earlier instance is still taking down would
     // take this one's session with it.
     base_ = "TERM=xterm-256color tmux -u -S " + dir_ + "/socket -f " + dir_ + "/tmux.conf ";
+    StartWatchdog();
   }
   ~Tmux() {
     Run("kill-server");
     std::filesystem::remove_all(dir_);
+    if (watchdog_pipe_ >= 0) ::close(watchdog_pipe_);  // the watchdog has nothing left to do
+    if (watchdog_ > 0) ::waitpid(watchdog_, nullptr, 0);
   }
   static bool Installed() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
@@ -68,23 +74,50 @@ class Tmux {
   }
   void Keys(const std::string& keys) { Run("send-keys -t e2e " + keys); }
   // Waits (real time: this is a real terminal) until the pane shows `text`.
-  bool WaitFor(const std::string& text, bool coloured = false, int tries = 200) {
+  bool WaitFor(const std::string& text, bool coloured = false, int tries = 500) {
     for (int i = 0; i < tries; i++) {
       if ((coloured ? Coloured() : Screen()).find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::this_thread::sleep_for(kLook);
     }
     return false;
   }
   bool WaitForChange(const std::string& from) {
-    for (int i = 0; i < 200; i++) {
+    for (int i = 0; i < 500; i++) {
       if (Coloured() != from) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::this_thread::sleep_for(kLook);
     }
     return false;
   }
 
  private:
+  // The server is a daemon of its own: a test that ends any other way than through the
+  // destructor (a time-out kills it) would leave it, and the program in its pane,
+  // running. A child waits on a pipe only this process writes to; when the pipe closes,
+  // however the test went, it takes the server down.
+  void StartWatchdog() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return;
+    const std::string kill = base_ + "kill-server >/dev/null 2>&1";
+    watchdog_ = ::fork();
+    if (watchdog_ == 0) {
+      // Nothing of the test's held open here (a pty whose hang-up a test waits for).
+      for (int fd = 3; fd < 1024; fd++)
+        if (fd != ends[0]) ::close(fd);
+      char byte;
+      while (::read(ends[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+      ::execl("/bin/sh", "sh", "-c", kill.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(ends[0]);
+    watchdog_pipe_ = ends[1];
+  }
+
+  // Between two looks at the pane: each is a tmux client of its own.
+  static constexpr std::chrono::milliseconds kLook{20};
   std::string dir_, base_;
+  pid_t watchdog_ = -1;
+  int watchdog_pipe_ = -1;
 };
 
 // Row `row` (1-based) of a captured pane.

@@ -183,6 +183,10 @@ void RunTrace::Start(const Wiring& wiring, const std::vector<std::string>& found
   host.AddRefresh([file = std::weak_ptr<TraceFile>(file_)] {
     if (auto f = file.lock()) f->Flush();
   });
+  // On the real clock each burst goes out once it is over: a killed run leaves all but
+  // the one under way. A headless run never waits for time to pass and writes in
+  // pieces of a few kilobytes, and whatever is held when it ends.
+  file_->HoldWholeLines(!host.RealTime());
   recorder_ = std::make_unique<TraceRecorder>([this](std::string_view text) { file_->Write(text); });
   recorder_->Header(TraceHeader(wiring, machine.config().args, found, static_cast<long long>(std::time(nullptr))));
   for (int com = 0; com < 2; com++) recorder_->Watch(machine.uart(com), com);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -24,6 +25,7 @@
 namespace {
 
 using host::kAdapterSpeeds;
+using testing_support::AnsweringPeer;
 using testing_support::PtyPeer;
 
 // A line whose adapter is heard only at one speed; at the others its answers are noise.
@@ -130,47 +132,6 @@ TEST(FindAdapterSpeed, AStopSignalEndsTheSearch) {
   EXPECT_EQ(found.baud, 0u);
   EXPECT_EQ(line.tried, SpeedsUpTo(9600));
 }
-
-// The far side of a pty that answers every line it gets with `answer`, from its own thread.
-class AnsweringPeer {
- public:
-  explicit AnsweringPeer(std::string answer, int lines = 1000) : answer_(std::move(answer)), lines_(lines) {
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~AnsweringPeer() { Stop(); }
-  PtyPeer& pty() { return pty_; }
-  // What came from the line; the peer stops listening.
-  std::string heard() {
-    Stop();
-    return heard_;
-  }
-
- private:
-  void Stop() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-  void Serve() {
-    while (!stop_) {
-      pollfd p{pty_.master(), POLLIN, 0};
-      if (::poll(&p, 1, 10) <= 0) continue;
-      char buf[256];
-      ssize_t n = ::read(pty_.master(), buf, sizeof buf);
-      if (n <= 0) continue;
-      for (ssize_t i = 0; i < n; i++) {
-        heard_ += buf[i];
-        if (buf[i] == '\r' && lines_-- > 0) pty_.Write(answer_);
-      }
-    }
-  }
-
-  PtyPeer pty_;
-  std::string answer_;
-  int lines_;
-  std::string heard_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
 
 TEST(OpenAtAdapterSpeed, HoldsTheLineAtTheSpeedFound) {
   AnsweringPeer peer("ATI\rELM327 v1.5\r\r>");
@@ -368,9 +329,46 @@ TEST(FindAdapter, TakesTheFirstThatAnswersOrListsWhatWasTried) {
   EXPECT_EQ(reason, "no serial device found (/dev/serial/by-id/*, /dev/ttyUSB*, /dev/ttyACM* or /dev/rfcomm*)");
 }
 
+// `auto` where the only device may not be opened (a root's 0600 pty, seen by nobody):
+// no speed was tried, so the line says the cause first and not that nothing answers.
+TEST(FindAdapter, ADeviceWithoutPermissionIsTheCause) {
+  if (::getuid() != 0) GTEST_SKIP() << "needs root, to make a device an ordinary user may not open";
+  PtyPeer closed;
+  ASSERT_TRUE(closed.ok());
+  ASSERT_EQ(::chmod(closed.path().c_str(), 0600), 0);
+  int said[2];
+  ASSERT_EQ(::pipe(said), 0);
+  const pid_t parent = ::getpid();
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    testing_support::DieWithParent(parent);
+    if (!testing_support::BecomeNobody()) ::_exit(77);
+    std::string path, reason;
+    uint32_t baud = 0;
+    bool interrupted = false;
+    if (host::FindAdapter({closed.path()}, &path, &baud, &reason, &interrupted, 20)) ::_exit(1);
+    if (::write(said[1], reason.data(), reason.size()) < 0) ::_exit(2);
+    ::_exit(0);
+  }
+  ::close(said[1]);
+  std::string reason;
+  char buf[512];
+  for (ssize_t n; (n = ::read(said[0], buf, sizeof buf)) > 0;) reason.append(buf, static_cast<size_t>(n));
+  ::close(said[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot become an ordinary user (nobody) here";
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(reason.starts_with("cannot open " + closed.path() + " (" + std::strerror(EACCES))) << reason;
+  EXPECT_EQ(reason.find("no adapter answers"), std::string::npos) << reason;
+}
+
 TEST(QuivelanBinary, AutoSpeedSaysWhatItFoundOnStandardErrorAndStarts) {
-  // The adapter answers the search, then nothing: the program starts and looks for the chip.
-  AnsweringPeer adapter("?\r\r>", 1);
+  // The adapter answers the search, and then the reset with no name: the program starts,
+  // looks for the chip and finds none.
+  AnsweringPeer adapter("?\r\r>", 2);
   ASSERT_TRUE(adapter.pty().ok());
   std::string value = adapter.pty().path() + "@auto";
   testing_support::ProcessResult r =

@@ -190,4 +190,42 @@ TEST(TraceFile, AFailedWriteStopsTheTraceAndSaysWhy) {
   std::remove(path.c_str());
 }
 
+// What a killed run leaves: on the real clock every whole line is in the file at once;
+// headless, whole lines wait until some kilobytes of them are held or the run ends.
+TEST(TraceFile, WholeLinesGoOutAtOnceOrInPieces) {
+  std::string path = ::testing::TempDir() + "trace_file_lines_" + std::to_string(::getpid());
+  auto on_disk = [&path] {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  std::string error;
+  {
+    auto file = host::TraceFile::Create(path, &error);
+    ASSERT_TRUE(file) << error;
+    file->Write("1 COM1 tx \"A");
+    EXPECT_EQ(on_disk(), "");
+    file->Write("T\"\n2 COM1 rx \"");
+    EXPECT_EQ(on_disk(), "1 COM1 tx \"AT\"\n2 COM1 rx \"") << "no more than the line ending is held";
+  }
+  {
+    auto file = host::TraceFile::Create(path, &error);
+    ASSERT_TRUE(file) << error;
+    file->HoldWholeLines(true);
+    const std::string line = "123.456 COM2 tx \"\\xFE\\x58\"\n";
+    std::string written;
+    while (written.size() + line.size() < 4096) {
+      file->Write(line);
+      written += line;
+    }
+    EXPECT_EQ(on_disk(), "");
+    file->Write(line);
+    written += line;
+    EXPECT_EQ(on_disk(), written) << "a piece once a few kilobytes are held";
+    file->Write(line);
+    file->Flush();
+    EXPECT_EQ(on_disk(), written + line);
+  }
+  std::remove(path.c_str());
+}
+
 }  // namespace

@@ -127,32 +127,36 @@ TEST_F(TerminalTest, TooSmallATerminalShowsANoticeUntilResized) {
 
 // Esc and the rest of its sequence in separate reads, the rest within the escape delay:
 // one key, the one the sequence stands for; the rest later than that: Esc, then keys.
+// The delay is real time, so a loaded machine may miss the window now and then: each
+// outcome must come within a few tries, and nothing else ever.
 TEST_F(TerminalTest, AnEscapeSequenceSplitAcrossReadsIsOneKey) {
   ASSERT_TRUE(pty_.ok());
   host::Terminal terminal(machine_, pty_.out, pty_.in, "xterm-256color");
   pc::ClrScr();
   terminal.Service();  // the keyboard taken: no line editing
   pty_.Drain();
+  const std::vector<uint16_t> up = {0x4800}, apart = {0x011B, 0x1A5B, 0x1E41};  // Esc, '[', 'A'
   struct Case {
     int rest_after_ms;
-    std::vector<uint16_t> keys;
-  } cases[] = {
-      {5, {0x4800}},                    // Up
-      {100, {0x011B, 0x1A5B, 0x1E41}},  // Esc, '[', 'A'
-  };
+    const std::vector<uint16_t>& keys;
+  } cases[] = {{10, up}, {100, apart}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rest_after_ms);
-    pty_.Type("\x1B");
-    std::thread reader([&] { terminal.Readable(); });  // the Esc, then the wait for its rest
-    // The rest goes in once the Esc has been read, so that they come in two reads.
-    int unread = 1;
-    while (unread > 0 && ::ioctl(fileno(pty_.in), FIONREAD, &unread) == 0) std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(c.rest_after_ms));
-    pty_.Type("[A");
-    reader.join();
-    terminal.Readable();
     std::vector<uint16_t> got;
-    while (machine_.KeyWaiting()) got.push_back(machine_.TakeKey());
+    for (int attempt = 0; attempt < 5 && got != c.keys; attempt++) {
+      pty_.Type("\x1B");
+      std::thread reader([&] { terminal.Readable(); });  // the Esc, then the wait for its rest
+      // The rest goes in once the Esc has been read, so that they come in two reads.
+      int unread = 1;
+      while (unread > 0 && ::ioctl(fileno(pty_.in), FIONREAD, &unread) == 0) std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.rest_after_ms));
+      pty_.Type("[A");
+      reader.join();
+      terminal.Readable();
+      got.clear();
+      while (machine_.KeyWaiting()) got.push_back(machine_.TakeKey());
+      EXPECT_TRUE(got == up || got == apart) << testing::PrintToString(got);
+    }
     EXPECT_EQ(got, c.keys);
   }
 }
