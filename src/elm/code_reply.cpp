@@ -159,13 +159,13 @@ static bool WholeFrames(const Str255& reply, uint8_t answer) {
 }
 
 CodeAnswer ReadCodeAnswer(const Str255& command, uint8_t answer) {
-  bool plain = PlainElmReply(command);
+  PlainReply plain = PlainElmReply(command);
   StripSearchNotice(ElmReply);
   Str255 can_codes;
   CanCodeReply can = CanCodeReply::kNotCan;
   if (Elm327Family) can = ReadCanCodeReply(ElmReplyLines, answer, can_codes);
   // A unit's frame that could not be read may have held codes: no list without them.
-  if (!plain && can == CanCodeReply::kCodes) can = CanCodeReply::kMalformed;
+  if (plain == PlainReply::kUnreadable && can == CanCodeReply::kCodes) can = CanCodeReply::kMalformed;
   bool frames = Copy(ElmReply, 1, 2) == AnswerHeader(answer);
   if (ElmReply.Empty()) return CodeAnswer::kEmpty;
   if (can == CanCodeReply::kCodes) {
@@ -173,12 +173,12 @@ CodeAnswer ReadCodeAnswer(const Str255& command, uint8_t answer) {
     return CodeAnswer::kCodes;
   }
   if (!frames && can == CanCodeReply::kNotCan) return CodeAnswer::kOther;
-  // A broken CAN answer that begins like frames is tidied as frames all the same, for
-  // the records, but its codes are not shown.
   // An ELM327 runs frames of the slow buses together only whole: each begins with the
   // answer byte, every digit is hexadecimal. Anything else would shift codes into
-  // places that hold none.
-  bool aligned = !Elm327Family || WholeFrames(ElmReply, answer);
+  // places that hold none. What came with CAN identifiers is CAN's, never such frames.
+  bool aligned = !Elm327Family || (plain == PlainReply::kPlain && WholeFrames(ElmReply, answer));
+  // A broken CAN answer that begins like frames is tidied as frames all the same, for
+  // the records, but its codes are not shown.
   bool whole = frames && TidyCodeFrames(ElmReply, answer) && aligned;
-  return whole && can == CanCodeReply::kNotCan && plain ? CodeAnswer::kCodes : CodeAnswer::kWrongLength;
+  return whole && can == CanCodeReply::kNotCan ? CodeAnswer::kCodes : CodeAnswer::kWrongLength;
 }

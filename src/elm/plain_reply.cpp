@@ -127,7 +127,7 @@ void TakeEcho(Str255 (&lines)[kMaxLines], int& n, const Str255& command) {
 
 }  // namespace
 
-bool PlainReplyLines(Str255& lines, const Str255& command) {
+PlainReply PlainReplyLines(Str255& lines, const Str255& command) {
   Str255 in[kMaxLines];
   int n = 0;
   Str255 line;
@@ -139,7 +139,7 @@ bool PlainReplyLines(Str255& lines, const Str255& command) {
 
   // Each unit's frames together, the units in the order they first answered: frames of
   // two units may come in turn.
-  bool read = true;
+  PlainReply kind = PlainReply::kPlain;
   Str255 out;
   for (int i = 0; i < n; i++) {
     bool first = true;
@@ -153,7 +153,9 @@ bool PlainReplyLines(Str255& lines, const Str255& command) {
                                            : ReadFrame(Copy(in[j], ids[j] + 1, Str255::kMax), plain);
         if (!frame) {
           plain = in[j];
-          read = false;
+          kind = PlainReply::kUnreadable;
+        } else if (ids[j] != kSlowHeader && kind == PlainReply::kPlain) {
+          kind = PlainReply::kCan;
         }
       }
       out += plain;
@@ -161,16 +163,16 @@ bool PlainReplyLines(Str255& lines, const Str255& command) {
     }
   }
   lines = out;
-  return read;
+  return kind;
 }
 
-bool PlainElmReply(const Str255& command) {
-  if (!Elm327Family) return true;
+PlainReply PlainElmReply(const Str255& command) {
+  if (!Elm327Family) return PlainReply::kPlain;
   Str255 lines = ElmReplyLines;
-  bool read = PlainReplyLines(lines, command);
+  PlainReply kind = PlainReplyLines(lines, command);
   // An answer that needed nothing is left as it came, even where its lines were cut.
-  if (RunTogether(lines) == RunTogether(ElmReplyLines)) return read;
+  if (RunTogether(lines) == RunTogether(ElmReplyLines)) return kind;
   ElmReplyLines = lines;
   ElmReply = RunTogether(lines);
-  return read;
+  return kind;
 }

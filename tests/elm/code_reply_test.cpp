@@ -286,6 +286,9 @@ TEST_F(CodeAnswerTest, AnElm327AndItsClones) {
        "02013302347E9064302"},
       {"a length byte above the bytes", "7E8 07 43 02 01 33 02 34\r", kOther, "7E807430201330234"},
       {"a length byte below the codes", "7E8 04 43 02 01 33 02 34 00\r", kWrong, "020133"},
+      // Read through a CAN identifier, an answer is CAN's: never frames of a slow bus.
+      {"a length byte that cuts a code", "7E8 05 43 02 01 33 02 34 00\r", kWrong, "02013302"},
+      {"a length byte that leaves a frame's shape", "7E8 03 43 02 01 00 00 00 00\r", kWrong, "0201"},
       {"a length byte of none", "7E8 00 43 02 01 33 02 34 00\r", kOther, "7E80043020133023400"},
       {"nine bytes in a frame", "7E8 06 43 02 01 33 02 34 00 00\r", kOther, "7E8064302013302340000"},
       {"a first frame without the rest", "7E8 10 0A 43 04 01 33 02 01\r", kWrong, "00A0:430401330201"},

@@ -130,6 +130,12 @@ TEST(CanCar, TheClonesCodeAnswers) {
        R1("7E806410182076504") + R3(true, 2) + R4("SEARCHING...430201330201") + R5("01330201") + R7("01330201")},
       {"a status behind the echo", kTwoCodes + Reply("01 01", "01 01\\n41 01 82 07 65 04"),
        R1("0101410182076504") + R3(true, 2) + R4("SEARCHING...430201330201") + R5("01330201") + R7("01330201")},
+      {"a unit refuses the status, before the other tells it",
+       kTwoCodes + Reply("01 01", "7E9 03 7F 01 12 00 00 00 00\\n7E8 06 41 01 82 07 65 04"),
+       R1("7E9037F0112000000007E806410182076504") + R3(true, 2) + R4("SEARCHING...430201330201") + R5("01330201") +
+           R7("01330201")},
+      {"every unit refuses the status", kTwoCodes + Reply("01 01", "7F 01 12\\n7F 01 12"),
+       R1("7F01127F0112") + R2(kUnknown + "7F01127F0112\"") + R7("7F01127F0112")},
       {"the codes in the second unit's status, with headers",
        kTwoCodes + Reply("01 01", "7E8 06 41 01 00 07 65 04\\n7E9 06 41 01 82 07 65 04"),
        R1("7E8064101000765047E906410182076504") + R3(false, 0) + R4("SEARCHING...430201330201") + R5("01330201") +
@@ -138,6 +144,64 @@ TEST(CanCar, TheClonesCodeAnswers) {
   for (const Case& c : cases) {
     CarRun run({"/DEBUG"}, Car(c.chip + c.car));
     run.Keys({key::kEnter, key::kEsc, key::kEsc});
+    EXPECT_EQ(run.Run(), 0) << c.what;
+    EXPECT_EQ(run.LogAfterDetection(), c.log) << c.what;
+  }
+}
+
+// The simulated chip with a clone's settings, several at once: read, leave the list,
+// clear, read again, quit.
+TEST(CanCar, TheClonesSettings) {
+  const std::string kUnits =
+      Unit(true, "\"P013A\", \"P0234\", \"P0301\"") + Unit(false, "\"P0741\"") + "address = 0x18\n";
+  const std::string kCleared = C2("Trouble codes cleared successfully.");
+  const std::string kNone = R3(false, 0) + R6() + R7("410100000000410100000000");
+  const std::string kFound = R5("013A023403010741") + R7("013A023403010741");
+  struct Case {
+    const char* what;
+    std::string chip;
+    std::string log;
+    std::string transmission = "";  // more of the second unit
+  } cases[] = {
+      {"headers, line feeds, lower case, an echo that stays",
+       "identity = \"ELM327 v1.5\"\nheaders = true\nlinefeeds = true\nlowercase = true\nate0 = \"ignored\"\n[car]\n"
+       "protocol = \"CAN 11/500\"\n",
+       R1("0101SEARCHING...7e806410183000000007e90641010100000000") + R3(true, 3) +
+           R4("037e810084303013a02347e821030100000000007e90443010741000000") + kFound +
+           C1("047e801440000000000007e90144000000000000") + kCleared +
+           R1("01017e806410100000000007e90641010000000000") + kNone},
+      {"29-bit headers, lower case, a \"?\" to ATE0",
+       "identity = \"ELM327 v2.1\"\nheaders = true\nlowercase = true\nate0 = \"refused\"\n[car]\n"
+       "protocol = \"CAN 29/500\"\n",
+       R1("0101SEARCHING...18daf110064101830000000018daf1180641010100000000") + R3(true, 3) +
+           R4("0318daf11010084303013a023418daf110210301000000000018daf1180443010741000000") + kFound +
+           C1("0418daf110014400000000000018daf1180144000000000000") + kCleared +
+           R1("010118daf110064101000000000018daf1180641010000000000") + kNone},
+      {"headers on ISO 9141-2, lower case, line feeds",
+       "identity = \"ELM327 v1.5\"\nheaders = true\nlowercase = true\nlinefeeds = true\n[car]\n"
+       "protocol = \"ISO 9141-2\"\n",
+       R1("SEARCHING...486b1041018300000088486b184101010000000e") + R3(true, 3) +
+           R4("486b1043013a023403017b486b184307410000000056") + kFound + C1("486b104407486b18440f") + kCleared +
+           R1("486b1041010000000005486b184101000000000d") + kNone},
+      {"a banner, a slow reset, a \"?\" to ATE0, line feeds",
+       "identity = \"ELM327 v1.5\"\nbanner = \"OBDII v1.5\"\nreset_time = 2.5\nate0 = \"refused\"\nlinefeeds = true\n"
+       "[car]\nprotocol = \"CAN 11/500\"\n",
+       R1("0101SEARCHING...410183000000410101000000") + R3(true, 3) + R4("030080:4303013A02341:030143010741") + kFound +
+           C1("044444") + kCleared + R1("0101410100000000410100000000") + kNone},
+      // The transmission refuses both: the engine's codes are read and cleared, and the
+      // clear says that not every unit cleared.
+      {"headers, a unit that refuses", "identity = \"ELM327 v1.5\"\nheaders = true\n[car]\nprotocol = \"CAN 11/500\"\n",
+       R1("SEARCHING...7E806410183000000007E90641010100000000") + R3(true, 3) +
+           R4("7E810084303013A02347E821030100000000007E9037F031200000000") + R5("013A02340301") + R7("013A02340301") +
+           C1("7E801440000000000007E9037F042200000000") + C2(NotEveryUnit("7F0422")) +
+           R1("7E806410100000000007E90641010100000000") + R3(false, 0) + R4("7E802430000000000007E9037F031200000000") +
+           R5("") + R7(""),
+       "negative = { \"03\" = 0x12, \"04\" = 0x22 }\n"},
+  };
+  for (const Case& c : cases) {
+    CarRun run({"/DEBUG"}, Car("[chip]\n" + c.chip + kUnits + c.transmission));
+    run.Keys({key::kEnter, key::kEsc, key::kDown, key::kEnter, key::kLeft, key::kEnter, key::kEnter, key::kUp,
+              key::kEnter, key::kEnter, key::kEsc});
     EXPECT_EQ(run.Run(), 0) << c.what;
     EXPECT_EQ(run.LogAfterDetection(), c.log) << c.what;
   }
@@ -153,8 +217,9 @@ TEST(CanCar, ACarFoundLateIsRead) {
             R1("SEARCHING...410182000000") + R3(true, 2) + R4("430201330201") + R5("01330201") + R7("01330201"));
 }
 
-TEST(CanCar, TheListShowsTheCodesOfEveryUnit) {
-  CarRun run({}, Car(kChip + kTwoCodes + Unit(false, "\"P0741\"")));
+// The screen while the list of codes that a read brought is open.
+std::string ScreenWithTheList(const std::string& car) {
+  CarRun run({}, Car(car));
   run.KeyAt(pc::Seconds(5), key::kEnter);
   std::string rows;
   run.machine->scheduler().At(pc::Seconds(9), [&] {
@@ -163,6 +228,11 @@ TEST(CanCar, TheListShowsTheCodesOfEveryUnit) {
   run.KeyAt(pc::Seconds(10), key::kEsc);
   run.KeyAt(pc::Seconds(11), key::kEsc);
   EXPECT_EQ(run.Run(), 0);
+  return rows;
+}
+
+TEST(CanCar, TheListShowsTheCodesOfEveryUnit) {
+  std::string rows = ScreenWithTheList(kChip + kTwoCodes + Unit(false, "\"P0741\""));
   SCOPED_TRACE(rows);
   size_t first = rows.find("P0133"), second = rows.find("P0201"), third = rows.find("P0741");
   ASSERT_NE(first, std::string::npos);
@@ -170,6 +240,16 @@ TEST(CanCar, TheListShowsTheCodesOfEveryUnit) {
   ASSERT_NE(third, std::string::npos);
   EXPECT_LT(first, second);
   EXPECT_LT(second, third);
+}
+
+// A clone's lower-case digits: the code is listed as its name is written.
+TEST(CanCar, ALowerCaseCodeIsListedInCapitals) {
+  std::string rows =
+      ScreenWithTheList("[chip]\nidentity = \"ELM327 v1.5\"\nlowercase = true\n[car]\nprotocol = \"CAN 11/500\"\n" +
+                        Unit(true, "\"P013A\", \"P0A0F\""));
+  EXPECT_NE(rows.find("P013A"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("P0A0F"), std::string::npos) << rows;
+  EXPECT_EQ(rows.find("P013a"), std::string::npos) << rows;
 }
 
 TEST(CanCar, ClearOutcomes) {

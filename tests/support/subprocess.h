@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -36,6 +37,14 @@ enum class StandardOutput {
 inline void DieWithParent(pid_t parent) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (::getppid() != parent) ::_exit(127);  // the parent went before the line above
+}
+
+// In a child of a test run as root: from now on an ordinary user (nobody), as exclusive
+// use and file permissions are meant for; false when that cannot be had.
+inline bool BecomeNobody() {
+  constexpr uid_t kNobody = 65534;
+  if (::getuid() != 0) return true;
+  return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 && ::getuid() != 0;
 }
 
 // `env` is the whole environment of the process, "NAME=value" each; standard input is

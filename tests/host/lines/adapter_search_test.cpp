@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -326,6 +327,42 @@ TEST(FindAdapter, TakesTheFirstThatAnswersOrListsWhatWasTried) {
                         ") or /nonexistent/other (" + std::strerror(ENOENT) + ")");
   EXPECT_FALSE(host::FindAdapter({}, &path, &baud, &reason, &interrupted, 20));
   EXPECT_EQ(reason, "no serial device found (/dev/serial/by-id/*, /dev/ttyUSB*, /dev/ttyACM* or /dev/rfcomm*)");
+}
+
+// `auto` where the only device may not be opened (a root's 0600 pty, seen by nobody):
+// no speed was tried, so the line says the cause first and not that nothing answers.
+TEST(FindAdapter, ADeviceWithoutPermissionIsTheCause) {
+  if (::getuid() != 0) GTEST_SKIP() << "needs root, to make a device an ordinary user may not open";
+  PtyPeer closed;
+  ASSERT_TRUE(closed.ok());
+  ASSERT_EQ(::chmod(closed.path().c_str(), 0600), 0);
+  int said[2];
+  ASSERT_EQ(::pipe(said), 0);
+  const pid_t parent = ::getpid();
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    testing_support::DieWithParent(parent);
+    if (!testing_support::BecomeNobody()) ::_exit(77);
+    std::string path, reason;
+    uint32_t baud = 0;
+    bool interrupted = false;
+    if (host::FindAdapter({closed.path()}, &path, &baud, &reason, &interrupted, 20)) ::_exit(1);
+    if (::write(said[1], reason.data(), reason.size()) < 0) ::_exit(2);
+    ::_exit(0);
+  }
+  ::close(said[1]);
+  std::string reason;
+  char buf[512];
+  for (ssize_t n; (n = ::read(said[0], buf, sizeof buf)) > 0;) reason.append(buf, static_cast<size_t>(n));
+  ::close(said[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot become an ordinary user (nobody) here";
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(reason.starts_with("cannot open " + closed.path() + " (" + std::strerror(EACCES))) << reason;
+  EXPECT_EQ(reason.find("no adapter answers"), std::string::npos) << reason;
 }
 
 TEST(QuivelanBinary, AutoSpeedSaysWhatItFoundOnStandardErrorAndStarts) {

@@ -1,7 +1,6 @@
 #include "host/lines/tty_line.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -237,9 +236,7 @@ TEST(TtyLine, ExclusiveUseIsGivenBackAsAnOrdinaryUserSeesIt) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     testing_support::DieWithParent(parent);
-    if (::getuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-      ::_exit(kStillRoot);
-    if (::getuid() == 0) ::_exit(kStillRoot);
+    if (!testing_support::BecomeNobody()) ::_exit(kStillRoot);
     testing_support::PtyPeer peer;  // the nobody's own
     if (!peer.ok()) ::_exit(kNoPty);
     auto opens = [&] {
