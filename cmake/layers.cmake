@@ -102,6 +102,9 @@ quivelan_layer(ops DIRS ops SEES ${PROGRAM_BASE} elm dtc LINKS layer_elm layer_d
 quivelan_layer(app DIRS app SEES ${PROGRAM_BASE} serial elm dtc input screen lcd ops
                LINKS layer_ops layer_screen layer_lcd layer_input layer_elm)
 
+# quivelan-report: the whole car in one report, over the same link and codes.
+quivelan_layer(report DIRS report SEES ${PROGRAM_BASE} serial elm dtc LINKS layer_elm layer_dtc)
+
 # What is plugged into the PC: the PC whole, nothing of the program.
 quivelan_layer(devices DIRS devices SEES ${SHARED_BASE} pc LINKS layer_pc)
 target_include_directories(layer_devices SYSTEM PRIVATE ${TOMLPP_INCLUDE})
@@ -112,7 +115,7 @@ quivelan_layer(host DIRS host SEES ${SHARED_BASE} base/globals.h pc devices app/
                LINKS layer_app layer_devices PkgConfig::NCURSESW)
 
 # The two programs' main() see what the host does.
-set(MAIN_SEES ${SHARED_BASE} base/globals.h pc devices host app/app.h)
+set(MAIN_SEES ${SHARED_BASE} base/globals.h pc devices host app/app.h report/report.h)
 quivelan_include_root(main main ${MAIN_SEES})
 list(JOIN MAIN_SEES " " main_sees)
 file(APPEND ${QUIVELAN_LAYER_TABLE} "main ${main_sees}\n")
@@ -125,7 +128,7 @@ endfunction()
 # Tests, benchmarks and fuzz targets look at every part, each from src/.
 add_library(quivelan_host INTERFACE)
 target_include_directories(quivelan_host INTERFACE ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(quivelan_host INTERFACE layer_host)
+target_link_libraries(quivelan_host INTERFACE layer_host layer_report)
 
 # The build's refusal, seen: a file that includes one header, compiled against a
 # layer's include root, fails for want of that very header; its control, an allowed
@@ -143,6 +146,9 @@ function(quivelan_layer_tests)
       "screen input/events.h allowed"
       "lcd serial/serial.h allowed"
       "ops elm/link.h allowed"
+      "report elm/code_reply.h allowed"
+      "report screen/window.h refused"   # the report prints lines, it has no widget
+      "report ops/obd.h refused"
       "serial pc/api.h allowed"
       "host devices/lcd_display.h allowed")
   foreach(probe ${probes})

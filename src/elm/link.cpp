@@ -9,6 +9,7 @@
 QV_GLOBAL uint8_t LastChar;
 QV_GLOBAL Str255 ElmReply;
 QV_GLOBAL Str255 ElmReplyLines;
+QV_GLOBAL Str255 ElmReplyText;
 QV_GLOBAL bool Elm327Family;
 QV_GLOBAL pc::TextFile DebugLog;
 
@@ -132,9 +133,17 @@ static void KeepInLines(uint8_t c) {
   ElmReplyLines += c;
 }
 
+static void KeepInText(uint8_t c) {
+  if (c == 10 || c == '>') return;
+  int n = ElmReplyText.Length();
+  if (c == 13 && (n == 0 || ElmReplyText[n] == 13)) return;
+  ElmReplyText += c;
+}
+
 bool SendCommand(Str255 command) {
   ElmReply = Str255();
   ElmReplyLines = Str255();
+  ElmReplyText = Str255();
   bool timed_out = false;
   // What is still in the ring (a late answer, the rest of the answer to ATE0 after a
   // slow reset) would otherwise be taken as the answer to this command.
@@ -153,6 +162,7 @@ bool SendCommand(Str255 command) {
         kept++;
       }
       KeepInLines(LastChar);
+      KeepInText(LastChar);
       if (!searching && kept == kSearchNotice.Length() && ElmReply == kSearchNotice) {
         searching = true;
         deadline = static_cast<int8_t>((deadline + kSearchSeconds - kRequestSeconds) % 60);

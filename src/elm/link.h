@@ -12,6 +12,8 @@ extern Str255 ElmReply;
 // The same answer with its line structure: blanks, line feeds, empty lines and the
 // prompt dropped, a carriage return ending each line. CAN answers are read by lines.
 extern Str255 ElmReplyLines;
+// And with its blanks, for what the chip writes as text (its identity).
+extern Str255 ElmReplyText;
 // The chip named itself an ELM327 or a later chip of its family at the reset: it may
 // speak CAN, and the clones of it keep settings of their own (headers, echo, case).
 extern bool Elm327Family;

@@ -69,6 +69,7 @@ PosixHost::PosixHost(Clock clock) : clock_(clock) {
   ::localtime_r(&wall.tv_sec, &local);
   int64_t seconds = (local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec;
   time_of_day_at_start_ = pc::Time{seconds * kNsPerSecond + wall.tv_nsec};
+  date_at_start_ = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
   // A sleep until the next character on a line ends when it is due, not up to 50 us
   // later as the kernel would otherwise let it.
   if (clock_ == Clock::kReal) ::prctl(PR_SET_TIMERSLACK, 1UL);

@@ -69,6 +69,9 @@ class PosixHost : public pc::Host {
   bool RealTime() const override { return clock_ == Clock::kReal; }
   pc::Time Now() override;
   pc::Time TimeOfDayAtStart() override { return time_of_day_at_start_; }
+  pc::CivilDate DateAtStart() override { return date_at_start_; }
+  bool InputIsConsole() override { return input_is_console_; }
+  void set_input_is_console(bool console) { input_is_console_ = console; }
   // Sleeps in ppoll on the watched inputs until one of them is ready, a stop signal
   // arrives or `until` has come, whichever is first, and serves what is ready.
   void WaitUntil(pc::Time until) override;
@@ -111,6 +114,8 @@ class PosixHost : public pc::Host {
   Clock clock_;
   struct timespec start_ {};
   pc::Time time_of_day_at_start_{};
+  pc::CivilDate date_at_start_{};
+  bool input_is_console_ = false;
   std::vector<HostInput*> inputs_;
   std::vector<struct pollfd> poll_fds_;
   std::vector<HostInput*> polled_;

@@ -100,7 +100,8 @@ class ControllerInput : public HostInput {
 
 }  // namespace
 
-int RunProgram(const std::vector<std::string>& args, const Environment& env, ProgramEntry program) {
+int RunProgram(const std::vector<std::string>& args, const Environment& env, ProgramEntry program,
+               bool waits_for_keys) {
   std::string error = UnusableTerminal(args, env);
   if (!error.empty()) return Refuse(error);
   Wiring wiring;
@@ -133,7 +134,8 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
   if (controllers.input) host.Watch(&controller_input);
 
   const bool on_terminal = Terminal::Available();
-  ScreenEnvironment screen(machine, env, /*headless=*/!on_terminal, devices::ControllerScriptVerbs());
+  host.set_input_is_console(on_terminal);
+  ScreenEnvironment screen(machine, env, /*headless=*/!on_terminal && waits_for_keys, devices::ControllerScriptVerbs());
   if (!screen.ok()) return Refuse(screen.error());
 
   // The terminal, when the run has one: the screen, the built-in display beside it, and
@@ -206,6 +208,15 @@ int RunQuivelan(int argc, char** argv) {
   bool linux_help = false;
   if (TakeLinuxOptions(&args, &linux_help) == LinuxOption::kVersion) return PrintOut(std::string(kVersionLine) + "\n");
   int code = RunProgram(args, ProcessEnvironment(), QuivelanMain);
+  if (linux_help && code == 0) return PrintOut(kLinuxHelp);
+  return code;
+}
+
+int RunCompanion(int argc, char** argv, ProgramEntry program, const char* version_line) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  bool linux_help = false;
+  if (TakeLinuxOptions(&args, &linux_help) == LinuxOption::kVersion) return PrintOut(std::string(version_line) + "\n");
+  int code = RunProgram(args, ProcessEnvironment(), program, /*waits_for_keys=*/false);
   if (linux_help && code == 0) return PrintOut(kLinuxHelp);
   return code;
 }

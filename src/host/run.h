@@ -20,9 +20,16 @@ using ProgramEntry = void (*)();
 // Runs `program` with the DOS command line `args` on the machine `env` describes, and
 // returns its exit code. Every way out (the program's end, a run-time error, a stop
 // signal) runs its exit procedures and puts the host's devices back as they were.
-int RunProgram(const std::vector<std::string>& args, const Environment& env, ProgramEntry program);
+// `waits_for_keys`: without a terminal, a program that waits for keys nobody can press
+// is ended five seconds (of its time) after its script; one that reads none runs to its end.
+int RunProgram(const std::vector<std::string>& args, const Environment& env, ProgramEntry program,
+               bool waits_for_keys = true);
 
 // The process: the program itself, on the process's command line and environment.
 int RunQuivelan(int argc, char** argv);
+// Another program of the family on the same machine, whose own options start with "--"
+// too (it says which it does not know) and which, asking nothing without a terminal,
+// runs to its end there however long the car takes.
+int RunCompanion(int argc, char** argv, ProgramEntry program, const char* version_line);
 
 }  // namespace host

@@ -107,6 +107,17 @@ void Intr(uint8_t number, Registers& regs) {
   }
 }
 
+void GetDate(uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& day_of_week) {
+  Machine& m = M();
+  m.IdlePoll();
+  int weekday = 0;
+  CivilDate date = m.Date(&weekday);
+  year = static_cast<uint16_t>(date.year);
+  month = static_cast<uint16_t>(date.month);
+  day = static_cast<uint16_t>(date.day);
+  day_of_week = static_cast<uint16_t>(weekday);
+}
+
 void GetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths) {
   Machine& m = M();
   m.IdlePoll();
@@ -173,6 +184,13 @@ void ConsoleWriteLn(const Str255& text) {
   m.console().Write(text);
   m.console().NewLine();
 }
+
+void ErrorWriteLn(const Str255& text) {
+  Machine& m = M();
+  m.host().WriteError(text.ToStd() + "\n");
+}
+
+bool InputIsConsole() { return M().host().InputIsConsole(); }
 
 bool KeyPressed() {
   Machine& m = M();

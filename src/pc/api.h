@@ -48,6 +48,8 @@ void Intr(uint8_t number, Registers& regs);
 
 // DOS time of day (int 21h, AH=2Ch) and the calibrated busy-wait delay.
 void GetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths);
+// DOS date (int 21h, AH=2Ah); day_of_week 0 is a Sunday.
+void GetDate(uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& day_of_week);
 void Delay(uint16_t milliseconds);
 
 // The command line.
@@ -72,6 +74,12 @@ void Close(TextFile& file);
 // The console: standard output, line by line, through the same I/O checking.
 void ConsoleWrite(const Str255& text);
 void ConsoleWriteLn(const Str255& text = Str255());
+
+// Standard error (DOS handle 2), a line: what went wrong, apart from the console's output.
+void ErrorWriteLn(const Str255& text);
+// Standard input is the console device (int 21h AX=4400h on handle 0): somebody can
+// answer a question.
+bool InputIsConsole();
 
 // The console's keyboard: extended keys come as 0, then the scan code.
 bool KeyPressed();

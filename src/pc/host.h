@@ -22,6 +22,13 @@ enum DosError : uint16_t {
   kDosFileNotOpen = 103,
 };
 
+// A day of the calendar, as DOS gives it.
+struct CivilDate {
+  int year = 2026;
+  int month = 1;
+  int day = 1;
+};
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -30,6 +37,8 @@ class Host {
   virtual bool RealTime() const { return false; }
   virtual Time Now() { return {}; }
   virtual Time TimeOfDayAtStart() { return Seconds(12 * 3600); }
+  // The date when the machine was built; a test's machine keeps a fixed one.
+  virtual CivilDate DateAtStart() { return {}; }
   // The program only polls: sleep until `until` or until host input arrives.
   virtual void WaitUntil(Time until) { (void)until; }
   // Take host input without blocking and bring the screen up to date.
@@ -45,6 +54,9 @@ class Host {
   virtual uint16_t CreateFile(const std::string& name, int* handle) = 0;
   virtual uint16_t WriteFile(int handle, std::string_view bytes) = 0;
   virtual uint16_t CloseFile(int handle) = 0;
+
+  // Standard input is the console device: a person at the keyboard, not a file.
+  virtual bool InputIsConsole() { return false; }
 };
 
 }  // namespace pc

@@ -94,6 +94,40 @@ Time Machine::TimeOfDay() const {
   return Time{ns < 0 ? ns + kDayNs : ns};
 }
 
+namespace {
+
+// Days since 1970-01-01 of a date of the Gregorian calendar, and back.
+int64_t DaysFromCivil(CivilDate d) {
+  int64_t y = d.year - (d.month <= 2);
+  int64_t era = (y >= 0 ? y : y - 399) / 400;
+  int64_t yoe = y - era * 400;
+  int64_t doy = (153 * (d.month + (d.month > 2 ? -3 : 9)) + 2) / 5 + d.day - 1;
+  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+CivilDate CivilFromDays(int64_t z) {
+  z += 719468;
+  int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  int64_t doe = z - era * 146097;
+  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  int64_t mp = (5 * doy + 2) / 153;
+  int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  return {static_cast<int>(yoe + era * 400 + (month <= 2)), month, day};
+}
+
+}  // namespace
+
+CivilDate Machine::Date(int* day_of_week) const {
+  Time start = host_->RealTime() ? host_->TimeOfDayAtStart() : config_.time_of_day;
+  int64_t since = start.ns + EventTime().ns;
+  int64_t days = DaysFromCivil(host_->DateAtStart()) + (since >= 0 ? since / kDayNs : (since - kDayNs + 1) / kDayNs);
+  if (day_of_week) *day_of_week = static_cast<int>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
+  return CivilFromDays(days);
+}
+
 uint32_t Machine::BiosTicks() { return PeekL(bda::kSegment, bda::kTickCount); }
 
 void Machine::TimerTick(Time due) {

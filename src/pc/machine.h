@@ -108,6 +108,8 @@ class Machine final : private UartBoard, private ConsoleBoard {
   // calls old on the real one, where it does not ask the host's clock.
   Time RecentTime() const { return host_->RealTime() ? clock_seen_ : now_; }
   Time TimeOfDay() const;  // since midnight, wrapping at 24 h
+  // The day of the calendar, the next at each midnight; day_of_week 0 is a Sunday.
+  CivilDate Date(int* day_of_week) const;
   uint32_t BiosTicks();
 
   // Every call into the machine: devices catch up, due interrupts run.

@@ -41,6 +41,7 @@ class FakeHost : public pc::Host {
     return pc::kDosOk;
   }
   uint16_t CloseFile(int handle) override { return open_.erase(handle) ? pc::kDosOk : pc::kDosInvalidHandle; }
+  bool InputIsConsole() override { return input_is_console; }
 
   std::string console;
   std::string errors;
@@ -48,6 +49,7 @@ class FakeHost : public pc::Host {
   std::map<std::string, uint16_t> refuse;  // name -> error to give on create
   std::map<std::string, uint16_t> full;    // name -> error to give on write
   uint16_t console_error = pc::kDosOk;     // standard output gone
+  bool input_is_console = false;           // as if a person sat at the keyboard
 
  private:
   std::map<int, std::string> open_;

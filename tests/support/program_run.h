@@ -52,7 +52,7 @@ struct ProgramRun {
   int Run(pc::Time limit = pc::Seconds(600)) {
     machine->scheduler().At(machine->Now() + limit, [this] { machine->Halt(124); });
     try {
-      QuivelanMain();
+      entry();
       exit_code = -1;  // the program must always end through Halt
     } catch (const pc::ProgramEnd& end) {
       exit_code = end.code;
@@ -63,6 +63,7 @@ struct ProgramRun {
 
   testing_support::FakeHost host;
   std::unique_ptr<pc::Machine> machine;
+  void (*entry)() = QuivelanMain;  // the program run: quivelan unless a test says otherwise
   int exit_code = -2;
 };
 

@@ -1,0 +1,217 @@
+#include "report/answers.h"
+
+#include "base/hex.h"
+#include "report/unit_messages.h"
+
+namespace {
+
+bool IsHexText(const Str255& text) {
+  for (int i = 1; i <= text.Length(); i++) {
+    if (!IsHexDigit(text[i])) return false;
+  }
+  return true;
+}
+
+constexpr const char* kContinuous[3] = {"Misfire", "Fuel system", "Comprehensive components"};
+constexpr const char* kSpark[8] = {"Catalyst",        "Heated catalyst", "Evaporative system",   "Secondary air system",
+                                   "A/C refrigerant", "Oxygen sensor",   "Oxygen sensor heater", "EGR system"};
+constexpr const char* kCompression[8] = {"NMHC catalyst",  "NOx/SCR monitor",  "Reserved (bit 2)",
+                                         "Boost pressure", "Reserved (bit 4)", "Exhaust gas sensor",
+                                         "PM filter",      "EGR/VVT system"};
+
+struct FreezePid {
+  uint8_t pid;
+  uint8_t length;
+  const char* name;
+  const char* unit;
+};
+
+constexpr FreezePid kKnownPids[] = {
+    {0x04, 1, "Calculated load", "%"},
+    {0x05, 1, "Coolant temperature", "C"},
+    {0x06, 1, "Short term fuel trim, bank 1", "%"},
+    {0x07, 1, "Long term fuel trim, bank 1", "%"},
+    {0x08, 1, "Short term fuel trim, bank 2", "%"},
+    {0x09, 1, "Long term fuel trim, bank 2", "%"},
+    {0x0A, 1, "Fuel pressure", "kPa"},
+    {0x0B, 1, "Intake manifold pressure", "kPa"},
+    {0x0C, 2, "Engine speed", "rpm"},
+    {0x0D, 1, "Vehicle speed", "km/h"},
+    {0x0E, 1, "Timing advance", "deg"},
+    {0x0F, 1, "Intake air temperature", "C"},
+    {0x10, 2, "Air flow rate", "g/s"},
+    {0x11, 1, "Throttle position", "%"},
+};
+
+// a * num / den, rounded half away from zero.
+long Scaled(long a, long num, long den) {
+  long n = a * num;
+  return n >= 0 ? (n + den / 2) / den : -((-n + den / 2) / den);
+}
+
+}  // namespace
+
+const uint8_t kFreezePids[] = {0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11};
+const int kFreezePidCount = sizeof kFreezePids;
+
+bool ReadStatusMessage(const Str255& data, bool& lamp, uint8_t& count, uint8_t readiness[3]) {
+  if (data.Length() != 12 || Copy(data, 1, 4) != Str255("4101") || !IsHexText(data)) return false;
+  uint8_t a = MessageByte(data, 3);
+  lamp = (a & 0x80) != 0;
+  count = a & 0x7F;
+  for (int i = 0; i < 3; i++) readiness[i] = MessageByte(data, 4 + i);
+  return true;
+}
+
+bool CompressionIgnition(const uint8_t readiness[3]) { return (readiness[0] & 0x08) != 0; }
+
+void ReadMonitors(const uint8_t readiness[3], Monitor monitors[kMonitorCount]) {
+  // B: bits 0-2 supported, bits 4-6 not complete; C supported, D not complete.
+  for (int i = 0; i < 3; i++) {
+    monitors[i] = {kContinuous[i], (readiness[0] >> i & 1) != 0, (readiness[0] >> (i + 4) & 1) == 0};
+  }
+  const char* const* names = CompressionIgnition(readiness) ? kCompression : kSpark;
+  for (int i = 0; i < 8; i++) {
+    monitors[3 + i] = {names[i], (readiness[1] >> i & 1) != 0, (readiness[2] >> i & 1) == 0};
+  }
+}
+
+bool DecodeFreezeValue(const FreezeValue& value, Str255& name, long& amount, bool& tenths, Str255& unit) {
+  for (const FreezePid& known : kKnownPids) {
+    if (known.pid != value.pid) continue;
+    if (value.length < known.length) return false;
+    // The first byte and the second, A and B as the tables name them.
+    long a = value.bytes[0], a2 = value.bytes[1];
+    name = known.name;
+    unit = known.unit;
+    tenths = true;
+    switch (value.pid) {
+      case 0x04:
+      case 0x11: amount = Scaled(a, 1000, 255); break;
+      case 0x05:
+      case 0x0F:
+        amount = a - 40;
+        tenths = false;
+        break;
+      case 0x06:
+      case 0x07:
+      case 0x08:
+      case 0x09: amount = Scaled(a - 128, 1000, 128); break;
+      case 0x0A:
+        amount = 3 * a;
+        tenths = false;
+        break;
+      case 0x0B:
+      case 0x0D:
+        amount = a;
+        tenths = false;
+        break;
+      case 0x0C:
+        amount = Scaled(256 * a + a2, 1, 4);
+        tenths = false;
+        break;
+      case 0x0E: amount = 5 * a - 640; break;
+      case 0x10: amount = Scaled(256 * a + a2, 1, 10); break;
+      default: return false;
+    }
+    return true;
+  }
+  return false;
+}
+
+bool ReadFreezeMessage(const Str255& data, uint8_t pid, FreezeValue& value) {
+  int bytes = data.Length() / 2 - 3;
+  if (data.Length() % 2 != 0 || bytes < 1 || bytes > 4 || !IsHexText(data)) return false;
+  if (MessageByte(data, 1) != 0x42 || MessageByte(data, 2) != pid || MessageByte(data, 3) != 0) return false;
+  value.pid = pid;
+  value.length = static_cast<uint8_t>(bytes);
+  for (int i = 0; i < 4; i++) value.bytes[i] = i < bytes ? MessageByte(data, 4 + i) : 0;
+  return true;
+}
+
+bool FreezePidSupported(const FreezeValue& support, uint8_t pid) {
+  if (support.length != 4 || pid < 1 || pid > 32) return false;
+  int bit = pid - 1;
+  return (support.bytes[bit / 8] >> (7 - bit % 8) & 1) != 0;
+}
+
+bool JoinVin(const Str255* messages, int count, Str255& vin) {
+  vin = Str255();
+  Str255 bytes;  // the characters' hexadecimal digits
+  if (count == 1 && messages[0].Length() == 2 * (3 + 17) && Copy(messages[0], 1, 6) == Str255("490201")) {
+    bytes = Copy(messages[0], 7, 34);
+  } else if (count == 5) {
+    for (int n = 1; n <= 5; n++) {
+      const Str255* found = nullptr;
+      for (int i = 0; i < count; i++) {
+        if (messages[i].Length() == 14 && Copy(messages[i], 1, 4) == Str255("4902") &&
+            MessageByte(messages[i], 3) == n) {
+          found = &messages[i];
+        }
+      }
+      if (!found) return false;
+      bytes += Copy(*found, 7, 8);
+    }
+    // The first message is padded in front.
+    if (Copy(bytes, 1, 6) != Str255("000000")) return false;
+    Delete(bytes, 1, 6);
+  } else {
+    return false;
+  }
+  if (!IsHexText(bytes)) return false;
+  for (int i = 1; i <= bytes.Length(); i += 2) {
+    uint8_t c = MessageByte(bytes, (i + 1) / 2);
+    if (c <= ' ' || c >= 0x7F) {
+      vin = Str255();
+      return false;
+    }
+    vin += c;
+  }
+  return vin.Length() == 17;
+}
+
+bool ReadVoltage(const Str255& reply, Str255& volts) {
+  volts = Str255();
+  Str255 text = UpperCase(reply);
+  int n = text.Length();
+  if (n < 2 || text[n] != 'V') return false;
+  int dots = 0;
+  for (int i = 1; i < n; i++) {
+    uint8_t c = text[i];
+    if (c == '.') {
+      dots++;
+    } else if (c < '0' || c > '9') {
+      return false;
+    }
+  }
+  // As a number of JSON too: no leading zero before a digit.
+  if (dots > 1 || text[1] == '.' || text[n - 1] == '.' || (text[1] == '0' && n > 2 && text[2] != '.')) return false;
+  volts = Copy(text, 1, n - 1);
+  return true;
+}
+
+bool ReadProtocolNumber(const Str255& reply, bool& automatic, int& number) {
+  Str255 text = UpperCase(reply);
+  automatic = text.Length() == 2 && text[1] == 'A';
+  if (automatic) Delete(text, 1, 1);
+  if (text.Length() != 1 || !IsHexDigit(text[1])) return false;
+  number = HexDigitValue(text[1]);
+  return number <= 12;
+}
+
+const char* ProtocolName(int number) {
+  static constexpr const char* kNames[] = {"Automatic",
+                                           "SAE J1850 PWM",
+                                           "SAE J1850 VPW",
+                                           "ISO 9141-2",
+                                           "ISO 14230-4 (KWP 5BAUD)",
+                                           "ISO 14230-4 (KWP FAST)",
+                                           "ISO 15765-4 (CAN 11/500)",
+                                           "ISO 15765-4 (CAN 29/500)",
+                                           "ISO 15765-4 (CAN 11/250)",
+                                           "ISO 15765-4 (CAN 29/250)",
+                                           "SAE J1939 (CAN 29/250)",
+                                           "USER1 CAN (11/125)",
+                                           "USER2 CAN (11/50)"};
+  return number >= 0 && number <= 12 ? kNames[number] : "";
+}

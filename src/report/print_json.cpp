@@ -1,0 +1,177 @@
+#include "dtc/dtc.h"
+#include "elm/code_reply.h"
+#include "pc/api.h"
+#include "report/print.h"
+
+// The document is written a line at a time, each line a member or an element, so that
+// no line comes near the console's line length.
+namespace {
+
+Str255 Json(const Str255& text) {
+  static const char kDigits[] = "0123456789abcdef";
+  Str255 out = "\"";
+  for (int i = 1; i <= text.Length(); i++) {
+    uint8_t c = text[i];
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c < 0x20 || c >= 0x7F) {
+      // Characters beyond ASCII come from the chip's own texts: written out, never passed on.
+      out += Str255("\\u00") + Str255::Char(static_cast<uint8_t>(kDigits[c >> 4])) +
+             Str255::Char(static_cast<uint8_t>(kDigits[c & 15]));
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+Str255 Member(const char* name, const Str255& value) { return Json(name) + ": " + value; }
+
+const char* OutcomeName(Outcome o) {
+  switch (o) {
+    case Outcome::kRead: return "read";
+    case Outcome::kNotSupported: return "not supported";
+    case Outcome::kFailed: return "failed";
+    case Outcome::kNotAsked: return "not asked";
+  }
+  return "not asked";
+}
+
+// `"status": "read"` and the message, if any, as the start of an object's members.
+Str255 StatusMembers(const Section& section) {
+  Str255 text = Member("status", Json(OutcomeName(section.outcome)));
+  if (!section.message.Empty()) text += Str255(", ") + Member("message", Json(section.message));
+  return text;
+}
+
+void Line(const Str255& text) { pc::ConsoleWriteLn(text); }
+
+Str255 Bool(bool v) { return v ? "true" : "false"; }
+
+void CodeList(const char* name, const Section& section, const Str255& raw, bool last) {
+  Str255 head = Str255("      ") + Json(name) + ": {" + StatusMembers(section);
+  if (section.outcome != Outcome::kRead) {
+    Line(head + (last ? "}" : "},"));
+    return;
+  }
+  Line(head + ", \"codes\": [");
+  for (int c = 1; c + 3 <= raw.Length(); c += 4) {
+    Str255 code = FormatTroubleCode(Copy(raw, c, 4));
+    Line(Str255("        {") + Member("code", Json(code)) + ", " +
+         Member("description", Json(CodeDescriptionText(code))) + (c + 4 <= raw.Length() ? "}," : "}"));
+  }
+  Line(last ? "      ]}" : "      ]},");
+}
+
+void Readiness(const UnitReport& u) {
+  Str255 head = "      \"readiness\": {";
+  if (u.status.outcome != Outcome::kRead) {
+    Line(head + StatusMembers(u.status) + "},");
+    return;
+  }
+  int supported = 0;
+  int open = MonitorsNotComplete(u, supported);
+  Line(head + StatusMembers(u.status) + ", " +
+       Member("ignition", Json(CompressionIgnition(u.readiness) ? "compression" : "spark")) + ", " +
+       Member("supported", IntToStr(supported)) + ", " + Member("not_complete", IntToStr(open)) + ", \"monitors\": [");
+  Monitor monitors[kMonitorCount];
+  ReadMonitors(u.readiness, monitors);
+  for (int m = 0; m < kMonitorCount; m++) {
+    Line(Str255("        {") + Member("name", Json(monitors[m].name)) + ", " +
+         Member("supported", Bool(monitors[m].supported)) + ", " + Member("complete", Bool(monitors[m].complete)) +
+         (m + 1 < kMonitorCount ? "}," : "}"));
+  }
+  Line("      ]},");
+}
+
+void FreezeFrame(const UnitReport& u) {
+  Str255 head = Str255("      \"freeze_frame\": {") + StatusMembers(u.freeze);
+  bool stored = !u.freeze_code.Empty() && u.freeze_code != Str255("0000");
+  if (u.freeze.outcome != Outcome::kRead || !stored) {
+    if (u.freeze.outcome == Outcome::kRead) head += ", \"code\": null";
+    Line(head + "},");
+    return;
+  }
+  Line(head + ", " + Member("code", Json(FormatTroubleCode(u.freeze_code))) + ", \"values\": [");
+  int shown = 0;
+  for (int v = 0; v < u.value_count; v++) {
+    Str255 name, unit;
+    long amount = 0;
+    bool tenths = false;
+    if (!DecodeFreezeValue(u.values[v], name, amount, tenths, unit)) continue;
+    Line(Str255(shown++ ? "        ," : "        ") + "{" +
+         Member("pid", Json(Copy(AnswerHeader(u.values[v].pid), 1, 2))) + ", " + Member("name", Json(name)) + ", " +
+         Member("value", AmountText(amount, tenths)) + ", " + Member("unit", Json(unit)) + "}");
+  }
+  Line("      ]},");
+}
+
+void Unit(const UnitReport& u, bool last) {
+  Str255 role = UnitRole(u.address);
+  Line(Str255("    {") + Member("address", Json(u.address)) + ", " +
+       Member("role", role.Empty() ? Str255("null") : Json(role)) + ",");
+  Str255 status = Str255("      \"status\": {") + StatusMembers(u.status);
+  if (u.status.outcome == Outcome::kRead)
+    status += Str255(", ") + Member("lamp", Bool(u.lamp)) + ", " + Member("stored_count", IntToStr(u.count));
+  Line(status + "},");
+  Readiness(u);
+  CodeList("stored", u.stored, u.stored_codes, false);
+  CodeList("pending", u.pending, u.pending_codes, false);
+  CodeList("permanent", u.permanent, u.permanent_codes, false);
+  FreezeFrame(u);
+  Str255 vin = Str255("      \"vin\": {") + StatusMembers(u.vin);
+  if (u.vin.outcome == Outcome::kRead) vin += Str255(", ") + Member("vin", Json(u.vin_text));
+  Line(vin + "}");
+  Line(last ? "    }" : "    },");
+}
+
+void Clear() {
+  Line(Str255("  \"clear\": {") + StatusMembers(Report.clear) + ",");
+  Line(Str255("    \"status_after\": {") + StatusMembers(Report.status_after_clear) + "},");
+  Line("    \"units\": [");
+  for (int i = 0; i < Report.unit_count; i++) {
+    const UnitReport& u = Report.units[i];
+    Str255 line = Str255("      {") + Member("address", Json(u.address)) + ", " + StatusMembers(u.status_after_clear);
+    if (u.status_after_clear.outcome == Outcome::kRead)
+      line += Str255(", ") + Member("lamp", Bool(u.lamp_after_clear)) + ", " +
+              Member("stored_count", IntToStr(u.count_after_clear));
+    Line(line + (i + 1 < Report.unit_count ? "}," : "}"));
+  }
+  Line("    ]");
+  Line("  },");
+}
+
+}  // namespace
+
+void PrintJsonReport(bool cleared) {
+  Line("{");
+  Line(Str255("  ") + Member("report", Json("quivelan-report")) + ", " + Member("version", Json("0.96")) + ",");
+  Line(Str255("  ") + Member("date", Json(DateText())) + ", " + Member("time", Json(TimeText())) + ",");
+  Line(Str255("  \"adapter\": {") + Member("identity", Json(Report.identity)) + ", " +
+       Member("elm327", Bool(Report.elm327)) + ",");
+  Str255 voltage = Str255("    \"voltage\": {") + StatusMembers(Report.voltage);
+  if (Report.voltage.outcome == Outcome::kRead) voltage += Str255(", ") + Member("volts", Report.volts);
+  Line(voltage + "},");
+  Str255 protocol = Str255("    \"protocol\": {") + StatusMembers(Report.protocol);
+  if (Report.protocol.outcome == Outcome::kRead) {
+    protocol += Str255(", ") + Member("number", IntToStr(Report.protocol_number)) + ", " +
+                Member("name", Json(ProtocolName(Report.protocol_number))) + ", " +
+                Member("automatic", Bool(Report.protocol_automatic));
+  }
+  Line(protocol + "}");
+  Line("  },");
+  Line("  \"car\": {");
+  Line(Str255("    \"status\": {") + StatusMembers(Report.status) + "},");
+  Line(Str255("    \"stored\": {") + StatusMembers(Report.stored) + "},");
+  Line(Str255("    \"pending\": {") + StatusMembers(Report.pending) + "},");
+  Line(Str255("    \"permanent\": {") + StatusMembers(Report.permanent) + "},");
+  Line(Str255("    \"freeze_frame\": {") + StatusMembers(Report.freeze) + "},");
+  Line(Str255("    \"vin\": {") + StatusMembers(Report.vin) + "}");
+  Line("  },");
+  if (cleared) Clear();
+  Line("  \"units\": [");
+  for (int i = 0; i < Report.unit_count; i++) Unit(Report.units[i], i + 1 == Report.unit_count);
+  Line("  ]");
+  Line("}");
+}

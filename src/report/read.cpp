@@ -1,0 +1,367 @@
+#include "report/read.h"
+
+#include "base/globals.h"
+#include "elm/code_reply.h"
+#include "elm/link.h"
+#include "pc/api.h"
+#include "report/unit_messages.h"
+
+QV_GLOBAL CarReport Report;
+
+namespace {
+
+QV_GLOBAL UnitMessage Messages[kMaxUnitMessages];
+QV_GLOBAL int MessageCount;
+
+void Fail(Section& section, const Str255& message) {
+  section.outcome = Outcome::kFailed;
+  section.message = message;
+}
+
+Str255 Quote(const Str255& text) { return Str255("\"") + text + "\""; }
+
+void StripNotices() {
+  StripSearchNotice(ElmReply);
+  if (Copy(ElmReply, 1, 13) == Str255("BUSINIT:...OK")) Delete(ElmReply, 1, 13);
+}
+
+// One request, its answer split by unit into Messages. False with the section's outcome
+// set when no unit answered with a frame.
+bool Ask(const Str255& command, Section& section) {
+  MessageCount = 0;
+  if (!SendCommand(command)) {
+    Fail(section, Str255("No answer from the adapter in time to ") + Quote(command) + ".");
+    return false;
+  }
+  StripNotices();
+  if (ElmReply.Empty()) {
+    Fail(section, Str255("An empty answer to ") + Quote(command) + ".");
+    return false;
+  }
+  UnitSplit split = SplitUnitMessages(ElmReplyLines, command, Messages, MessageCount);
+  if (split == UnitSplit::kMessages && MessageCount > 0) {
+    section.outcome = Outcome::kRead;
+    return true;
+  }
+  if (split == UnitSplit::kMalformed) {
+    Fail(section, Str255("The answer to ") + Quote(command) + " could not be read: " + Quote(ElmReply));
+    return false;
+  }
+  ElmReply = UpperCase(ElmReply);
+  if (ElmReply == Str255("NODATA")) {
+    section.outcome = Outcome::kNotSupported;
+    return false;
+  }
+  Str255 message;
+  if (!ExplainErrorReply(message)) message = Str255("An answer the report does not know: ") + Quote(ElmReply);
+  Fail(section, message);
+  return false;
+}
+
+bool Negative(const UnitMessage& m) { return Copy(m.data, 1, 2) == Str255("7F"); }
+
+int FindUnit(const Str255& address) {
+  for (int i = 0; i < Report.unit_count; i++) {
+    if (Report.units[i].address == address) return i;
+  }
+  if (Report.unit_count == kMaxUnits) return -1;
+  UnitReport& u = Report.units[Report.unit_count];
+  u = UnitReport{};
+  u.address = address;
+  return Report.unit_count++;
+}
+
+// After a service that some unit answered, the units that did not: no such service.
+void MarkSilent(Section UnitReport::*section) {
+  for (int i = 0; i < Report.unit_count; i++) {
+    Section& unit = Report.units[i].*section;
+    if (unit.outcome == Outcome::kNotAsked) unit.outcome = Outcome::kNotSupported;
+  }
+}
+
+// The car-wide outcome given to every unit: not supported, failed, not asked.
+void ShareOutcome(const Section& car, Section UnitReport::*section) {
+  for (int i = 0; i < Report.unit_count; i++) Report.units[i].*section = car;
+}
+
+bool CarAnswered(Section& car, Section UnitReport::*section) {
+  bool any = false, all_refused = true;
+  for (int i = 0; i < Report.unit_count; i++) {
+    Outcome o = (Report.units[i].*section).outcome;
+    if (o == Outcome::kRead || o == Outcome::kFailed) all_refused = false;
+    if (o != Outcome::kNotAsked) any = true;
+  }
+  if (any && all_refused) car.outcome = Outcome::kNotSupported;
+  return car.outcome == Outcome::kRead;
+}
+
+void ReadStatus(Section& car, Section UnitReport::*section, bool UnitReport::*lamp, uint8_t UnitReport::*count,
+                bool readiness) {
+  if (!Ask("01 01", car)) {
+    ShareOutcome(car, section);
+    return;
+  }
+  for (int i = 0; i < MessageCount; i++) {
+    int k = FindUnit(Messages[i].unit);
+    if (k < 0) continue;
+    UnitReport& u = Report.units[k];
+    uint8_t bytes[3];
+    if (Negative(Messages[i])) {
+      (u.*section).outcome = Outcome::kNotSupported;
+    } else if (ReadStatusMessage(Messages[i].data, u.*lamp, u.*count, bytes)) {
+      (u.*section).outcome = Outcome::kRead;
+      if (readiness) {
+        for (int n = 0; n < 3; n++) u.readiness[n] = bytes[n];
+      }
+    } else {
+      Fail(u.*section, Str255("Not a status: ") + Quote(Messages[i].data));
+    }
+  }
+  MarkSilent(section);
+  CarAnswered(car, section);
+}
+
+// A CAN message as the chip shows it with the headers off, which is how the readers of
+// code answers take it: one line, or the byte count and numbered lines of six bytes,
+// then seven.
+Str255 PlainCanLines(const Str255& message) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  const Str255 cr = Str255::Char(13);
+  int bytes = message.Length() / 2;
+  if (bytes <= 7) return message + cr;
+  Str255 lines = Str255::Char(static_cast<uint8_t>(kDigits[bytes >> 8 & 15])) +
+                 Str255::Char(static_cast<uint8_t>(kDigits[bytes >> 4 & 15])) +
+                 Str255::Char(static_cast<uint8_t>(kDigits[bytes & 15])) + cr;
+  int pos = 1;
+  for (int index = 0; pos <= message.Length(); index++) {
+    int take = index == 0 ? 6 : 7;
+    lines += Str255::Char(static_cast<uint8_t>(kDigits[index & 15])) + ":" + Copy(message, pos, 2 * take) + cr;
+    pos += 2 * take;
+  }
+  return lines;
+}
+
+// One unit's answer to a service of codes, by the module that reads the stored ones.
+void ReadUnitCodes(const Str255& address, uint8_t answer, Section& section, Str255& codes) {
+  Str255 frames;
+  bool can = false;
+  int count = 0;
+  for (int i = 0; i < MessageCount; i++) {
+    if (Messages[i].unit != address) continue;
+    if (Negative(Messages[i])) {
+      section.outcome = Outcome::kNotSupported;
+      return;
+    }
+    can = Messages[i].can;
+    frames += Messages[i].data;
+    count++;
+  }
+  bool read = false;
+  if (can) {
+    read = count == 1 && ReadCanCodeReply(PlainCanLines(frames), answer, codes) == CanCodeReply::kCodes;
+  } else if (frames.Length() == 14 * count) {
+    bool headed = true;
+    for (int f = 0; f < count; f++) headed = headed && Copy(frames, 1 + 14 * f, 2) == AnswerHeader(answer);
+    read = headed && TidyCodeFrames(frames, answer);
+    if (read) codes = frames;
+  }
+  if (read) {
+    section.outcome = Outcome::kRead;
+  } else {
+    codes = Str255();
+    Fail(section, "The unit's answer held a wrong number of bytes; its codes are not shown.");
+  }
+}
+
+void ReadCodes(const Str255& command, uint8_t answer, Section& car, Section UnitReport::*section,
+               Str255 UnitReport::*codes) {
+  if (!Ask(command, car)) {
+    ShareOutcome(car, section);
+    return;
+  }
+  for (int i = 0; i < MessageCount; i++) {
+    int k = FindUnit(Messages[i].unit);
+    if (k < 0 || (Report.units[k].*section).outcome != Outcome::kNotAsked) continue;
+    ReadUnitCodes(Messages[i].unit, answer, Report.units[k].*section, Report.units[k].*codes);
+  }
+  MarkSilent(section);
+  CarAnswered(car, section);
+}
+
+// Each unit's support bits for frame 0, then the code that stored it, then the values.
+void ReadFreezeFrame() {
+  Section& car = Report.freeze;
+  FreezeValue support[kMaxUnits] = {};
+  if (!Ask("02 00 00", car)) {
+    ShareOutcome(car, &UnitReport::freeze);
+    return;
+  }
+  for (int i = 0; i < MessageCount; i++) {
+    int k = FindUnit(Messages[i].unit);
+    if (k < 0) continue;
+    if (Negative(Messages[i])) {
+      Report.units[k].freeze.outcome = Outcome::kNotSupported;
+    } else if (ReadFreezeMessage(Messages[i].data, 0x00, support[k]) && support[k].length == 4) {
+      Report.units[k].freeze.outcome = Outcome::kRead;
+    } else {
+      Fail(Report.units[k].freeze, Str255("Not an answer to \"02 00 00\": ") + Quote(Messages[i].data));
+    }
+  }
+  MarkSilent(&UnitReport::freeze);
+  if (!CarAnswered(car, &UnitReport::freeze)) return;
+
+  Section code_section{};
+  if (Ask("02 02 00", code_section)) {
+    for (int i = 0; i < MessageCount; i++) {
+      int k = FindUnit(Messages[i].unit);
+      FreezeValue code;
+      if (k >= 0 && ReadFreezeMessage(Messages[i].data, 0x02, code) && code.length == 2) {
+        static const char kDigits[] = "0123456789ABCDEF";
+        Str255& raw = Report.units[k].freeze_code;
+        raw = Str255();
+        for (int n = 0; n < 2; n++) {
+          raw += static_cast<uint8_t>(kDigits[code.bytes[n] >> 4]);
+          raw += static_cast<uint8_t>(kDigits[code.bytes[n] & 15]);
+        }
+      }
+    }
+  }
+
+  for (int p = 0; p < kFreezePidCount; p++) {
+    uint8_t pid = kFreezePids[p];
+    bool wanted = false;
+    for (int k = 0; k < Report.unit_count; k++) wanted = wanted || FreezePidSupported(support[k], pid);
+    if (!wanted) continue;
+    Str255 command = Str255("02 ") + Copy(AnswerHeader(pid), 1, 2) + " 00";
+    Section value_section{};
+    if (!Ask(command, value_section)) {
+      for (int k = 0; k < Report.unit_count; k++) {
+        if (FreezePidSupported(support[k], pid))
+          Report.units[k].freeze.message = Str255("Not every value could be read: ") + command + ".";
+      }
+      continue;
+    }
+    for (int i = 0; i < MessageCount; i++) {
+      int k = FindUnit(Messages[i].unit);
+      if (k < 0 || !FreezePidSupported(support[k], pid)) continue;
+      UnitReport& u = Report.units[k];
+      FreezeValue value;
+      if (u.value_count < kMaxFreezeValues && ReadFreezeMessage(Messages[i].data, pid, value))
+        u.values[u.value_count++] = value;
+    }
+  }
+}
+
+void ReadVin() {
+  Section& car = Report.vin;
+  if (!Ask("09 02", car)) {
+    ShareOutcome(car, &UnitReport::vin);
+    return;
+  }
+  for (int i = 0; i < MessageCount; i++) {
+    int k = FindUnit(Messages[i].unit);
+    if (k < 0 || Report.units[k].vin.outcome != Outcome::kNotAsked) continue;
+    UnitReport& u = Report.units[k];
+    if (Negative(Messages[i])) {
+      u.vin.outcome = Outcome::kNotSupported;
+      continue;
+    }
+    Str255 parts[5];
+    int count = 0;
+    for (int j = i; j < MessageCount && count <= 5; j++) {
+      if (Messages[j].unit != Messages[i].unit) continue;
+      if (count < 5) parts[count] = Messages[j].data;
+      count++;
+    }
+    if (JoinVin(parts, count, u.vin_text)) {
+      u.vin.outcome = Outcome::kRead;
+    } else {
+      Fail(u.vin, "The unit's answer is not a VIN of 17 characters.");
+    }
+  }
+  MarkSilent(&UnitReport::vin);
+  CarAnswered(car, &UnitReport::vin);
+}
+
+void NotAsked(Section& section, const Str255& why) {
+  section.outcome = Outcome::kNotAsked;
+  section.message = why;
+}
+
+}  // namespace
+
+const char* UnitRole(const Str255& address) {
+  if (address == Str255("7E8") || address == Str255("18DAF110") || address == Str255("10")) return "engine";
+  if (address == Str255("7E9") || address == Str255("18DAF118") || address == Str255("18")) return "transmission";
+  return "";
+}
+
+void ReadAdapter() {
+  uint16_t day_of_week, hundredths;
+  pc::GetDate(Report.year, Report.month, Report.day, day_of_week);
+  pc::GetTime(Report.hour, Report.minute, Report.second, hundredths);
+
+  if (SendCommand("ATI")) {
+    Str255 line;
+    int pos = 1;
+    NextReplyLine(ElmReplyText, pos, line);
+    Report.identity = line;
+  }
+  Report.elm327 = Elm327Family;
+  if (!Report.elm327) {
+    NotAsked(Report.voltage, "not asked: only an ELM327 has it");
+  } else if (!SendCommand("AT RV")) {
+    Fail(Report.voltage, "No answer from the adapter in time to \"AT RV\".");
+  } else if (ReadVoltage(ElmReply, Report.volts)) {
+    Report.voltage.outcome = Outcome::kRead;
+  } else {
+    Fail(Report.voltage, Str255("An answer the report does not know: ") + Quote(ElmReply));
+  }
+}
+
+void ReadCar() {
+  // Every answer with the address of the unit that sent it.
+  bool headers = SendCommand("AT H1") && ElmReply == Str255("OK");
+  if (!headers) {
+    Fail(Report.status, "The adapter would not show which unit answers (\"AT H1\"); the car was not read.");
+  } else {
+    ReadStatus(Report.status, &UnitReport::status, &UnitReport::lamp, &UnitReport::count, true);
+  }
+  if (!Report.elm327) {
+    NotAsked(Report.protocol, "not asked: only an ELM327 has it");
+  } else if (!SendCommand("AT DPN")) {
+    Fail(Report.protocol, "No answer from the adapter in time to \"AT DPN\".");
+  } else if (ReadProtocolNumber(ElmReply, Report.protocol_automatic, Report.protocol_number)) {
+    Report.protocol.outcome = Outcome::kRead;
+  } else {
+    Fail(Report.protocol, Str255("An answer the report does not know: ") + Quote(ElmReply));
+  }
+
+  if (Report.status.outcome != Outcome::kRead) {
+    // A car that does not answer its status answers nothing else: each of the rest
+    // would only wait out its time.
+    Str255 why = "Not asked: the car did not answer its status.";
+    Section* rest[] = {&Report.stored, &Report.pending, &Report.permanent, &Report.freeze, &Report.vin};
+    for (Section* section : rest) NotAsked(*section, why);
+    return;
+  }
+  ReadCodes("03", kStoredCodesAnswer, Report.stored, &UnitReport::stored, &UnitReport::stored_codes);
+  ReadCodes("07", kPendingCodesAnswer, Report.pending, &UnitReport::pending, &UnitReport::pending_codes);
+  ReadCodes("0A", kPermanentCodesAnswer, Report.permanent, &UnitReport::permanent, &UnitReport::permanent_codes);
+  ReadFreezeFrame();
+  ReadVin();
+}
+
+void ClearStoredCodes() {
+  Section& clear = Report.clear;
+  if (Ask("04", clear)) {
+    bool refused = false;
+    for (int i = 0; i < MessageCount; i++) refused = refused || Messages[i].data != Str255("44");
+    if (refused) Fail(clear, "A unit refused the clear (it may need the engine off and the ignition on).");
+  } else if (clear.outcome == Outcome::kNotSupported) {
+    Fail(clear, "No unit answered the clear (NO DATA).");
+  }
+  for (int i = 0; i < Report.unit_count; i++) Report.units[i].status_after_clear = Section{};
+  ReadStatus(Report.status_after_clear, &UnitReport::status_after_clear, &UnitReport::lamp_after_clear,
+             &UnitReport::count_after_clear, false);
+}

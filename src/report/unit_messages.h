@@ -1,0 +1,30 @@
+// An answer read with the headers on, split into the messages of the units that sent
+// them: on CAN each unit's frames joined into its message (ISO 15765-2), on the slow
+// buses each frame a message of its own, its header and check byte taken off.
+#pragma once
+
+#include <cstdint>
+
+#include "base/str255.h"
+
+constexpr int kMaxUnitMessages = 24;
+
+struct UnitMessage {
+  Str255 unit;  // the sender: "7E8", "18DAF110" on CAN, its address ("10") on the slow buses
+  Str255 data;  // the message: two upper-case hexadecimal digits a byte, no blanks
+  bool can;
+};
+
+enum class UnitSplit : uint8_t {
+  kMessages,   // every line a frame, every message whole
+  kNotFrames,  // a line that is no frame: an error word, a text of the chip's own
+  kMalformed,  // frames, but one cut, out of order, or more than can be kept
+};
+
+// `lines` as the link keeps them (a line to a carriage return, blanks dropped); the
+// chip's notices (SEARCHING..., BUS INIT: ...OK) are passed over, and so is the echo of
+// `command` in front, which a clone may keep on whatever it was told.
+UnitSplit SplitUnitMessages(const Str255& lines, const Str255& command, UnitMessage* messages, int& count);
+
+// The byte at `pos` (1-based, two digits) of a message's data.
+uint8_t MessageByte(const Str255& data, int pos);

@@ -1,0 +1,120 @@
+// quivelan-report --json: one document, checked against docs/report.schema.json by
+// Debian's python3-jsonschema, for cars that exercise every kind of section.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/scenario_file.h"
+#include "report/report.h"
+#include "support/car_run.h"
+#include "support/subprocess.h"
+
+namespace {
+
+const std::string kSchema = std::string(QUIVELAN_SOURCE_DIR) + "/docs/report.schema.json";
+
+// Each file against the schema; what the validator said, empty when all are valid.
+const char* const kValidator = R"(
+import json, sys
+import jsonschema
+schema = json.load(open(sys.argv[1]))
+jsonschema.Draft202012Validator.check_schema(schema)
+validator = jsonschema.Draft202012Validator(schema)
+bad = 0
+for name in sys.argv[2:]:
+    for e in validator.iter_errors(json.load(open(name))):
+        print(name + ": /" + "/".join(map(str, e.absolute_path)) + ": " + e.message)
+        bad = 1
+sys.exit(bad)
+)";
+
+struct JsonFile {
+  explicit JsonFile(const std::string& text) {
+    char name[] = "/tmp/quivelan-report-XXXXXX";
+    int fd = ::mkstemp(name);
+    path = name;
+    if (fd >= 0) ::close(fd);
+    std::ofstream(path) << text;
+  }
+  ~JsonFile() { std::remove(path.c_str()); }
+  std::string path;
+};
+
+testing_support::ProcessResult Validate(const std::vector<std::string>& files) {
+  std::vector<std::string> args = {"-c", kValidator, kSchema};
+  args.insert(args.end(), files.begin(), files.end());
+  return testing_support::RunProcess("/usr/bin/python3", args, {});
+}
+
+std::string JsonReport(const std::vector<std::string>& args, const std::string& example) {
+  devices::Scenario car = devices::DemoScenario();
+  std::string error;
+  if (!example.empty() &&
+      !host::LoadScenarioFile(std::string(QUIVELAN_SOURCE_DIR) + "/examples/" + example, &car, &error)) {
+    ADD_FAILURE() << error;
+  }
+  testing_support::CarRun run(args, car);
+  run.entry = ReportMain;
+  EXPECT_EQ(run.Run(), 0) << example;
+  return run.host.console;
+}
+
+TEST(ReportJson, EveryKindOfSectionKeepsTheSchema) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* example;
+    std::vector<const char*> holds;  // members the document must have, as written
+  };
+  const Case cases[] = {
+      {{"--json"},
+       "",
+       {"\"identity\": \"ELM323 v2.0\", \"elm327\": false", "\"voltage\": {\"status\": \"not asked\"",
+        "\"address\": \"10\", \"role\": \"engine\"", "{\"code\": \"P0301\", \"description\":",
+        "\"freeze_frame\": {\"status\": \"read\", \"code\": \"P0301\"", "\"vin\": {\"status\": \"not supported\"}"}},
+      {{"--json"},
+       "full-report.toml",
+       {"\"volts\": 12.3", "\"number\": 6, \"name\": \"ISO 15765-4 (CAN 11/500)\", \"automatic\": true",
+        "\"address\": \"7E9\", \"role\": \"transmission\"", "\"vin\": \"1QVFULL0REPORT005\"",
+        "{\"pid\": \"0C\", \"name\": \"Engine speed\", \"value\": 800, \"unit\": \"rpm\"}",
+        "\"ignition\": \"spark\", \"supported\": 7, \"not_complete\": 2"}},
+      {{"--json"},
+       "can-ignition-off.toml",
+       {"\"status\": {\"status\": \"failed\", \"message\": \"\\\"UNABLE TO CONNECT\\\"."}},
+      {{"--json"}, "no-vin.toml", {"\"permanent\": {\"status\": \"not supported\"}"}},
+      {{"--json", "--clear", "--yes"},
+       "full-report.toml",
+       {"\"clear\": {\"status\": \"read\",",
+        "{\"address\": \"7E8\", \"status\": \"read\", \"lamp\": false, \"stored_count\": 0}"}},
+  };
+  std::vector<std::unique_ptr<JsonFile>> files;
+  std::vector<std::string> paths;
+  for (const Case& c : cases) {
+    std::string doc = JsonReport(c.args, c.example);
+    ASSERT_EQ(doc.front(), '{') << c.example;
+    for (const char* member : c.holds) EXPECT_NE(doc.find(member), std::string::npos) << c.example << ": " << member;
+    files.push_back(std::make_unique<JsonFile>(doc));
+    paths.push_back(files.back()->path);
+  }
+  testing_support::ProcessResult valid = Validate(paths);
+  EXPECT_EQ(valid.exit_code, 0) << valid.out << valid.err;
+  EXPECT_EQ(valid.out, "");
+
+  // The check can fail: a section with a status the schema does not have, a code list
+  // missing where the section was read.
+  std::string doc = JsonReport({"--json"}, "full-report.toml");
+  std::string wrong_status = doc, no_codes = doc;
+  wrong_status.replace(wrong_status.find("\"status\": \"read\""), 16, "\"status\": \"fine\"");
+  no_codes.replace(no_codes.find("\"codes\": ["), 10, "\"list\": [");
+  JsonFile one(wrong_status), other(no_codes);
+  testing_support::ProcessResult invalid = Validate({one.path, other.path});
+  EXPECT_EQ(invalid.exit_code, 1) << invalid.err;
+  EXPECT_NE(invalid.out.find(one.path + ": /adapter/voltage/status: 'fine' is not one of"), std::string::npos)
+      << invalid.out;
+  EXPECT_NE(invalid.out.find(other.path + ": /units/0/stored"), std::string::npos) << invalid.out;
+}
+
+}  // namespace

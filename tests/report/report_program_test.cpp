@@ -1,0 +1,377 @@
+// quivelan-report whole, start to exit code, on the virtual clock against the simulated
+// chip and car: every section on a slow bus and on CAN with two units, each path where
+// the car has no such service, the clear, the exit codes.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host/scenario_file.h"
+#include "report/report.h"
+#include "support/car_run.h"
+
+namespace {
+
+using testing_support::Car;
+using testing_support::CarRun;
+
+struct ReportRun : CarRun {
+  explicit ReportRun(std::vector<std::string> args, const devices::Scenario& car = devices::DemoScenario())
+      : CarRun(std::move(args), car) {
+    entry = ReportMain;
+  }
+  std::vector<std::string> Commands() const { return elm->chip().commands(); }
+  bool Asked(const std::string& command) const {
+    for (const std::string& c : Commands()) {
+      if (c == command) return true;
+    }
+    return false;
+  }
+};
+
+devices::Scenario Example(const std::string& name) {
+  devices::Scenario s;
+  std::string error;
+  if (!host::LoadScenarioFile(std::string(QUIVELAN_SOURCE_DIR) + "/examples/" + name, &s, &error))
+    ADD_FAILURE() << error;
+  return s;
+}
+
+// Everything after the line that starts with `title`, to the next empty line.
+std::string SectionOf(const std::string& report, const std::string& title) {
+  size_t at = report.find("\n" + title);
+  if (at == std::string::npos) return "(no section " + title + ")";
+  at = report.find('\n', at + 1) + 1;
+  size_t end = report.find("\n\n", at);
+  return report.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+}
+
+TEST(ReportProgram, TheDemoCarOnItsSlowBusWholeAsPrinted) {
+  ReportRun run({});
+  EXPECT_EQ(run.Run(), 0);
+  EXPECT_EQ(run.host.console,
+            "Quivelan vehicle report, 2026-01-01 12:00:11\n"
+            "\n"
+            "Adapter\n"
+            "  Identity         ELM323 v2.0\n"
+            "  Battery voltage  not asked: only an ELM327 has it\n"
+            "  Protocol         not asked: only an ELM327 has it\n"
+            "\n"
+            "Status (service 01 PID 01)\n"
+            "  10 engine         lamp ON, 4 stored codes\n"
+            "  18 transmission   lamp off, 1 stored code\n"
+            "\n"
+            "Readiness monitors\n"
+            "  10 engine (spark ignition): 1 of 7 monitors not complete\n"
+            "    Misfire                    complete\n"
+            "    Fuel system                complete\n"
+            "    Comprehensive components   complete\n"
+            "    Catalyst                   complete\n"
+            "    Evaporative system         NOT COMPLETE\n"
+            "    Oxygen sensor              complete\n"
+            "    Oxygen sensor heater       complete\n"
+            "  18 transmission: no monitors\n"
+            "\n"
+            "Stored codes (service 03)\n"
+            "  10 engine         P0301  Cylinder number 1 misfire detected.\n"
+            "  10 engine         P0171  System Adaptive fuel too lean.\n"
+            "  10 engine         P0420  Catalyst system efficiency below threshold. (Bank 1)\n"
+            "  10 engine         P0133  Upstream heated O2 sensor slow response. (lazy sensor) (Bank 1, Sensor 1)\n"
+            "  18 transmission   P0741  No description available for code P0741.\n"
+            "\n"
+            "Pending codes (service 07)\n"
+            "  10 engine         none\n"
+            "  18 transmission   none\n"
+            "\n"
+            "Permanent codes (service 0A)\n"
+            "  10 engine         P0420  Catalyst system efficiency below threshold. (Bank 1)\n"
+            "  18 transmission   none\n"
+            "\n"
+            "Freeze frame (service 02, frame 0)\n"
+            "  10 engine, stored by P0301\n"
+            "    Calculated load               30.2 %\n"
+            "    Coolant temperature           50 C\n"
+            "    Short term fuel trim, bank 1  3.1 %\n"
+            "    Long term fuel trim, bank 1   -4.7 %\n"
+            "    Engine speed                  800 rpm\n"
+            "    Vehicle speed                 30 km/h\n"
+            "\n"
+            "Vehicle identification number (service 09 PID 02)\n"
+            "  not supported by this car\n");
+  EXPECT_EQ(run.host.errors, "");
+  // The design's chip is asked only what it has; each freeze-frame value the engine said it kept.
+  EXPECT_EQ(run.Commands(), (std::vector<std::string>{"ATZ", "ATE0", "ATI", "AT H1", "01 01", "03", "07", "0A",
+                                                      "02 00 00", "02 02 00", "02 04 00", "02 05 00", "02 06 00",
+                                                      "02 07 00", "02 0C 00", "02 0D 00", "09 02"}));
+}
+
+TEST(ReportProgram, TwoUnitsOnCanEachSectionByUnit) {
+  ReportRun run({}, Example("full-report.toml"));
+  EXPECT_EQ(run.Run(), 0);
+  const std::string& out = run.host.console;
+  EXPECT_EQ(SectionOf(out, "Adapter"),
+            "  Identity         ELM327 v1.5\n"
+            "  Battery voltage  12.3 V\n"
+            "  Protocol         ISO 15765-4 (CAN 11/500), found by the adapter's search\n");
+  EXPECT_EQ(SectionOf(out, "Status"),
+            "  7E8 engine        lamp ON, 2 stored codes\n"
+            "  7E9 transmission  lamp off, 1 stored code\n");
+  EXPECT_EQ(SectionOf(out, "Stored codes"),
+            "  7E8 engine        P0301  Cylinder number 1 misfire detected.\n"
+            "  7E8 engine        P0420  Catalyst system efficiency below threshold. (Bank 1)\n"
+            "  7E9 transmission  P0741  No description available for code P0741.\n");
+  EXPECT_EQ(SectionOf(out, "Pending codes"),
+            "  7E8 engine        P0302  Cylinder number 2 misfire detected.\n"
+            "  7E9 transmission  none\n");
+  EXPECT_EQ(SectionOf(out, "Permanent codes"),
+            "  7E8 engine        P0420  Catalyst system efficiency below threshold. (Bank 1)\n"
+            "  7E9 transmission  none\n");
+  EXPECT_NE(
+      SectionOf(out, "Freeze frame").find("  7E8 engine, stored by P0301\n    Calculated load               30.2 %"),
+      std::string::npos);
+  EXPECT_EQ(SectionOf(out, "Vehicle identification"), "  7E8 engine        1QVFULL0REPORT005\n");
+  // The voltage before the car is woken; the protocol once the search has found it.
+  std::vector<std::string> commands = run.Commands();
+  ASSERT_GE(commands.size(), 7u);
+  EXPECT_EQ(std::vector<std::string>(commands.begin(), commands.begin() + 7),
+            (std::vector<std::string>{"ATZ", "ATE0", "ATI", "AT RV", "AT H1", "01 01", "AT DPN"}));
+}
+
+struct ExampleCase {
+  const char* file;
+  std::vector<std::pair<const char*, const char*>> sections;  // title, its lines
+};
+
+std::ostream& operator<<(std::ostream& os, const ExampleCase& c) { return os << c.file; }
+
+class ReportExampleTest : public ::testing::TestWithParam<ExampleCase> {};
+
+TEST_P(ReportExampleTest, SaysWhatTheCarIs) {
+  const ExampleCase& c = GetParam();
+  ReportRun run({}, Example(c.file));
+  EXPECT_EQ(run.Run(), 0);
+  for (const auto& [title, lines] : c.sections) EXPECT_EQ(SectionOf(run.host.console, title), lines) << title;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, ReportExampleTest,
+    ::testing::Values(
+        ExampleCase{"ready-for-inspection.toml",
+                    {{"Status", "  7E8 engine        lamp off, 0 stored codes\n"},
+                     {"Readiness",
+                      "  7E8 engine (spark ignition): all 7 monitors complete\n"
+                      "    Misfire                    complete\n"
+                      "    Fuel system                complete\n"
+                      "    Comprehensive components   complete\n"
+                      "    Catalyst                   complete\n"
+                      "    Evaporative system         complete\n"
+                      "    Oxygen sensor              complete\n"
+                      "    Oxygen sensor heater       complete\n"},
+                     {"Stored codes", "  7E8 engine        none\n"},
+                     {"Permanent codes", "  7E8 engine        none\n"},
+                     {"Freeze frame", "  not supported by this car, or none stored\n"},
+                     {"Vehicle identification", "  7E8 engine        1QVRD00INSPECT001\n"}}},
+        ExampleCase{"can-five-codes.toml",
+                    {{"Stored codes",
+                      "  7E8 engine        P0133  Upstream heated O2 sensor slow response. (lazy sensor) "
+                      "(Bank 1, Sensor 1)\n"
+                      "  7E8 engine        P0201  No description available for code P0201.\n"
+                      "  7E8 engine        P0171  System Adaptive fuel too lean.\n"
+                      "  7E8 engine        P0420  Catalyst system efficiency below threshold. (Bank 1)\n"
+                      "  7E8 engine        P0301  Cylinder number 1 misfire detected.\n"}}},
+        ExampleCase{"not-ready-after-clear.toml",
+                    {{"Readiness",
+                      "  7E8 engine (spark ignition): 4 of 7 monitors not complete\n"
+                      "    Misfire                    complete\n"
+                      "    Fuel system                complete\n"
+                      "    Comprehensive components   complete\n"
+                      "    Catalyst                   NOT COMPLETE\n"
+                      "    Evaporative system         NOT COMPLETE\n"
+                      "    Oxygen sensor              NOT COMPLETE\n"
+                      "    Oxygen sensor heater       NOT COMPLETE\n"},
+                     {"Stored codes", "  7E8 engine        none\n"}}},
+        ExampleCase{"pending-only.toml",
+                    {{"Adapter",
+                      "  Identity         ELM327 v1.4\n"
+                      "  Battery voltage  12.7 V\n"
+                      "  Protocol         SAE J1850 VPW, found by the adapter's search\n"},
+                     {"Status", "  10 engine         lamp off, 0 stored codes\n"},
+                     {"Stored codes", "  10 engine         none\n"},
+                     {"Pending codes", "  10 engine         P0171  System Adaptive fuel too lean.\n"},
+                     {"Vehicle identification", "  10 engine         1QVPE00PENDING003\n"}}},
+        ExampleCase{
+            "permanent-after-clear.toml",
+            {{"Status", "  7E8 engine        lamp off, 0 stored codes\n"},
+             {"Stored codes", "  7E8 engine        none\n"},
+             {"Permanent codes", "  7E8 engine        P0420  Catalyst system efficiency below threshold. (Bank 1)\n"}}},
+        ExampleCase{
+            "no-vin.toml",
+            {{"Adapter",
+              "  Identity         ELM327 v1.5\n"
+              "  Battery voltage  13.9 V\n"
+              "  Protocol         ISO 14230-4 (KWP FAST), found by the adapter's search\n"},
+             {"Stored codes",
+              "  10 engine         P0135  Upstream heated O2 sensor - heater circuit fault. (Bank 1, Sensor 1)\n"},
+             {"Permanent codes", "  not supported by this car\n"},
+             {"Freeze frame",
+              "  10 engine, stored by P0135\n"
+              "    Calculated load               20.0 %\n"
+              "    Coolant temperature           72 C\n"
+              "    Engine speed                  1000 rpm\n"
+              "    Vehicle speed                 50 km/h\n"},
+             {"Vehicle identification", "  not supported by this car\n"}}}));
+
+struct PathCase {
+  const char* what;
+  std::string toml;  // added to the demo car
+  const char* title;
+  const char* lines;
+};
+
+std::ostream& operator<<(std::ostream& os, const PathCase& c) { return os << c.what; }
+
+class ReportPathTest : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(ReportPathTest, SaysItAndGoesOn) {
+  const PathCase& c = GetParam();
+  ReportRun run({}, Car(c.toml));
+  EXPECT_EQ(run.Run(), 0);
+  EXPECT_EQ(SectionOf(run.host.console, c.title), c.lines);
+  // Whatever a section said, the report went on to its end.
+  EXPECT_NE(run.host.console.find("Vehicle identification number"), std::string::npos);
+}
+
+const char* const kTwoUnits =
+    "[[car.unit]]\nname = \"engine\"\nlamp = true\ncodes = [\"P0301\"]\n"
+    "[[car.unit]]\nname = \"transmission\"\naddress = 0x18\ncodes = [\"P0741\"]\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ReportPathTest,
+    ::testing::Values(
+        PathCase{"no unit has service 07", "[[fault]]\nrequest = \"07\"\nkind = \"no_data\"\n", "Pending codes",
+                 "  not supported by this car\n"},
+        PathCase{"one unit refuses service 0A",
+                 "[[car.unit]]\nname = \"engine\"\npermanent = [\"P0420\"]\n"
+                 "[[car.unit]]\nname = \"transmission\"\naddress = 0x18\nnegative = { \"0A\" = 0x11 }\n",
+                 "Permanent codes",
+                 "  10 engine         P0420  Catalyst system efficiency below threshold. (Bank 1)\n"
+                 "  18 transmission   not supported by this car\n"},
+        PathCase{"every unit refuses service 09", "[[car.unit]]\nnegative = { \"09\" = 0x11 }\n",
+                 "Vehicle identification", "  not supported by this car\n"},
+        PathCase{"a unit refuses its codes while the other sends them",
+                 std::string(kTwoUnits) + "negative = { \"03\" = 0x22 }\n", "Stored codes",
+                 "  10 engine         P0301  Cylinder number 1 misfire detected.\n"
+                 "  18 transmission   not supported by this car\n"},
+        PathCase{"no answer in time to 03", "[[fault]]\nrequest = \"03\"\nkind = \"no_answer\"\n", "Stored codes",
+                 "  could not be read: No answer from the adapter in time to \"03\".\n"},
+        PathCase{"a bus error on 0A", "[[fault]]\nrequest = \"0A\"\nkind = \"bus_error\"\n", "Permanent codes",
+                 "  could not be read: \"BUS ERROR\". An attempt was made to send a message but the data bus voltage "
+                 "did not respond respond  as expected. Check all of your connections, and try again.\n"},
+        PathCase{"a frame cut short is not read as codes",
+                 "[[fault]]\nrequest = \"07\"\nkind = \"reply\"\ntext = \"48 6B 10 47 01 71 00\"\n", "Pending codes",
+                 "  10 engine         could not be read: The unit's answer held a wrong number of bytes; its codes "
+                 "are not shown.\n"
+                 "  18 transmission   not supported by this car\n"},
+        PathCase{"a VIN that is not 17 characters",
+                 "[[fault]]\nrequest = \"0902\"\nkind = \"reply\"\ntext = \"48 6B 10 49 02 01 31 32 33 34 00\"\n",
+                 "Vehicle identification",
+                 "  10 engine         could not be read: The unit's answer is not a VIN of 17 characters.\n"},
+        PathCase{"the adapter shows no headers", "[[fault]]\nrequest = \"ATH1\"\nkind = \"unknown\"\n", "Status",
+                 "  could not be read: The adapter would not show which unit answers (\"AT H1\"); the car was not "
+                 "read.\n"}));
+
+TEST(ReportProgram, ACarThatDoesNotAnswerIsAskedNothingMore) {
+  ReportRun run({}, Example("can-ignition-off.toml"));
+  EXPECT_EQ(run.Run(), 0);
+  EXPECT_EQ(SectionOf(run.host.console, "Status"),
+            "  could not be read: \"UNABLE TO CONNECT\". The ELM32x device searched for an OBD-II bus on your vehicle "
+            "and found none. Check that the car's switch is in the on position and that the OBD-II cable is seated, "
+            "and try again.\n");
+  EXPECT_EQ(SectionOf(run.host.console, "Stored codes"), "  Not asked: the car did not answer its status.\n");
+  EXPECT_EQ(run.Commands().back(), "AT DPN");
+  EXPECT_FALSE(run.Asked("03"));
+}
+
+TEST(ReportProgram, NoAdapterIsExitCodeOne) {
+  testing_support::ProgramRun run({});
+  run.entry = ReportMain;
+  EXPECT_EQ(run.Run(), 1);
+  EXPECT_EQ(run.host.errors, "quivelan-report: no Elm32x device answered on COM1\n");
+  EXPECT_EQ(run.host.console.find("Quivelan vehicle report"), std::string::npos);
+}
+
+TEST(ReportProgram, AWrongCommandLineIsExitCodeTwoBeforeTheCarIsTouched) {
+  struct UsageCase {
+    std::vector<std::string> args;
+    const char* error;
+  };
+  const UsageCase cases[] = {
+      {{"--jsn"}, "quivelan-report: unknown option \"--jsn\"; quivelan-report /? lists the options\n"},
+      {{"--yes"}, "quivelan-report: --yes goes with --clear; quivelan-report /? lists the options\n"},
+      {{"--clear"},
+       "quivelan-report: --clear asks first, and nobody can answer without a terminal: add --yes to clear all the "
+       "same; quivelan-report /? lists the options\n"},
+  };
+  for (const UsageCase& c : cases) {
+    ReportRun run(c.args);
+    EXPECT_EQ(run.Run(), 2) << c.args[0];
+    EXPECT_EQ(run.host.errors, c.error);
+    EXPECT_TRUE(run.Commands().empty()) << c.args[0];
+    EXPECT_EQ(run.host.console, "");
+  }
+  ReportRun help({"/?"});
+  EXPECT_EQ(help.Run(), 0);
+  EXPECT_NE(help.host.console.find(" QUIVELAN-REPORT [--json] [--clear [--yes]] [/COM2] [/?]\n"), std::string::npos);
+  EXPECT_TRUE(help.Commands().empty());
+}
+
+TEST(ReportProgram, ClearWithoutATerminalNeedsYesAndReadsTheStatusAgain) {
+  ReportRun run({"--clear", "--yes"});
+  EXPECT_EQ(run.Run(), 0);
+  EXPECT_EQ(SectionOf(run.host.console, "Clearing the stored codes"),
+            "  the car took the clear\n"
+            "  Status now:\n"
+            "    10 engine         lamp off, 0 stored codes\n"
+            "    18 transmission   lamp off, 0 stored codes\n");
+  std::vector<std::string> commands = run.Commands();
+  ASSERT_GE(commands.size(), 2u);
+  EXPECT_EQ(commands[commands.size() - 2], "04");
+  EXPECT_EQ(commands.back(), "01 01");
+}
+
+TEST(ReportProgram, ARefusedClearIsSaid) {
+  ReportRun run({"--clear", "--yes"},
+                Car("[[car.unit]]\nlamp = true\ncodes = [\"P0301\"]\nnegative = { \"04\" = 0x22 }\n"));
+  EXPECT_EQ(run.Run(), 0);
+  EXPECT_EQ(SectionOf(run.host.console, "Clearing the stored codes"),
+            "  could not be read: A unit refused the clear (it may need the engine off and the ignition on).\n"
+            "  Status now:\n"
+            "    10 engine         lamp ON, 1 stored code\n");
+}
+
+TEST(ReportProgram, OnATerminalTheClearIsAskedAndNoUnlessY) {
+  struct AskCase {
+    uint16_t key;
+    bool cleared;
+  };
+  namespace key = testing_support::key;
+  for (const AskCase& c : {AskCase{'y', true}, AskCase{'Y', true}, AskCase{'n', false}, AskCase{key::kEnter, false},
+                           AskCase{key::kEsc, false}, AskCase{key::kUp, false}}) {
+    ReportRun run({"--clear"});
+    run.host.input_is_console = true;
+    run.KeyAt(pc::Seconds(60), c.key);
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_NE(run.host.console.find("\nClear the stored codes and freeze frames of every unit? [y/N] "),
+              std::string::npos);
+    EXPECT_EQ(run.Asked("04"), c.cleared) << c.key;
+    if (!c.cleared) {
+      EXPECT_EQ(SectionOf(run.host.console, "Clearing the stored codes"),
+                "  Not cleared: the question was answered no.\n"
+                "  Status now:\n"
+                "    Not cleared: the question was answered no.\n");
+    }
+  }
+}
+
+}  // namespace

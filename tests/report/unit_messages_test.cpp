@@ -1,0 +1,102 @@
+// An answer with the headers on, split into each unit's messages.
+#include "report/unit_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SplitCase {
+  const char* what;
+  const char* lines;  // as the link keeps them: blanks dropped, a carriage return a line
+  UnitSplit result;
+  std::vector<std::string> messages;  // "unit data" (and " can" for CAN)
+};
+
+std::ostream& operator<<(std::ostream& os, const SplitCase& c) { return os << c.what; }
+
+class SplitTest : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitTest, EachUnitsMessages) {
+  const SplitCase& c = GetParam();
+  UnitMessage messages[kMaxUnitMessages];
+  int count = -1;
+  EXPECT_EQ(SplitUnitMessages(c.lines, "01 01", messages, count), c.result);
+  std::vector<std::string> got;
+  for (int i = 0; i < count; i++) {
+    got.push_back(messages[i].unit.ToStd() + " " + messages[i].data.ToStd() + (messages[i].can ? " can" : ""));
+  }
+  if (c.result == UnitSplit::kMessages) {
+    EXPECT_EQ(got, c.messages);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SplitTest,
+    ::testing::Values(
+        SplitCase{"slow bus: header and check byte off, a frame a message",
+                  "486B10410184076504F9\r486B184101010000000E\r",
+                  UnitSplit::kMessages,
+                  {"10 410184076504", "18 410101000000"}},
+        SplitCase{"the bus init passed over",
+                  "BUSINIT:...OK\r486B1043030101710420A0\r",
+                  UnitSplit::kMessages,
+                  {"10 43030101710420"}},
+        SplitCase{"CAN single frames, padding dropped",
+                  "7E80641018407650400\r7E90641010100000000\r",
+                  UnitSplit::kMessages,
+                  {"7E8 410184076504 can", "7E9 410101000000 can"}},
+        SplitCase{"CAN after the search, lower case",
+                  "SEARCHING...\r7e80641018407650400\r",
+                  UnitSplit::kMessages,
+                  {"7E8 410184076504 can"}},
+        SplitCase{"CAN segmented, the other unit between its frames",
+                  "7E8100A430403010171\r7E90443010741000000\r7E82104200133000000\r",
+                  UnitSplit::kMessages,
+                  {"7E9 43010741 can", "7E8 43040301017104200133 can"}},
+        SplitCase{"the echo of a clone that kept it on",
+                  "0101\r7E80641018407650400\r",
+                  UnitSplit::kMessages,
+                  {"7E8 410184076504 can"}},
+        SplitCase{"the command's text later is no echo", "7E80641018407650400\r0101\r", UnitSplit::kMalformed, {}},
+        SplitCase{"CAN 29-bit identifiers",
+                  "18DAF1100641018407650400\r",
+                  UnitSplit::kMessages,
+                  {"18DAF110 410184076504 can"}},
+        SplitCase{"a VIN in three frames",
+                  "7E81014490201315156\r7E82144454D4F303030\r7E82230303030303432\r",
+                  UnitSplit::kMessages,
+                  {"7E8 490201315156"
+                   "44454D4F303030"
+                   "30303030303432 can"}},
+        SplitCase{"a negative answer is a message like any other",
+                  "7E8037F0A1100000000\r",
+                  UnitSplit::kMessages,
+                  {"7E8 7F0A11 can"}},
+        SplitCase{"NO DATA", "NODATA\r", UnitSplit::kNotFrames, {}},
+        SplitCase{"an error word after a frame", "7E80641018407650400\rBUSERROR\r", UnitSplit::kNotFrames, {}},
+        SplitCase{"a frame cut short", "7E806410184076504\r", UnitSplit::kMalformed, {}},
+        SplitCase{"a segment missing", "7E8100A430403010171\r", UnitSplit::kMalformed, {}},
+        SplitCase{"segments out of order",
+                  "7E81014490201315156\r7E82244454D4F303030\r7E82130303030303432\r",
+                  UnitSplit::kMalformed,
+                  {}},
+        SplitCase{"a segment with no first frame", "7E82104200133000000\r", UnitSplit::kMalformed, {}},
+        SplitCase{
+            "a single frame claiming more bytes than a frame has", "7E80941018407650400\r", UnitSplit::kMalformed, {}},
+        SplitCase{"a slow frame too short for its header", "486B1041\r", UnitSplit::kMalformed, {}}));
+
+TEST(SplitUnitMessages, AnAnswerLongerThanTheLinkKeepsIsNotRead) {
+  // Twelve full frames and a cut one: the link kept 255 characters, the rest was lost.
+  std::string lines;
+  while (lines.size() < 255) lines += "486B1043030101710420A0\r";
+  lines.resize(255);
+  UnitMessage messages[kMaxUnitMessages];
+  int count = 0;
+  EXPECT_EQ(SplitUnitMessages(Str255(lines), "03", messages, count), UnitSplit::kMalformed);
+}
+
+}  // namespace
