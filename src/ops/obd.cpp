@@ -57,6 +57,24 @@ bool DecodeStatus(bool& lamp, uint8_t& count, Str255& message) {
   return false;
 }
 
+// On CAN the units answer in any order, and one that refuses the status may come first:
+// the status is read from the units that told it, the refusals behind them.
+void StatusFirst() {
+  if (!Elm327Family || Copy(ElmReply, 1, 4) == Str255("4101")) return;
+  Str255 told, refused, line;
+  for (int pos = 1; NextReplyLine(ElmReplyLines, pos, line);) {
+    StripNotices(line);
+    if (Copy(line, 1, 4) == Str255("4101")) {
+      told += line;
+    } else if (line.Length() == 6 && Copy(line, 1, 4) == Str255("7F01")) {
+      refused += line;
+    } else if (!line.Empty()) {
+      return;
+    }
+  }
+  if (!told.Empty()) ElmReply = told + refused;
+}
+
 // "01 01"; false with the message for the error box.
 bool ReadStatus(bool& lamp, uint8_t& count, Str255& message) {
   if (!SendCommand("01 01")) {
@@ -66,6 +84,7 @@ bool ReadStatus(bool& lamp, uint8_t& count, Str255& message) {
   if (DebugMode) Record(Str255("Response to \"01 01\" request is, \"") + ElmReply + "\"");
   PlainElmReply("01 01");
   StripNotices();
+  StatusFirst();
   if (ElmReply.Empty()) {
     message = kNoResponseElm32x;
     return false;

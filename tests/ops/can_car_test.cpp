@@ -130,6 +130,12 @@ TEST(CanCar, TheClonesCodeAnswers) {
        R1("7E806410182076504") + R3(true, 2) + R4("SEARCHING...430201330201") + R5("01330201") + R7("01330201")},
       {"a status behind the echo", kTwoCodes + Reply("01 01", "01 01\\n41 01 82 07 65 04"),
        R1("0101410182076504") + R3(true, 2) + R4("SEARCHING...430201330201") + R5("01330201") + R7("01330201")},
+      {"a unit refuses the status, before the other tells it",
+       kTwoCodes + Reply("01 01", "7E9 03 7F 01 12 00 00 00 00\\n7E8 06 41 01 82 07 65 04"),
+       R1("7E9037F0112000000007E806410182076504") + R3(true, 2) + R4("SEARCHING...430201330201") + R5("01330201") +
+           R7("01330201")},
+      {"every unit refuses the status", kTwoCodes + Reply("01 01", "7F 01 12\\n7F 01 12"),
+       R1("7F01127F0112") + R2(kUnknown + "7F01127F0112\"") + R7("7F01127F0112")},
       {"the codes in the second unit's status, with headers",
        kTwoCodes + Reply("01 01", "7E8 06 41 01 00 07 65 04\\n7E9 06 41 01 82 07 65 04"),
        R1("7E8064101000765047E906410182076504") + R3(false, 0) + R4("SEARCHING...430201330201") + R5("01330201") +
