@@ -1,12 +1,8 @@
 #include "host/elm_server.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,8 +21,8 @@
 #include "devices/elm_chip.h"
 #include "devices/replay_chip.h"
 #include "devices/scenario.h"
-#include "host/posix_host.h"
 #include "host/scenario_file.h"
+#include "host/served_line.h"
 #include "host/trace_file.h"
 #include "pc/scheduler.h"
 
@@ -191,76 +187,6 @@ bool ParseOptions(int argc, char** argv, Options* o) {
   return true;
 }
 
-// False when the peer has gone. With nobody reading, what does not fit is lost, as
-// on a serial line whose other end is not listening.
-bool SendToClient(int fd, const std::string& bytes) {
-  const int error = WriteWhole(fd, bytes);
-  return error == 0 || error == EAGAIN;
-}
-
-// The pty's master; the slave stays open here too, so that clients may come and go.
-bool OpenPty(int* master, int* slave, std::string* path) {
-  *master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (*master < 0 || grantpt(*master) != 0 || unlockpt(*master) != 0) return false;
-  const char* name = ptsname(*master);
-  if (!name) return false;
-  *path = name;
-  *slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (*slave < 0) return false;
-  termios t{};
-  if (tcgetattr(*slave, &t) == 0) {
-    cfmakeraw(&t);
-    tcsetattr(*slave, TCSANOW, &t);
-  }
-  fcntl(*master, F_SETFL, fcntl(*master, F_GETFL) | O_NONBLOCK);
-  return true;
-}
-
-int Listen(const Options& o, int* port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  int one = 1;
-  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(o.tcp_port));
-  if (inet_pton(AF_INET, o.bind.c_str(), &addr.sin_addr) != 1) {
-    close(fd);
-    errno = EINVAL;
-    return -1;
-  }
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 1) != 0) {
-    int e = errno;
-    close(fd);
-    errno = e;
-    return -1;
-  }
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  *port = ntohs(addr.sin_port);
-  return fd;
-}
-
-// The line the simulator serves: a pty, whose slave stays open here so that clients
-// may come and go, or a TCP listener and the one client it has taken.
-struct Line {
-  bool pty = true;
-  int fd = -1, slave = -1, listener = -1;
-
-  bool Connected() const { return fd >= 0; }
-  // The TCP client left: what it had sent or was still to receive goes with it.
-  void Drop(SimBoard& board) {
-    close(fd);
-    fd = -1;
-    board.Drop();
-  }
-  void Close() {
-    if (fd >= 0) close(fd);
-    if (slave >= 0) close(slave);
-    if (listener >= 0) close(listener);
-  }
-};
-
 // The chip that answers: the scenario's, or one that replays a trace.
 struct SimChip {
   std::unique_ptr<devices::ElmChip> chip;
@@ -329,7 +255,7 @@ sigset_t TakeStopSignals() {
 }
 
 // Opens the line and prints where clients find it; false after saying why not.
-bool OpenLine(const Options& opt, Line* line) {
+bool OpenLine(const Options& opt, ServedLine* line) {
   line->pty = opt.pty;
   if (opt.pty) {
     std::string path;
@@ -340,7 +266,7 @@ bool OpenLine(const Options& opt, Line* line) {
     std::printf("%s\n", path.c_str());
   } else {
     int port = 0;
-    line->listener = Listen(opt, &port);
+    line->listener = Listen(opt.bind, opt.tcp_port, &port);
     if (line->listener < 0) {
       std::fprintf(stderr, "quivelan-elmsim: cannot listen on %s:%d: %s\n", QuotedIfNeeded(opt.bind).c_str(),
                    opt.tcp_port, std::strerror(errno));
@@ -371,15 +297,21 @@ void MakeChip(SimBoard& board, const Options& opt, const devices::Scenario& scen
   }
 }
 
+// The TCP client left: what it had sent or was still to receive goes with it.
+void Drop(ServedLine& line, SimBoard& board) {
+  line.Drop();
+  board.Drop();
+}
+
 // What the client sent, to the board; false when the TCP client has gone.
-bool TakeInput(Line& line, SimBoard& board) {
+bool TakeInput(ServedLine& line, SimBoard& board) {
   char buf[256];
   ssize_t got = read(line.fd, buf, sizeof buf);
   if (got > 0) {
     board.Incoming(buf, static_cast<size_t>(got));
   } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
     if (!line.pty) {
-      line.Drop(board);
+      Drop(line, board);
       return false;
     }
   }
@@ -397,15 +329,8 @@ void LogCommands(const SimChip& chip, uint64_t* logged) {
   }
 }
 
-// A second client while one is served, turned away at once: a real WiFi adapter
-// serves one, and the client learns it now rather than by a time-out.
-void TurnAway(int listener) {
-  int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-  if (fd >= 0) close(fd);
-}
-
 // Serves the line until a stop signal; the exit code.
-int Serve(const Options& opt, SimBoard& board, SimChip& chip, Line& line, const sigset_t& sleep_set) {
+int Serve(const Options& opt, SimBoard& board, SimChip& chip, ServedLine& line, const sigset_t& sleep_set) {
   uint64_t logged = 0;
   while (!stop_signal) {
     pollfd fds[2];
@@ -429,7 +354,7 @@ int Serve(const Options& opt, SimBoard& board, SimChip& chip, Line& line, const 
     if (n > 0 && (fds[1].revents & POLLIN)) TurnAway(line.listener);
     std::string out = board.Service(chip.receive);
     if (opt.verbose) LogCommands(chip, &logged);
-    if (!out.empty() && line.Connected() && !SendToClient(line.fd, out) && !line.pty) line.Drop(board);
+    if (!out.empty() && line.Connected() && !SendToClient(line.fd, out) && !line.pty) Drop(line, board);
   }
   return 0;
 }
@@ -447,7 +372,7 @@ int RunElmSim(int argc, char** argv) {
   devices::Trace trace;
   if (!LoadWhatToServe(opt, &scenario, &trace)) return 2;
   const sigset_t sleep_set = TakeStopSignals();
-  Line line;
+  ServedLine line;
   if (!OpenLine(opt, &line)) return 1;
 
   SimBoard board(scenario.chip.baud);

@@ -2,9 +2,10 @@
 
 namespace host {
 
+bool IsDosHelp(const std::string& arg) { return arg == "/?" || arg == "?" || arg == "-?"; }
+
 namespace {
 
-bool DosHelp(const std::string& arg) { return arg == "/?" || arg == "?" || arg == "-?"; }
 bool LinuxHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
 
 }  // namespace
@@ -12,7 +13,7 @@ bool LinuxHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; 
 LinuxOption TakeLinuxOptions(std::vector<std::string>* args, bool* linux_help) {
   if (linux_help) *linux_help = false;
   for (std::string& arg : *args) {
-    if (DosHelp(arg)) return LinuxOption::kNone;
+    if (IsDosHelp(arg)) return LinuxOption::kNone;
     if (LinuxHelp(arg)) {
       arg = "/?";
       if (linux_help) *linux_help = true;
@@ -25,7 +26,7 @@ LinuxOption TakeLinuxOptions(std::vector<std::string>* args, bool* linux_help) {
 
 std::string UnknownLinuxOption(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
-    if (DosHelp(arg) || LinuxHelp(arg) || arg == "--version") return "";
+    if (IsDosHelp(arg) || LinuxHelp(arg) || arg == "--version") return "";
     if (arg.starts_with("--")) return arg;
   }
   return "";

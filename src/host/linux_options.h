@@ -10,6 +10,9 @@ namespace host {
 
 enum class LinuxOption { kNone, kVersion };
 
+// One of the program's own help triggers ("/?", "?", "-?").
+bool IsDosHelp(const std::string& arg);
+
 // Looks at the arguments in the program's order up to the first help trigger: a
 // --help or -h there becomes "/?" (so the program stops there, as it would at "/?"),
 // and `linux_help` says it was one of those; a --version first is returned.

@@ -62,7 +62,7 @@ std::string UnusableTerminal(const std::vector<std::string>& args, const Environ
   const char* script = env("QUIVELAN_SCRIPT");
   if (script && *script) return "";
   for (const std::string& arg : args) {
-    if (arg == "/?" || arg == "?" || arg == "-?") return "";
+    if (IsDosHelp(arg)) return "";
   }
   const char* term = env("TERM");
   std::string which = term && *term ? "TERM=" + QuotedIfNeeded(term) : "no TERM";
