@@ -45,35 +45,101 @@ void DrawMenu() {
   Entry(4, 0xF0);
 }
 
-size_t Update(host::ScreenRenderer& renderer, host::CursesScreen& curses, testing_support::Pty& pty) {
-  if (renderer.Render(curses)) curses.Flush();
-  return pty.Drain().size();
+// SCREEN_BENCH_SHOW=1 prints what each update sent, escaped.
+void Show(const char* what, const std::string& bytes) {
+  if (!std::getenv("SCREEN_BENCH_SHOW")) return;
+  std::string shown;
+  for (unsigned char c : bytes) {
+    if (c == 0x1B) {
+      shown += "\\e";
+    } else if (c < 0x20 || c == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      shown += hex;
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  std::printf("  %s (%zu): %s\n", what, bytes.size(), shown.c_str());
 }
 
-void HighlightBytes(const char* term) {
+// A machine of its own drawing into a pseudo-terminal of type `term`.
+struct Scene {
+  explicit Scene(const char* term)
+      : machine(&host), pty(25, 80), curses(pty.out, pty.in, term), renderer(machine.video()) {
+    machine.MakeCurrent();
+    ResetSystemGlobals();
+  }
+  size_t Update(const char* what = "") {
+    if (renderer.Render(curses)) curses.Flush();
+    std::string bytes = pty.Drain();
+    if (*what) Show(what, bytes);
+    return bytes.size();
+  }
   testing_support::FakeHost host;
-  pc::Machine machine(&host);
-  machine.MakeCurrent();
-  ResetSystemGlobals();
-  testing_support::Pty pty(25, 80);
-  host::CursesScreen curses(pty.out, pty.in, term);
+  pc::Machine machine;
+  testing_support::Pty pty;
+  host::CursesScreen curses;
+  host::ScreenRenderer renderer;
+};
+
+void HighlightBytes(const char* term) {
+  Scene scene(term);
+  host::CursesScreen& curses = scene.curses;
   if (!curses.ok()) {
     std::printf("%-16s unknown terminal type\n", term);
     return;
   }
-  host::ScreenRenderer renderer(machine.video());
   DrawMenu();
-  size_t whole = Update(renderer, curses, pty);
+  size_t whole = scene.Update();
   Entry(2, 0xF0);
   Entry(3, 0x8F);
-  size_t move = Update(renderer, curses, pty);
+  size_t move = scene.Update("highlight move");
   pc::GotoXY(5, 3);
   pc::SetTextAttr(0xF0);
   pc::WriteText("Clea");
-  size_t four = Update(renderer, curses, pty);
-  size_t none = Update(renderer, curses, pty);
+  size_t four = scene.Update("4 cells");
+  size_t none = scene.Update();
   std::printf("%-16s %2d colours: whole menu %5zu bytes, highlight move (40 cells) %3zu, 4 cells %3zu, no change %zu\n",
               term, curses.colours(), whole, move, four, none);
+  RestoreWindow();
+}
+
+// The list of thirty codes (examples/codes-30.toml) as the program draws it: 22 rows,
+// the codes at the window's second column on light cyan, the bar on one code.
+const char* const kCodes[] = {"P0100", "P0101", "P0102", "P0103", "P0104", "P0105", "P0106", "P0107",
+                              "P0108", "P0109", "P0110", "P0111", "P0112", "P0113", "P0114", "P0115",
+                              "P0116", "P0117", "P0118", "P0119", "P0120", "P0700", "P0701", "P0702",
+                              "P0703", "P0704", "P0705", "P0706", "P0707", "P0708", "Done"};
+constexpr int kShown = 22;
+
+void DrawList(int first, int selected) {
+  for (int k = first; k < first + kShown; k++) {
+    pc::GotoXY(2, static_cast<uint8_t>(k - first + 2));
+    pc::SetTextAttr(0xB0);
+    pc::WriteText("     ");
+    pc::GotoXY(2, static_cast<uint8_t>(k - first + 2));
+    pc::SetTextAttr(k == selected ? 0x8F : 0xB0);
+    pc::WriteText(kCodes[k]);
+  }
+}
+
+// The bar moves down past the list's last row: every row shows the next code.
+void ScrollBytes(const char* term) {
+  Scene scene(term);
+  host::CursesScreen& curses = scene.curses;
+  if (!curses.ok()) return;
+  DrawMenu();
+  DrawFramedWindow(DoubleFrame, 29, 1, 51, kShown + 3, "Trouble Codes", 0, 11);
+  DrawList(0, kShown - 1);
+  scene.Update();
+  DrawList(1, kShown);
+  size_t scroll = scene.Update("scroll");
+  DrawList(2, kShown + 1);
+  size_t again = scene.Update("scroll again");
+  std::printf("%-16s %2d colours: a move that scrolls the list of 30 codes %3zu bytes, the next %3zu\n", term,
+              curses.colours(), scroll, again);
+  RestoreWindow();
   RestoreWindow();
 }
 
@@ -107,7 +173,9 @@ void WaitingBox(int seconds) {
 
 int main(int argc, char** argv) {
   int seconds = argc > 1 ? std::atoi(argv[1]) : 5;
-  for (const char* term : {"xterm-256color", "tmux-256color", "screen", "xterm"}) HighlightBytes(term);
+  const char* const terms[] = {"xterm-256color", "tmux-256color", "screen", "xterm", "linux"};
+  for (const char* term : terms) HighlightBytes(term);
+  for (const char* term : terms) ScrollBytes(term);
   WaitingBox(seconds > 0 ? seconds : 5);
   return 0;
 }

@@ -23,16 +23,9 @@ namespace {
 constexpr int kPcToAnsi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                               COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-// With sixteen colours every PC colour pair has a pair of its own, and pair 0 stays
-// the terminal's default, which ncurses returns to after each update most cheaply.
-// Eight-colour terminals may have only 64 pairs: pair 0 becomes light grey on black,
-// and the pair that would have had number 0 (black on black) takes its number.
-int PairNumber(int fg, int bg, int colours) {
-  if (colours == 16) return 1 + bg * 16 + fg;
-  int index = bg * colours + fg;
-  constexpr int kDefault = 7;  // fg 7 on bg 0
-  return index == kDefault ? 0 : index == 0 ? kDefault : index;
-}
+// With sixteen colours every PC colour pair has a pair of its own. Pair 0 stays the
+// terminal's default, which ncurses returns to after each update most cheaply.
+int PairNumber(int fg, int bg) { return 1 + bg * 16 + fg; }
 
 }  // namespace
 
@@ -67,7 +60,8 @@ CursesScreen::CursesScreen(FILE* out, FILE* in, const char* term) : out_fd_(file
       use_default_colors();
       colours_ = 16;
     } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
-      assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+      // Numbered as they come: 63 pairs beside the default, of the 64 there could be.
+      use_default_colors();
       colours_ = 8;
     }
   }
@@ -116,10 +110,16 @@ int CursesScreen::columns() const {
 int CursesScreen::Pair(int fg, int bg) {
   int& p = pairs_[fg][bg];
   if (p < 0) {
-    int n = PairNumber(fg, bg, colours_);
+    int n = colours_ == 16 ? PairNumber(fg, bg) : next_pair_++;
+    // The 64th colour pair of one run on a terminal of 64 pairs (the program draws with
+    // far fewer) is shown in the terminal's own colours rather than take another's.
+    if (n >= COLOR_PAIRS) {
+      p = 0;
+      return p;
+    }
     int fore = kPcToAnsi[fg & 7] + (colours_ == 16 ? (fg & 8) : 0);
     int back = kPcToAnsi[bg & 7] + (colours_ == 16 ? (bg & 8) : 0);
-    if (n != 0) init_extended_pair(n, fore, back);
+    init_extended_pair(n, fore, back);
     p = n;
   }
   return p;

@@ -54,6 +54,7 @@ class CursesScreen : public CellSink {
   int guard_ = -1;   // the crash handler's way back to the ordinary screen
   int colours_ = 0;  // 16, 8 or 0 (none)
   int pairs_[16][16];
+  int next_pair_ = 1;  // eight colours: the number the next new pair takes
   int cursor_row_ = 0, cursor_column_ = 0;
   CursorLook look_ = CursorLook::kNormal;
   int shown_visibility_ = -1;

@@ -207,6 +207,20 @@ TEST_F(CursesTest, EightColourTerminal) {
   size_t sgr = before.rfind("\x1B[0;1m");
   EXPECT_TRUE(sgr != std::string::npos || before.rfind("\x1B[1m") != std::string::npos)
       << "bold for the bright foreground: " << testing::PrintToString(before);
+
+  // Light grey on black is a pair like any other, whatever the terminal's own colours;
+  // an update ends in those, in one sequence.
+  pc::SetTextAttr(0x07);
+  pc::WriteText("y");
+  renderer_.Render(curses);
+  curses.Flush();
+  out = pty_.Drain();
+  size_t y = out.find('y');
+  ASSERT_NE(y, std::string::npos) << testing::PrintToString(out);
+  before = out.substr(0, y);
+  EXPECT_NE(before.find("\x1B[37m"), std::string::npos) << testing::PrintToString(before);
+  EXPECT_NE(before.find("\x1B[40m"), std::string::npos) << testing::PrintToString(before);
+  EXPECT_NE(out.substr(y).find("\x1B[39;49m"), std::string::npos) << testing::PrintToString(out);
 }
 
 // NO_COLOR set: the screen in the terminal's own colours, a background shown reversed
