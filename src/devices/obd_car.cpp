@@ -45,7 +45,10 @@ void ObdCar::AnswerPid(size_t unit, uint8_t pid, std::vector<CarMessage>* out) c
     // Which of the next 32 PIDs the unit has; the last bit says the next range exists.
     std::set<int> present = Keys(u.pids);
     present.insert(0x01);
+    if (u.freeze_pid) present.insert(0x02);
     if (!AppendSupport(pid, present, &data)) return;
+  } else if (pid == 0x02 && u.freeze_pid) {
+    PushCode(&data, u.freeze_code);
   } else if (pid == 0x01) {
     size_t count = std::min<size_t>(u.codes.size(), 127);
     data.push_back(static_cast<uint8_t>((u.lamp ? 0x80 : 0) | count));

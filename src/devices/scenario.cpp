@@ -491,7 +491,11 @@ class Reader {
                          return Codes(v, "permanent", &u.permanent);
                        }},
                       {"vin", [&](const toml::node& v) { return Vin(v, &u); }},
-                      {"freeze", [&](const toml::node& v) { return Freeze(v, &u); }},
+                      {"freeze",
+                       [&](const toml::node& v) {
+                         u.freeze_pid = true;
+                         return Freeze(v, &u);
+                       }},
                       {"pids", [&](const toml::node& v) { return Pids(v, &u); }},
                       {"negative", [&](const toml::node& v) { return Negative(v, &u); }}});
       if (!ok) return false;

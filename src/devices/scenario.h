@@ -78,6 +78,9 @@ struct ControlUnit {
   // values the unit kept then, by PID.
   uint16_t freeze_code = 0;
   std::map<uint8_t, std::vector<uint8_t>> freeze;
+  // Service 01 PID 02 too, listed in PID 00: the same code, 0000 once none is stored.
+  // A scenario's freeze frame has it; the built-in car's, for the PIDs it always listed, not.
+  bool freeze_pid = false;
   // What a clear leaves in bytes B, C and D of PID 01 (the monitors not yet run again);
   // unless set, a clear leaves them as they were.
   bool has_readiness_after_clear = false;

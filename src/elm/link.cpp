@@ -92,7 +92,11 @@ bool DetectInterface() {
   int p = Pos("ELM32", banner);
   if (p > 1) Delete(banner, 1, p - 1);
   bool found = Copy(banner, 1, 5) == Str255("ELM32");
-  Elm327Family = found && banner.Length() >= 6 && banner[6] >= '7' && banner[6] <= '9';
+  // A clone's banner line may name an older chip before the chip it is.
+  Elm327Family = false;
+  for (int i = 1; found && i + 5 <= banner.Length(); i++) {
+    if (Copy(banner, i, 5) == Str255("ELM32") && banner[i + 5] >= '7' && banner[i + 5] <= '9') Elm327Family = true;
+  }
 
   if (DebugMode) {
     Str255 verdict =

@@ -54,6 +54,8 @@ vin = "1QVDEMO0000000042"
 name = "transmission"
 )");
 
+const char* const kFreezeCar = "[[car.unit]]\nfreeze = { code = \"P0171\" }\n";
+
 Scenario VinOn(Protocol p) {
   Scenario s = kVinCar;
   s.car.protocol = p;
@@ -135,7 +137,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "09 02",
                     "18 DA F1 10 10 14 49 02 01 31 51 56\r18 DA F1 10 21 44 45 4D 4F 30 30 30\r"
                     "18 DA F1 10 22 30 30 30 30 30 34 32\r\r>"},
-        ServiceCase{"a car without VIN", devices::DemoScenario(), {}, "09 02", "NO DATA\r\r>"}));
+        ServiceCase{"a car without VIN", devices::DemoScenario(), {}, "09 02", "NO DATA\r\r>"},
+        ServiceCase{"a scenario's freeze frame: its code in service 01 too, and listed",
+                    testing_support::Car(kFreezeCar),
+                    {},
+                    "01 00",
+                    "41 00 C0 00 00 00\r\r>"},
+        ServiceCase{
+            "the freeze frame's code in service 01", testing_support::Car(kFreezeCar), {}, "01 02", "41 02 01 71\r\r>"},
+        ServiceCase{"after a clear, no code", testing_support::Car(kFreezeCar), {"04"}, "01 02", "41 02 00 00\r\r>"},
+        ServiceCase{"the built-in car keeps its PIDs", devices::DemoScenario(), {}, "01 02", "NO DATA\r\r>"}));
 
 TEST(ObdServiceScenario, TheNewKeysAreReadAndCheckedAsTheOthers) {
   devices::Scenario s;

@@ -130,11 +130,11 @@ TEST(Detection, TheChipFamilyFromItsName) {
     const char* atz;
     bool found, family;
   } cases[] = {
-      {"ELM327 v1.5\r>", true, true},  {"ATZ\r\rOBDII by clone\rELM327 v2.1\r\r>", true, true},
-      {"ELM329 v2.2\r>", true, true},  {"ELM323 v2.0\r>", true, false},
-      {"ELM322 v1.1\r>", true, false}, {"ELM320 v2.0\r>", true, false},
-      {"ELM32", true, false},          {"elm327 v1.5\r>", false, false},
-      {"?\r>", false, false},
+      {"ELM327 v1.5\r>", true, true},   {"ATZ\r\rOBDII by clone\rELM327 v2.1\r\r>", true, true},
+      {"ELM329 v2.2\r>", true, true},   {"ATZ\r\rELM320 compatible\rELM327 v1.5\r>", true, true},
+      {"ELM323 v2.0\r>", true, false},  {"ELM322 v1.1\r>", true, false},
+      {"ELM320 v2.0\r>", true, false},  {"ELM32", true, false},
+      {"elm327 v1.5\r>", false, false}, {"?\r>", false, false},
   };
   for (const Case& c : cases) {
     FreshLink link;

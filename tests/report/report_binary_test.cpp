@@ -1,6 +1,9 @@
 // The installed shape of quivelan-report: the real binary, as a script runs it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "support/subprocess.h"
@@ -35,6 +38,33 @@ TEST(ReportBinary, ExitCodesAndStreamsAsAScriptSeesThem) {
   testing_support::ProcessResult help = RunProcess(QUIVELAN_REPORT_BINARY, {"--help"}, {});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.out.find(" QUIVELAN-REPORT [--json] [--clear [--yes]] [/COM2] [/?]\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Everything but the heading, which says when.
+std::string Body(const std::string& report) {
+  size_t at = report.find('\n');
+  return at == std::string::npos ? report : report.substr(at);
+}
+
+TEST(ReportBinary, ARecordedSessionReplaysTheSameReport) {
+  char dir_template[] = "/tmp/report-trace-XXXXXX";
+  std::string dir = ::mkdtemp(dir_template);
+  const std::string trace = dir + "/session.trace";
+  const std::string car = std::string(QUIVELAN_SOURCE_DIR) + "/examples/full-report.toml";
+  testing_support::ProcessResult recorded =
+      RunProcess(QUIVELAN_REPORT_BINARY, {}, {"QUIVELAN_CAR=" + car, "QUIVELAN_TRACE=" + trace});
+  ASSERT_EQ(recorded.exit_code, 0) << recorded.err;
+  ASSERT_NE(recorded.out.find("1QVFULL0REPORT005"), std::string::npos);
+  testing_support::ProcessResult replayed = RunProcess(QUIVELAN_REPORT_BINARY, {}, {"QUIVELAN_CAR=" + trace});
+  EXPECT_EQ(replayed.exit_code, 0);
+  EXPECT_EQ(replayed.err, "");
+  EXPECT_EQ(Body(replayed.out), Body(recorded.out));
+  std::remove(trace.c_str());
+  ::rmdir(dir.c_str());
 }
 
 }  // namespace
