@@ -130,6 +130,8 @@ TEST(CanCar, TheClonesCodeAnswers) {
        R1("7E806410182076504") + R3(true, 2) + R4("SEARCHING...430201330201") + R5("01330201") + R7("01330201")},
       {"a status behind the echo", kTwoCodes + Reply("01 01", "01 01\\n41 01 82 07 65 04"),
        R1("0101410182076504") + R3(true, 2) + R4("SEARCHING...430201330201") + R5("01330201") + R7("01330201")},
+      {"the echo run into the status", kTwoCodes + Reply("01 01", "0101410182076504"),
+       R1("0101410182076504") + R3(true, 2) + R4("SEARCHING...430201330201") + R5("01330201") + R7("01330201")},
       {"a unit refuses the status, before the other tells it",
        kTwoCodes + Reply("01 01", "7E9 03 7F 01 12 00 00 00 00\\n7E8 06 41 01 82 07 65 04"),
        R1("7E9037F0112000000007E806410182076504") + R3(true, 2) + R4("SEARCHING...430201330201") + R5("01330201") +
