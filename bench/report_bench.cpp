@@ -175,12 +175,12 @@ int main(int argc, char** argv) {
   std::printf("quivelan-report on a pty, real clock, %u baud, %s\n", scenario.chip.baud,
               argc > 3 ? argv[3] : "the demo car");
   for (int i = 0; i < runs; i++) {
-    Run r = OneRun(binary, scenario);
+    Run run = OneRun(binary, scenario);
     std::printf(
         "run %d: exit %d, %zu lines, %zu commands; wire and car %.3f s; report %.3f s (%.3fx); program %.3f s "
         "(%.3fx)\n",
-        i + 1, r.exit_code, r.lines, r.commands, r.wire_s, r.report_s, r.report_s / r.wire_s, r.program_s,
-        r.program_s / r.wire_s);
+        i + 1, run.exit_code, run.lines, run.commands, run.wire_s, run.report_s, run.report_s / run.wire_s,
+        run.program_s, run.program_s / run.wire_s);
   }
   return 0;
 }

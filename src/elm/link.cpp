@@ -10,6 +10,7 @@ QV_GLOBAL uint8_t LastChar;
 QV_GLOBAL Str255 ElmReply;
 QV_GLOBAL Str255 ElmReplyLines;
 QV_GLOBAL Str255 ElmReplyText;
+QV_GLOBAL bool WarningsOnError;
 QV_GLOBAL bool Elm327Family;
 QV_GLOBAL pc::TextFile DebugLog;
 
@@ -123,7 +124,11 @@ bool DetectInterface() {
     }
   }
 
-  if (timed_out) pc::ConsoleWriteLn("  Warning: Timeout during ELM32x detection.");
+  if (timed_out && WarningsOnError) {
+    pc::ErrorWriteLn("  Warning: Timeout during ELM32x detection.");
+  } else if (timed_out) {
+    pc::ConsoleWriteLn("  Warning: Timeout during ELM32x detection.");
+  }
   return found;
 }
 

@@ -14,6 +14,9 @@ extern Str255 ElmReply;
 extern Str255 ElmReplyLines;
 // And with its blanks, for what the chip writes as text (its identity).
 extern Str255 ElmReplyText;
+// The link's warnings go to standard error, not the console: for a program whose
+// standard output is a document.
+extern bool WarningsOnError;
 // The chip named itself an ELM327 or a later chip of its family at the reset: it may
 // speak CAN, and the clones of it keep settings of their own (headers, echo, case).
 extern bool Elm327Family;

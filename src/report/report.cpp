@@ -107,6 +107,8 @@ void ReportMain() {
 
   SerialOpen(ElmPort, kBaud9600, kParityNone, kDataBits8, kStopBits1, kFlowNone);
   PortOpen = true;
+  // Standard output is the report alone, so that a JSON document stays one.
+  WarningsOnError = true;
   if (!DetectInterface()) {
     pc::ErrorWriteLn(Str255("quivelan-report: no Elm32x device answered on COM") + IntToStr(ElmPort + 1));
     ClosePort();

@@ -22,7 +22,10 @@ TEST(ReportBinary, ExitCodesAndStreamsAsAScriptSeesThem) {
 
   testing_support::ProcessResult none = RunProcess(QUIVELAN_REPORT_BINARY, {}, {"QUIVELAN_COM1=none"});
   EXPECT_EQ(none.exit_code, 1);
-  EXPECT_EQ(none.err, "quivelan-report: no Elm32x device answered on COM1\n");
+  EXPECT_EQ(none.err,
+            "  Warning: Timeout during ELM32x detection.\n"
+            "quivelan-report: no Elm32x device answered on COM1\n");
+  EXPECT_EQ(none.out, "");
 
   testing_support::ProcessResult wrong = RunProcess(QUIVELAN_REPORT_BINARY, {"--jason"}, {});
   EXPECT_EQ(wrong.exit_code, 2);

@@ -297,8 +297,17 @@ TEST(ReportProgram, NoAdapterIsExitCodeOne) {
   testing_support::ProgramRun run({});
   run.entry = ReportMain;
   EXPECT_EQ(run.Run(), 1);
-  EXPECT_EQ(run.host.errors, "quivelan-report: no Elm32x device answered on COM1\n");
-  EXPECT_EQ(run.host.console.find("Quivelan vehicle report"), std::string::npos);
+  EXPECT_EQ(run.host.errors,
+            "  Warning: Timeout during ELM32x detection.\n"
+            "quivelan-report: no Elm32x device answered on COM1\n");
+  EXPECT_EQ(run.host.console, "");
+}
+
+TEST(ReportProgram, AChipThatResetsButDoesNotAnswerAte0KeepsTheDocumentWhole) {
+  ReportRun run({"--json"}, Car("[[fault]]\nrequest = \"ATE0\"\nkind = \"no_answer\"\n"));
+  EXPECT_EQ(run.Run(), 0);
+  EXPECT_EQ(run.host.errors, "  Warning: Timeout during ELM32x detection.\n");
+  EXPECT_EQ(run.host.console.substr(0, 2), "{\n");
 }
 
 TEST(ReportProgram, AWrongCommandLineIsExitCodeTwoBeforeTheCarIsTouched) {
