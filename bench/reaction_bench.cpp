@@ -14,6 +14,8 @@
 // to the next command's first byte) plus the chip's own time between a command's
 // carriage return and its answer.
 //
+// Last, the floor: the same answer through a pty to a thread that answers at once.
+//
 // Usage: reaction_bench [path/to/quivelan [reads [options...]]]   (default build/quivelan,
 // 10 reads; the options are the program's, /GPP say; the environment is passed on, so
 // QUIVELAN_GAMEPAD=sim or QUIVELAN_TRACE=FILE go with it)
@@ -33,6 +35,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "devices/elm_chip.h"
@@ -60,6 +63,46 @@ void Summary(const char* what, const std::vector<double>& ms) {
   }
   std::printf("%-28s n=%zu  median %.3f ms  90%% %.3f ms  max %.3f ms\n", what, ms.size(), Percentile(ms, 0.5),
               Percentile(ms, 0.9), *std::max_element(ms.begin(), ms.end()));
+}
+
+// The floor: the same answer through a pty of its own to a peer that answers its prompt
+// at once, from a thread that waits in poll(2) as the program does. What is left of the
+// reaction above it is the program's.
+std::vector<double> PtyRoundTrips(int count) {
+  std::vector<double> ms;
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return ms;
+  int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  termios raw{};
+  ::tcgetattr(slave, &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(slave, TCSANOW, &raw);
+  std::thread answering([slave, count] {
+    for (int answered = 0; answered < count;) {
+      pollfd p{slave, POLLIN, 0};
+      if (::poll(&p, 1, 1000) <= 0) return;
+      char bytes[256];
+      ssize_t n = ::read(slave, bytes, sizeof bytes);
+      for (ssize_t i = 0; i < n; i++) {
+        if (bytes[i] == '>' && ::write(slave, "0", 1) == 1) answered++;
+      }
+    }
+  });
+  const std::string answer = "41 01 84 07 65 04\r41 01 01 00 00 00\r\r>";
+  for (int i = 0; i < count; i++) {
+    int64_t sent = MonotonicNs();
+    if (::write(master, answer.data(), answer.size()) != static_cast<ssize_t>(answer.size())) break;
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 1000) <= 0) break;
+    char byte;
+    if (::read(master, &byte, 1) != 1) break;
+    ms.push_back(static_cast<double>(MonotonicNs() - sent) / 1e6);
+    ::usleep(5000);
+  }
+  answering.join();
+  ::close(slave);
+  ::close(master);
+  return ms;
 }
 
 }  // namespace
@@ -199,6 +242,7 @@ int main(int argc, char** argv) {
     std::printf("%-28s n=%zu  median %.3fx  max %.3fx\n", "Read / its wire time", read_ratio.size(),
                 Percentile(read_ratio, 0.5), *std::max_element(read_ratio.begin(), read_ratio.end()));
   }
+  Summary("a pty there and back", PtyRoundTrips(50));
   ::close(slave);
   ::close(master);
   std::filesystem::remove_all(dir);
