@@ -209,8 +209,10 @@ void Machine::IdlePoll() {
 void Machine::WaitRealTime(Time next) {
   // The host's clock only goes forward: what was soon at its last reading still is,
   // and needs no new one.
+  // Not while a UART sends: what it sends leaves for the host's world at once, where it
+  // must not go early (the first byte of a command while a pad's stream ran ahead).
   const Time present = ran_to_ > host_seen_ ? ran_to_ : host_seen_;
-  const bool close = next != kNever && next <= present + kRunAheadGap;
+  const bool close = next != kNever && next <= present + kRunAheadGap && !Sending();
   if (close && next > host_seen_ + kRunAhead) host_seen_ = host_->Now();
   if (close && next <= host_seen_ + kRunAhead) {
     // Due soon after the last: run ahead to it. The host is let in when the machine is
@@ -282,9 +284,10 @@ void Machine::RunUntil(Time t) {
 
 void Machine::DrainOutput(Time limit) {
   Time until = Now() + limit;
-  auto busy = [this] { return !(uarts_[0]->lsr() & Lsr::TxEmpty) || !(uarts_[1]->lsr() & Lsr::TxEmpty); };
-  while (busy() && Now() < until) RunUntil(Now() + Milliseconds(1));
+  while (Sending() && Now() < until) RunUntil(Now() + Milliseconds(1));
 }
+
+bool Machine::Sending() const { return !(uarts_[0]->lsr() & Lsr::TxEmpty) || !(uarts_[1]->lsr() & Lsr::TxEmpty); }
 
 void Machine::SetInterruptFlag(bool on) {
   interrupts_enabled_ = on;

@@ -54,10 +54,11 @@ class Machine final : private UartBoard, private ConsoleBoard {
   // host's input is taken whenever the machine sleeps, which it does at least this
   // often.
   static constexpr Time kRunAhead = Milliseconds(20);
-  // Real clock: only events this close after the one before run ahead. The machine
-  // sleeps for anything further off, so that its clock is the host's whenever nothing
-  // streams: what the host brings in is then stamped when it came, and an answer is not
-  // held back until the host's clock has caught up with the machine's.
+  // Real clock: only events this close after the one before run ahead, and none while
+  // a UART sends, whose bytes the host passes on at once. The machine sleeps for
+  // anything further off, so that its clock is the host's whenever nothing streams:
+  // what the host brings in is then stamped when it came, and an answer is not held
+  // back until the host's clock has caught up with the machine's.
   static constexpr Time kRunAheadGap = Microseconds(250);
   // Real clock: how often a program that never waits still lets the host take its
   // input and show the screen.
@@ -167,6 +168,7 @@ class Machine final : private UartBoard, private ConsoleBoard {
   void RunDue(Time limit);
   void WaitRealTime(Time next);
   void WaitRealTimeUntil(Time t, bool service);
+  bool Sending() const;  // a UART has a character to send or on the wire
   void InitBiosData();
   void TimerTick(Time due);
   void BiosTimerInterrupt();

@@ -143,6 +143,14 @@ class TimedPeer : public pc::SerialDevice {
   CountingRealHost& host_;
 };
 
+void SetCom1To9600() {
+  const uint16_t base = pc::uart::kCom1Base;
+  pc::PortOut(base + pc::uart::kLcr, pc::Lcr::Dlab | 3);
+  pc::PortOut(base + pc::uart::kDll, static_cast<uint8_t>(pc::uart::kClock / 9600));
+  pc::PortOut(base + pc::uart::kDlm, 0);
+  pc::PortOut(base + pc::uart::kLcr, 3);  // 8N1
+}
+
 // An answer that wakes the machine is taken from the host's clock when it came, not
 // from where the machine last ran its events to (earlier while it slept, later once it
 // ran ahead), and the program's next byte leaves as soon as it has the prompt: one
@@ -155,10 +163,7 @@ TEST(RealClockIdle, APromptThatWakesASleepIsAnsweredAfterOnlyTheBytesTime) {
   pc::Uart8250& uart = rig.machine.uart(0);
   uart.Plug(&peer);
   const uint16_t base = pc::uart::kCom1Base;
-  pc::PortOut(base + pc::uart::kLcr, pc::Lcr::Dlab | 3);
-  pc::PortOut(base + pc::uart::kDll, static_cast<uint8_t>(pc::uart::kClock / 9600));
-  pc::PortOut(base + pc::uart::kDlm, 0);
-  pc::PortOut(base + pc::uart::kLcr, 3);  // 8N1
+  SetCom1To9600();
   const pc::Time character = pc::CharacterTime(9600);
   std::function<void()> look = [&] {
     rig.machine.scheduler().At(rig.machine.EventTime() + pc::Milliseconds(10), look);
@@ -179,6 +184,25 @@ TEST(RealClockIdle, APromptThatWakesASleepIsAnsweredAfterOnlyTheBytesTime) {
     while (peer.got.empty()) pc::KeyPressed();
     EXPECT_LE((peer.first_at - seen).ns, (character + pc::Machine::kRunAheadGap).ns);
   }
+}
+
+// A pad's stream runs the machine ahead of the host's clock, but not what the PC sends:
+// a byte leaves once the host's clock is where the machine sent it, not up to 20 ms
+// before, so that a command's first byte does not go out early and its last on time.
+TEST(RealClockIdle, WhatThePcSendsDoesNotLeaveAheadOfTheHostsClock) {
+  RealClockRig rig;
+  devices::GamepadPro pad(rig.machine);
+  rig.machine.game_port().Plug(&pad);
+  ASSERT_TRUE(DetectGamepad());
+  TimedPeer peer(rig.host);
+  rig.machine.uart(0).Plug(&peer);
+  SetCom1To9600();
+  for (int i = 0; i < 20; i++) ReadGamepad();
+  ASSERT_GT(rig.machine.EventTime(), rig.host.now) << "the stream has run the machine ahead";
+  const pc::Time sent_at = rig.machine.EventTime();
+  pc::PortOut(pc::uart::kCom1Base + pc::uart::kThr, 'A');
+  while (peer.got.empty()) ReadGamepad();
+  EXPECT_GE(peer.first_at, sent_at + pc::CharacterTime(9600));
 }
 
 }  // namespace
