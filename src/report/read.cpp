@@ -11,6 +11,7 @@ QV_GLOBAL CarReport Report;
 namespace {
 
 QV_GLOBAL UnitMessage Messages[kMaxUnitMessages];
+QV_GLOBAL bool HeadersOn;
 QV_GLOBAL int MessageCount;
 
 void Fail(Section& section, const Str255& message) {
@@ -322,6 +323,7 @@ void ReadAdapter() {
 void ReadCar() {
   // Every answer with the address of the unit that sent it.
   bool headers = SendCommand("AT H1") && ElmReply == Str255("OK");
+  HeadersOn = headers;
   if (!headers) {
     Fail(Report.status, "The adapter would not show which unit answers (\"AT H1\"); the car was not read.");
   } else {
@@ -364,4 +366,11 @@ void ClearStoredCodes() {
   for (int i = 0; i < Report.unit_count; i++) Report.units[i].status_after_clear = Section{};
   ReadStatus(Report.status_after_clear, &UnitReport::status_after_clear, &UnitReport::lamp_after_clear,
              &UnitReport::count_after_clear, false);
+}
+
+void RestoreAdapter() {
+  // A clone may keep its headers on over a reset, where the next program does not
+  // expect them.
+  if (HeadersOn) SendCommand("AT H0");
+  HeadersOn = false;
 }

@@ -68,6 +68,8 @@ void ReadAdapter();
 void ReadCar();
 // "04", then the status again.
 void ClearStoredCodes();
+// The headers off again, as the chip was before the report.
+void RestoreAdapter();
 
 // What a unit at this address usually is, "" when the address says nothing.
 const char* UnitRole(const Str255& address);

@@ -127,6 +127,7 @@ void ReportMain() {
     }
     if (!AsJson) PrintTextClear();
   }
+  RestoreAdapter();
   if (AsJson) PrintJsonReport(ClearAfter);
   ClosePort();
   pc::Halt(kRead);

@@ -103,7 +103,7 @@ TEST(ReportProgram, TheDemoCarOnItsSlowBusWholeAsPrinted) {
   // The design's chip is asked only what it has; each freeze-frame value the engine said it kept.
   EXPECT_EQ(run.Commands(), (std::vector<std::string>{"ATZ", "ATE0", "ATI", "AT H1", "01 01", "03", "07", "0A",
                                                       "02 00 00", "02 02 00", "02 04 00", "02 05 00", "02 06 00",
-                                                      "02 07 00", "02 0C 00", "02 0D 00", "09 02"}));
+                                                      "02 07 00", "02 0C 00", "02 0D 00", "09 02", "AT H0"}));
 }
 
 TEST(ReportProgram, TwoUnitsOnCanEachSectionByUnit) {
@@ -289,7 +289,9 @@ TEST(ReportProgram, ACarThatDoesNotAnswerIsAskedNothingMore) {
             "and found none. Check that the car's switch is in the on position and that the OBD-II cable is seated, "
             "and try again.\n");
   EXPECT_EQ(SectionOf(run.host.console, "Stored codes"), "  Not asked: the car did not answer its status.\n");
-  EXPECT_EQ(run.Commands().back(), "AT DPN");
+  std::vector<std::string> commands = run.Commands();
+  EXPECT_EQ(commands[commands.size() - 2], "AT DPN");
+  EXPECT_EQ(commands.back(), "AT H0");
   EXPECT_FALSE(run.Asked("03"));
 }
 
@@ -345,8 +347,10 @@ TEST(ReportProgram, ClearWithoutATerminalNeedsYesAndReadsTheStatusAgain) {
             "    18 transmission   lamp off, 0 stored codes\n");
   std::vector<std::string> commands = run.Commands();
   ASSERT_GE(commands.size(), 2u);
-  EXPECT_EQ(commands[commands.size() - 2], "04");
-  EXPECT_EQ(commands.back(), "01 01");
+  EXPECT_EQ(commands[commands.size() - 3], "04");
+  EXPECT_EQ(commands[commands.size() - 2], "01 01");
+  // And the headers off again, as the chip was.
+  EXPECT_EQ(commands.back(), "AT H0");
 }
 
 TEST(ReportProgram, ARefusedClearIsSaid) {
