@@ -158,9 +158,28 @@ static bool WholeFrames(const Str255& reply, uint8_t answer) {
   return HexDigitsFrom(reply, 1);
 }
 
+// On a chip of the ELM327 family each frame stands on a line of its own: a unit's
+// negative answer, or the notice of a bus woken again, is passed over as a whole line,
+// where run together with the frames it would shift their codes.
+static void DropRefusalLines(uint8_t answer) {
+  Str255 kept, line;
+  bool frames = false, dropped = false;
+  for (int pos = 1; NextReplyLine(ElmReplyLines, pos, line);) {
+    if (IsNegativeAnswer(line, answer) || line == Str255("BUSINIT:...OK")) {
+      dropped = true;
+    } else if (line != kSearchNotice) {
+      frames |= StartsWith(line, AnswerHeader(answer));
+      kept += line;
+    }
+  }
+  // Lines cut at the end of what is kept could lose a frame that ElmReply holds.
+  if (frames && dropped && ElmReplyLines.Length() < Str255::kMax) ElmReply = kept;
+}
+
 CodeAnswer ReadCodeAnswer(const Str255& command, uint8_t answer) {
   PlainReply plain = PlainElmReply(command);
   StripSearchNotice(ElmReply);
+  if (Elm327Family) DropRefusalLines(answer);
   Str255 can_codes;
   CanCodeReply can = CanCodeReply::kNotCan;
   if (Elm327Family) can = ReadCanCodeReply(ElmReplyLines, answer, can_codes);
