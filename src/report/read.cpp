@@ -298,9 +298,9 @@ const char* UnitRole(const Str255& address) {
 }
 
 void ReadAdapter() {
-  uint16_t day_of_week, hundredths;
-  pc::GetDate(Report.year, Report.month, Report.day, day_of_week);
-  pc::GetTime(Report.hour, Report.minute, Report.second, hundredths);
+  // The computer's own clock: a report of the simulated car on the virtual clock would
+  // otherwise carry a time of day nobody read it at.
+  pc::GetHostDateTime(Report.year, Report.month, Report.day, Report.hour, Report.minute, Report.second);
 
   if (SendCommand("ATI")) {
     Str255 line;
