@@ -104,14 +104,19 @@ void RecordStatus(bool lamp, uint8_t count) {
 
 // Every unit's status line, not only the first: on CAN the units answer in any order,
 // and the first may have no codes while another holds some.
+// On a chip of the ELM327 family a line that is neither a status nor a refusal (a frame
+// cut short, a header that could not be read) may be a unit's with codes: they are asked
+// for rather than said to be none.
 bool AnyUnitReportsCodes() {
   Str255 line;
   for (int pos = 1; NextReplyLine(ElmReplyLines, pos, line);) {
     line = UpperCase(line);
-    if (Copy(line, 1, 4) == Str255("4101") && line.Length() >= 6 && IsHexDigit(line[5]) && IsHexDigit(line[6]) &&
-        ((HexDigitValue(line[5]) & 7) != 0 || HexDigitValue(line[6]) != 0)) {
-      return true;
-    }
+    StripNotices(line);
+    bool status =
+        Copy(line, 1, 4) == Str255("4101") && line.Length() >= 6 && IsHexDigit(line[5]) && IsHexDigit(line[6]);
+    if (status && ((HexDigitValue(line[5]) & 7) != 0 || HexDigitValue(line[6]) != 0)) return true;
+    bool refusal = line.Length() == 6 && Copy(line, 1, 4) == Str255("7F01");
+    if (Elm327Family && !status && !refusal && !line.Empty()) return true;
   }
   return false;
 }

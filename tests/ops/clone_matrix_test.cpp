@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/car_run.h"
+#include "support/scripted_elm.h"
 
 namespace {
 
@@ -358,6 +359,72 @@ TEST(CloneMatrix, ClearAnswersWordForWord) {
     Outcome o = ReadAndClear(Toml(
         p, {{{"P0133"}}}, "[[fault]]\nrequest = \"04\"\nkind = \"reply\"\ntext = \"" + std::string(c.answer) + "\"\n"));
     EXPECT_EQ(o.clear == kCleared, c.cleared) << c.what << "\n" << o.log;
+  }
+}
+
+// Line ends and bytes no scenario setting gives: a chip that answers with exactly these
+// bytes, read and cleared.
+TEST(CloneMatrix, ExactBytes) {
+  struct Case {
+    const char* what;
+    const char* identity;
+    std::string status, codes, clear;
+    const char* expected;  // nullptr: an error box
+    bool cleared;
+  } cases[] = {
+      {"line feeds alone", "ELM327 v1.5", "41 01 82 07 65 04\n\n>", "43 02 01 33 02 34\n\n>", "44\n\n>", "01330234",
+       true},
+      {"line feeds before the returns", "ELM327 v1.5", "\n\r41 01 82 07 65 04\n\r\n\r>", "\n\r43 01 01 33\n\r\n\r>",
+       "\n\r44\n\r>", "0133", true},
+      {"the design's frame over two lines, line feeds alone", "ELM323 v2.0", "41 01 82 07 65 04\n\n>",
+       "43 01 33\n00 00 00 00\n\n>", "44\n>", "0133", true},
+      {"the design's frame and line feeds", "ELM323 v2.0", "41 01 82 07 65 04\r\n\r\n>",
+       "43 01 33 00 00 00 00\r\n\r\n>", "44\r\n>", "0133", true},
+      {"echo, line feeds", "ELM327 v2.1", "01 01\r\n41 01 82 07 65 04\r\n\r\n>", "03\r\n43 01 01 33\r\n\r\n>",
+       "04\r\n44\r\n\r\n>", "0133", true},
+      {"headers, line feeds alone", "ELM327 v1.5", "7E8 06 41 01 82 07 65 04 00\n\n>",
+       "7E8 06 43 02 01 33 02 34 00\n\n>", "7E8 01 44 00 00 00 00 00 00\n\n>", "01330234", true},
+      {"headers without blanks", "ELM327 v1.5", "7E80641018207650400\r\r>", "7E80643020133023400\r\r>",
+       "7E80144000000000000\r\r>", "01330234", true},
+      {"no line end before the prompt", "ELM327 v1.5", "41 01 82 07 65 04>", "43 01 01 33>", "44>", "0133", true},
+      {"29-bit, lower case, searching", "ELM327 v1.5", "SEARCHING...\r18 da f1 10 06 41 01 82 07 65 04 00\r\r>",
+       "18 da f1 10 06 43 02 01 3a 0b 0f 00\r\r>", "18 da f1 10 01 44 00 00 00 00 00 00\r\r>", "013A0B0F", true},
+      {"a unit refuses, the other's frames cross", "ELM327 v1.5", "41 01 82 07 65 04\r41 01 81 00 00 00\r\r>",
+       "7E8 10 0A 43 04 01 33 02 01\r7E9 03 7F 03 12 00 00 00 00\r7E8 21 01 71 04 20 00 00 00\r\r>",
+       "7E8 01 44 00 00 00 00 00 00\r7E9 03 7F 04 22 00 00 00 00\r\r>", "0133020101710420", false},
+      // A unit's status that cannot be read beside another's without codes: the codes
+      // are asked for, not said to be none.
+      {"a status cut short beside one without codes", "ELM327 v1.5",
+       "7E8 06 41 01 00 07 65 04 00\r7E9 06 41 01 83\r\r>",
+       "7E8 02 43 00 00 00 00 00 00\r7E9 06 43 02 01 33 02 34 00\r\r>", "44\r\r>", "01330234", true},
+      {"a status line cut short, no headers", "ELM327 v1.5", "41 01 00 07 65 04\r41 01 8\r\r>",
+       "43 00\r43 01 01 33\r\r>", "44\r\r>", "0133", true},
+      {"a stray byte before the answer", "ELM327 v1.5", "41 01 82 07 65 04\r\r>",
+       std::string("\0", 1) + "43 01 01 33\r\r>", "44\r\r>", nullptr, true},
+  };
+  for (const Case& c : cases) {
+    testing_support::ProgramRun run({"/DEBUG"});
+    testing_support::ScriptedElm elm(*run.machine);
+    elm.On("ATZ", std::string("ATZ\r\r") + c.identity + "\r\r>");
+    elm.On("ATE0", "ATE0\rOK\r\r>");
+    elm.On("01 01", c.status);
+    elm.On("03", c.codes);
+    elm.On("04", c.clear);
+    run.machine->uart(0).Plug(&elm);
+    run.Keys({key::kEnter, key::kEsc, key::kDown, key::kEnter, key::kLeft, key::kEnter, key::kEnter, key::kEsc});
+    EXPECT_EQ(run.Run(), 0) << c.what;
+    std::string log = run.host.files["obd.log"];
+    std::string codes = Between(log, "Troublecodes found: \"", "\"\r\n");
+    if (c.expected) {
+      EXPECT_NE(log.find("Troublecodes found"), std::string::npos) << c.what << "\n" << log;
+      EXPECT_EQ(codes, c.expected) << c.what << "\n" << log;
+    } else {
+      EXPECT_EQ(log.find("Troublecodes found"), std::string::npos) << c.what << "\n" << log;
+      EXPECT_NE(log.find("Error displayed: ["), std::string::npos) << c.what << "\n" << log;
+    }
+    size_t clear = log.find("Response to \"04\"");
+    std::string said = clear == std::string::npos ? "" : Between(log.substr(clear), "Message displayed: \"", "\"\r\n");
+    EXPECT_EQ(said == kCleared, c.cleared) << c.what << "\n" << log;
   }
 }
 
