@@ -156,16 +156,25 @@ void CheckProfile(const Profile& p, const std::vector<Unit>& units) {
   Outcome o = ReadAndClear(Toml(p, units));
   std::string what = Describe(p, units);
   std::string expected = Expected(units);
-  bool any = false;
-  for (const Unit& u : units) any |= !u.codes.empty();
+  bool any = false, refused = false;
+  for (const Unit& u : units) {
+    any |= !u.codes.empty();
+    refused |= u.refuses;
+  }
+  if (refused && !p.chip.elm327) {
+    // The older chips run a refusal into the frames: the wrong-length box, and the clear
+    // counts its first answer only.
+    EXPECT_FALSE(o.listed) << what << "\n" << o.log;
+    EXPECT_TRUE(o.error || !any) << what << "\n" << o.log;
+    EXPECT_EQ(o.clear, kCleared) << what << "\n" << o.log;
+    return;
+  }
   if (!any) {
     EXPECT_TRUE(o.no_codes) << what << "\n" << o.log;
   } else {
     EXPECT_TRUE(o.listed) << what << "\n" << o.log;
     EXPECT_EQ(o.codes, expected) << what << "\n" << o.log;
   }
-  bool refused = false;
-  for (const Unit& u : units) refused |= u.refuses;
   if (refused) {
     EXPECT_NE(o.clear.find("not cleared in every control unit"), std::string::npos) << what << "\n" << o.log;
   } else {
@@ -182,7 +191,7 @@ TEST(CloneMatrix, TheOlderChipsOnTheirOwnBuses) {
   for (const OwnBus& c : chips) {
     for (bool lf : {false, true}) {
       for (int n : kCounts) {
-        for (int shape = 0; shape < 2; shape++) {
+        for (int shape = 0; shape < 4; shape++) {
           Profile p{c.chip, c.bus, lf};
           CheckProfile(p, Units(n, shape, n));
         }
@@ -263,6 +272,9 @@ TEST(CloneMatrix, AnswersWordForWord) {
       {"the design's worked example", kElm323, "ISO 9141", "43 01 33 00 00 00 00", "0133"},
       {"a frame cut short", kElm323, "ISO 9141", "43 01 33 00 00 00", nullptr},
       {"a filler between codes", kElm323, "ISO 9141", "43 01 00 00 20 00 00", "01000020"},
+      // A unit's refusal behind a whole frame: the design's wrong-length box.
+      {"a refusal behind a frame", kElm323, "ISO 9141", "43 01 33 00 00 00 00\\n7F 03 12", nullptr},
+      {"a refusal before a frame", kElm323, "ISO 9141", "7F 03 12\\n43 01 33 00 00 00 00", nullptr},
       // The ELM327.
       {"CAN, one code", kClones[0], "CAN 11/500", "43 01 01 33", "0133"},
       {"CAN, a unit refuses", kClones[0], "CAN 11/500", "43 01 01 33\\n7F 03 12", "0133"},
