@@ -98,7 +98,7 @@ TEST(ReportProgram, TheDemoCarOnItsSlowBusWholeAsPrinted) {
             "    Vehicle speed                 30 km/h\n"
             "\n"
             "Vehicle identification number (service 09 PID 02)\n"
-            "  10 engine         1ZVDM23E4RA000323\n");
+            "  10 engine         5ZVDM23E3RA000323\n");
   EXPECT_EQ(run.host.errors, "");
   // The design's chip is asked only what it has; each freeze-frame value the engine said it kept.
   EXPECT_EQ(run.Commands(), (std::vector<std::string>{"ATZ", "ATE0", "ATI", "AT H1", "01 01", "03", "07", "0A",
