@@ -683,7 +683,7 @@ Scenario DemoScenario() {
   // A purge-flow fault seen once, not yet confirmed: the lamp waits for a second drive.
   engine.pending = {0x0441};
   // Invented, with a true check digit; no car has it.
-  engine.vin = "1ZVDM23E4RA000323";
+  engine.vin = "5ZVDM23E3RA000323";
   ControlUnit gearbox;
   gearbox.name = "transmission";
   gearbox.address = 0x18;

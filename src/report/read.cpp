@@ -99,6 +99,13 @@ bool CarAnswered(Section& car, Section UnitReport::*section) {
 void ReadStatus(Section& car, Section UnitReport::*section, bool UnitReport::*lamp, uint8_t UnitReport::*count,
                 bool readiness) {
   if (!Ask("01 01", car)) {
+    // Every OBD-II unit has its status: NO DATA is no unit answering (the ignition off,
+    // the cable), not a service this car lacks.
+    if (car.outcome == Outcome::kNotSupported) {
+      Str255 message;
+      ExplainErrorReply(message);
+      Fail(car, message);
+    }
     ShareOutcome(car, section);
     return;
   }

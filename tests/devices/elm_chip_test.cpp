@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                      kDemo,
                      {"ATE0", "01 01"},
                      "09 02",
-                     "49 02 01 00 00 00 31\r49 02 02 5A 56 44 4D\r49 02 03 32 33 45 34\r"
+                     "49 02 01 00 00 00 35\r49 02 02 5A 56 44 4D\r49 02 03 32 33 45 33\r"
                      "49 02 04 52 41 30 30\r49 02 05 30 33 32 33\r\r>"},
         ExchangeCase{"clear", kDemo, {"ATE0", "01 01"}, "04", "44\r44\r\r>"},
         ExchangeCase{"ignition off: status", kOff, {"ATE0"}, "01 01", "NO DATA\r\r>"},

@@ -98,7 +98,7 @@ TEST(ReportProgram, TheDemoCarOnItsSlowBusWholeAsPrinted) {
             "    Vehicle speed                 30 km/h\n"
             "\n"
             "Vehicle identification number (service 09 PID 02)\n"
-            "  10 engine         1ZVDM23E4RA000323\n");
+            "  10 engine         5ZVDM23E3RA000323\n");
   EXPECT_EQ(run.host.errors, "");
   // The design's chip is asked only what it has; each freeze-frame value the engine said it kept.
   EXPECT_EQ(run.Commands(), (std::vector<std::string>{"ATZ", "ATE0", "ATI", "AT H1", "01 01", "03", "07", "0A",
@@ -293,6 +293,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "[[fault]]\nrequest = \"0902\"\nkind = \"reply\"\ntext = \"48 6B 10 49 02 01 31 32 33 34 00\"\n",
                  "Vehicle identification",
                  "  10 engine         could not be read: The unit's answer is not a VIN of 17 characters.\n"},
+        PathCase{"no unit answers its status: the ignition off, not a service the car lacks",
+                 "[car]\nignition = false\n", "Status",
+                 "  could not be read: \"NO DATA\". There was no response from your vehicle. This can be caused by "
+                 "the car's switch being in the off position, a bad OBD-II cable, or a hardware problem in the "
+                 "ZidiDodi device.\n"},
         PathCase{"the adapter shows no headers", "[[fault]]\nrequest = \"ATH1\"\nkind = \"unknown\"\n", "Status",
                  "  could not be read: The adapter would not show which unit answers (\"AT H1\"); the car was not "
                  "read.\n"}));
