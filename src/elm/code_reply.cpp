@@ -178,8 +178,11 @@ static void DropRefusalLines(uint8_t answer) {
 
 CodeAnswer ReadCodeAnswer(const Str255& command, uint8_t answer) {
   PlainReply plain = PlainElmReply(command);
-  StripSearchNotice(ElmReply);
-  if (Elm327Family) DropRefusalLines(answer);
+  // Only a chip of the ELM327 family searches; on the older ones the notice is no answer.
+  if (Elm327Family) {
+    StripSearchNotice(ElmReply);
+    DropRefusalLines(answer);
+  }
   Str255 can_codes;
   CanCodeReply can = CanCodeReply::kNotCan;
   if (Elm327Family) can = ReadCanCodeReply(ElmReplyLines, answer, can_codes);

@@ -32,9 +32,9 @@ void ShowBox(uint8_t y1, const Str255& title, const Str255& text) {
   Ui->MessageBox(y1, title, text, false, " Continue ", "", 0);
 }
 
-// The notices a chip puts before its answer.
+// The notices a chip puts before its answer; only a chip of the ELM327 family searches.
 void StripNotices(Str255& reply = ElmReply) {
-  StripSearchNotice(reply);
+  if (Elm327Family) StripSearchNotice(reply);
   if (Copy(reply, 1, 13) == Str255("BUSINIT:...OK")) Delete(reply, 1, 13);
 }
 

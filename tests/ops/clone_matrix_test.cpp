@@ -254,6 +254,26 @@ TEST(CloneMatrix, LongListsWholeOrNotAtAll) {
   }
 }
 
+// The older chips never search: a search notice is no answer of theirs, as it never was.
+TEST(CloneMatrix, TheOlderChipsTakeNoSearchNotice) {
+  const std::string kUnknown = "Error displayed: [Unknown error received from the ELM32x device: \"";
+  struct Case {
+    const char* request;
+    const char* answer;
+    std::string error;
+  } cases[] = {
+      {"01 01", "SEARCHING...\\n41 01 81 07 65 04", kUnknown + "SEARCHING...410181076504\"]"},
+      {"03", "SEARCHING...\\n43 01 33 00 00 00 00", kUnknown + "SEARCHING...43013300000000\"]"},
+  };
+  for (const Case& c : cases) {
+    Profile p{kElm323, "ISO 9141"};
+    Outcome o = ReadAndClear(Toml(
+        p, {{{"P0133"}}},
+        "[[fault]]\nrequest = \"" + std::string(c.request) + "\"\nkind = \"reply\"\ntext = \"" + c.answer + "\"\n"));
+    EXPECT_NE(o.log.find(c.error), std::string::npos) << c.request << "\n" << o.log;
+  }
+}
+
 // Answers the chip gives word for word, some of them broken: the list holds what the
 // answer holds, or an error box is shown; never a code the answer does not hold.
 TEST(CloneMatrix, AnswersWordForWord) {
@@ -273,6 +293,8 @@ TEST(CloneMatrix, AnswersWordForWord) {
       {"the design's worked example", kElm323, "ISO 9141", "43 01 33 00 00 00 00", "0133"},
       {"a frame cut short", kElm323, "ISO 9141", "43 01 33 00 00 00", nullptr},
       {"a filler between codes", kElm323, "ISO 9141", "43 01 00 00 20 00 00", "01000020"},
+      {"a search notice, which the older chips never send", kElm323, "ISO 9141", "SEARCHING...\\n43 01 33 00 00 00 00",
+       nullptr},
       // A unit's refusal behind a whole frame: the design's wrong-length box.
       {"a refusal behind a frame", kElm323, "ISO 9141", "43 01 33 00 00 00 00\\n7F 03 12", nullptr},
       {"a refusal before a frame", kElm323, "ISO 9141", "7F 03 12\\n43 01 33 00 00 00 00", nullptr},
