@@ -187,7 +187,9 @@ CodeAnswer ReadCodeAnswer(const Str255& command, uint8_t answer) {
   CanCodeReply can = CanCodeReply::kNotCan;
   if (Elm327Family) can = ReadCanCodeReply(ElmReplyLines, answer, can_codes);
   // A unit's frame that could not be read may have held codes: no list without them.
-  if (plain == PlainReply::kUnreadable && can == CanCodeReply::kCodes) can = CanCodeReply::kMalformed;
+  // Lines that fill all the room kept may have lost a unit's last frames whole.
+  bool lines_full = ElmReplyLines.Length() == Str255::kMax;
+  if ((plain == PlainReply::kUnreadable || lines_full) && can == CanCodeReply::kCodes) can = CanCodeReply::kMalformed;
   bool frames = Copy(ElmReply, 1, 2) == AnswerHeader(answer);
   if (ElmReply.Empty()) return CodeAnswer::kEmpty;
   if (can == CanCodeReply::kCodes) {

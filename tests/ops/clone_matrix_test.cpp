@@ -387,6 +387,20 @@ TEST(CloneMatrix, ClearAnswersWordForWord) {
 // Line ends and bytes no scenario setting gives: a chip that answers with exactly these
 // bytes, read and cleared.
 TEST(CloneMatrix, ExactBytes) {
+  // The lines of an answer fill the 255 characters kept exactly, up to a carriage
+  // return: the unit that answers last is left off them, though its frame arrived.
+  std::vector<int> message{0x43, 41};
+  for (int i = 0; i < 41; i++) message.insert(message.end(), {1, i});
+  std::string cut = "SEARCHING...\r43 00\r43 01 01 33\r43 00\r054";
+  for (size_t at = 0, line = 0; at < message.size(); line++) {
+    cut += "\r" + std::string(1, "0123456789ABCDEF"[line % 16]) + ":";
+    for (size_t k = 0; k < (line == 0 ? 6u : 7u); k++, at++) {
+      char byte[4];
+      std::snprintf(byte, sizeof byte, " %02X", at < message.size() ? message[at] & 255 : 0);
+      cut += byte;
+    }
+  }
+  cut += "\r43 01 07 41\r\r>";
   struct Case {
     const char* what;
     const char* identity;
@@ -408,6 +422,8 @@ TEST(CloneMatrix, ExactBytes) {
        "7E8 06 43 02 01 33 02 34 00\n\n>", "7E8 01 44 00 00 00 00 00 00\n\n>", "01330234", true},
       {"headers without blanks", "ELM327 v1.5", "7E80641018207650400\r\r>", "7E80643020133023400\r\r>",
        "7E80144000000000000\r\r>", "01330234", true},
+      {"the echo on the answer's line", "ELM327 v1.5", "01 0141 01 82 07 65 04\r\r>", "0343 01 01 33\r\r>", "0444\r\r>",
+       "0133", true},
       {"no line end before the prompt", "ELM327 v1.5", "41 01 82 07 65 04>", "43 01 01 33>", "44>", "0133", true},
       {"29-bit, lower case, searching", "ELM327 v1.5", "SEARCHING...\r18 da f1 10 06 41 01 82 07 65 04 00\r\r>",
        "18 da f1 10 06 43 02 01 3a 0b 0f 00\r\r>", "18 da f1 10 01 44 00 00 00 00 00 00\r\r>", "013A0B0F", true},
@@ -421,6 +437,7 @@ TEST(CloneMatrix, ExactBytes) {
        "7E8 02 43 00 00 00 00 00 00\r7E9 06 43 02 01 33 02 34 00\r\r>", "44\r\r>", "01330234", true},
       {"a status line cut short, no headers", "ELM327 v1.5", "41 01 00 07 65 04\r41 01 8\r\r>",
        "43 00\r43 01 01 33\r\r>", "44\r\r>", "0133", true},
+      {"lines cut at a line's end", "ELM327 v1.5", "41 01 82 07 65 04\r\r>", cut, "44\r\r>", nullptr, true},
       {"a stray byte before the answer", "ELM327 v1.5", "41 01 82 07 65 04\r\r>",
        std::string("\0", 1) + "43 01 01 33\r\r>", "44\r\r>", nullptr, true},
   };
