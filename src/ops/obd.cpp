@@ -183,6 +183,22 @@ bool UnitThatDidNotClear(Str255& answer) {
   return cleared && refused;
 }
 
+// On a chip of the ELM327 family a unit that needs more time says so on a line of its own
+// (7F, the service, 78) before its answer: that line is no answer. Kept when nothing else came.
+void DropPendingLines(const Str255& pending) {
+  if (!Elm327Family || ElmReplyLines.Length() == Str255::kMax) return;
+  Str255 lines, reply, line;
+  for (int pos = 1; NextReplyLine(ElmReplyLines, pos, line);) {
+    if (line == pending) continue;
+    lines += line;
+    lines += 13;
+    reply += line;
+  }
+  if (lines.Length() == ElmReplyLines.Length() || reply.Empty()) return;
+  ElmReplyLines = lines;
+  ElmReply = reply;
+}
+
 }  // namespace
 
 void ReadTroubleCodes() {
@@ -213,6 +229,7 @@ void ClearTroubleCodes() {
     } else {
       if (DebugMode) Record(Str255("Response to \"04\" request is, \"") + ElmReply + "\"");
       PlainElmReply("04");
+      DropPendingLines("7F0478");
       // On the slow buses the first answer after a reset comes behind the bus-init
       // notice; the clear has worked all the same.
       StripNotices();

@@ -378,6 +378,12 @@ TEST(CloneMatrix, ClearAnswersWordForWord) {
       {"a unit refuses, with headers", kClones[0], "7E8 01 44 00 00 00 00 00 00\\n7E9 03 7F 04 22 00 00 00 00", false},
       {"bus init", kClones[0], "BUS INIT: ...OK\\n44", true},
       {"no data", kClones[0], "NO DATA", false},
+      // A unit that needs more time says so before it answers.
+      {"more time asked for", kClones[0], "7F 04 78\\n44", true},
+      {"more time asked for, with headers", kClones[0], "7E8 03 7F 04 78 00 00 00 00\\n7E8 01 44 00 00 00 00 00 00",
+       true},
+      {"more time asked for, then a refusal", kClones[0], "7F 04 78\\n7F 04 22", false},
+      {"more time asked for, then nothing", kClones[0], "7F 04 78", false},
   };
   for (const Case& c : cases) {
     Profile p{c.chip, "CAN 11/500"};
