@@ -680,6 +680,10 @@ Scenario DemoScenario() {
   engine.freeze_code = 0x0301;
   engine.freeze = {{0x04, {0x4D}}, {0x05, {0x5A}},       {0x06, {0x84}},
                    {0x07, {0x7A}}, {0x0C, {0x0C, 0x80}}, {0x0D, {0x1E}}};
+  // A purge-flow fault seen once, not yet confirmed: the lamp waits for a second drive.
+  engine.pending = {0x0441};
+  // Invented, with a true check digit; no car has it.
+  engine.vin = "5ZVDM23E3RA000323";
   ControlUnit gearbox;
   gearbox.name = "transmission";
   gearbox.address = 0x18;

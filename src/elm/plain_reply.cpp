@@ -172,6 +172,9 @@ PlainReply PlainElmReply(const Str255& command) {
   PlainReply kind = PlainReplyLines(lines, command);
   // An answer that needed nothing is left as it came, even where its lines were cut.
   if (RunTogether(lines) == RunTogether(ElmReplyLines)) return kind;
+  // Lines cut off where the 255 characters ended may lack frames that ElmReply still
+  // holds: what is read from them is not the whole answer.
+  if (ElmReplyLines.Length() == Str255::kMax) kind = PlainReply::kUnreadable;
   ElmReplyLines = lines;
   ElmReply = RunTogether(lines);
   return kind;

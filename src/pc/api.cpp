@@ -128,6 +128,21 @@ void GetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundr
   hour = static_cast<uint16_t>(cs / 360000);
 }
 
+void GetHostDateTime(uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& hour, uint16_t& minute,
+                     uint16_t& second) {
+  Machine& m = M();
+  m.IdlePoll();
+  Time time_of_day;
+  CivilDate date = m.HostDate(&time_of_day);
+  year = static_cast<uint16_t>(date.year);
+  month = static_cast<uint16_t>(date.month);
+  day = static_cast<uint16_t>(date.day);
+  int64_t seconds = time_of_day.ns / Seconds(1).ns;
+  second = static_cast<uint16_t>(seconds % 60);
+  minute = static_cast<uint16_t>(seconds / 60 % 60);
+  hour = static_cast<uint16_t>(seconds / 3600);
+}
+
 void Delay(uint16_t milliseconds) { M().Delay(Milliseconds(milliseconds)); }
 
 int ParamCount() { return static_cast<int>(Machine::Current()->config().args.size()); }

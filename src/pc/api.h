@@ -50,6 +50,10 @@ void Intr(uint8_t number, Registers& regs);
 void GetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths);
 // DOS date (int 21h, AH=2Ah); day_of_week 0 is a Sunday.
 void GetDate(uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& day_of_week);
+// Beyond DOS: the date and time of the computer the machine runs on. On the real clock
+// they are the DOS clock's; on the virtual clock the DOS time of day is made up.
+void GetHostDateTime(uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& hour, uint16_t& minute,
+                     uint16_t& second);
 void Delay(uint16_t milliseconds);
 
 // The command line.

@@ -33,7 +33,8 @@ class Host {
  public:
   virtual ~Host() = default;
 
-  // Real-time hosts: the time since the machine was built, and the time of day then.
+  // The time since the machine was built, and the time of day then: a real-time host's
+  // clock, which the machine follows; any host may keep one.
   virtual bool RealTime() const { return false; }
   virtual Time Now() { return {}; }
   virtual Time TimeOfDayAtStart() { return Seconds(12 * 3600); }

@@ -118,14 +118,25 @@ CivilDate CivilFromDays(int64_t z) {
   return {static_cast<int>(yoe + era * 400 + (month <= 2)), month, day};
 }
 
+// The day `since` (from midnight before `start`) falls on.
+CivilDate DayAfter(CivilDate start, int64_t since, int* day_of_week) {
+  int64_t days = DaysFromCivil(start) + (since >= 0 ? since / kDayNs : (since - kDayNs + 1) / kDayNs);
+  if (day_of_week) *day_of_week = static_cast<int>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
+  return CivilFromDays(days);
+}
+
 }  // namespace
 
 CivilDate Machine::Date(int* day_of_week) const {
   Time start = host_->RealTime() ? host_->TimeOfDayAtStart() : config_.time_of_day;
-  int64_t since = start.ns + EventTime().ns;
-  int64_t days = DaysFromCivil(host_->DateAtStart()) + (since >= 0 ? since / kDayNs : (since - kDayNs + 1) / kDayNs);
-  if (day_of_week) *day_of_week = static_cast<int>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
-  return CivilFromDays(days);
+  return DayAfter(host_->DateAtStart(), start.ns + EventTime().ns, day_of_week);
+}
+
+CivilDate Machine::HostDate(Time* time_of_day) {
+  int64_t since = host_->TimeOfDayAtStart().ns + host_->Now().ns;
+  int64_t ns = since % kDayNs;
+  *time_of_day = Time{ns < 0 ? ns + kDayNs : ns};
+  return DayAfter(host_->DateAtStart(), since, nullptr);
 }
 
 uint32_t Machine::BiosTicks() { return PeekL(bda::kSegment, bda::kTickCount); }

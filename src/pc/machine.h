@@ -111,6 +111,9 @@ class Machine final : private UartBoard, private ConsoleBoard {
   Time TimeOfDay() const;  // since midnight, wrapping at 24 h
   // The day of the calendar, the next at each midnight; day_of_week 0 is a Sunday.
   CivilDate Date(int* day_of_week) const;
+  // The host's own date and time of day now, whichever clock the machine keeps: on the
+  // virtual clock the machine's time of day is made up, the host's is not.
+  CivilDate HostDate(Time* time_of_day);
   uint32_t BiosTicks();
 
   // Every call into the machine: devices catch up, due interrupts run.

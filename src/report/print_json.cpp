@@ -94,15 +94,19 @@ void FreezeFrame(const UnitReport& u) {
     return;
   }
   Line(head + ", " + Member("code", Json(FormatTroubleCode(u.freeze_code))) + ", \"values\": [");
-  int shown = 0;
+  // A value the report cannot decode is left out; the comma goes after every value but the last shown.
+  Str255 name, unit;
+  long amount = 0;
+  bool tenths = false;
+  int last = -1;
   for (int v = 0; v < u.value_count; v++) {
-    Str255 name, unit;
-    long amount = 0;
-    bool tenths = false;
+    if (DecodeFreezeValue(u.values[v], name, amount, tenths, unit)) last = v;
+  }
+  for (int v = 0; v <= last; v++) {
     if (!DecodeFreezeValue(u.values[v], name, amount, tenths, unit)) continue;
-    Line(Str255(shown++ ? "        ," : "        ") + "{" +
-         Member("pid", Json(Copy(AnswerHeader(u.values[v].pid), 1, 2))) + ", " + Member("name", Json(name)) + ", " +
-         Member("value", AmountText(amount, tenths)) + ", " + Member("unit", Json(unit)) + "}");
+    Line(Str255("        {") + Member("pid", Json(Copy(AnswerHeader(u.values[v].pid), 1, 2))) + ", " +
+         Member("name", Json(name)) + ", " + Member("value", AmountText(amount, tenths)) + ", " +
+         Member("unit", Json(unit)) + (v == last ? "}" : "},"));
   }
   Line("      ]},");
 }

@@ -99,6 +99,13 @@ bool CarAnswered(Section& car, Section UnitReport::*section) {
 void ReadStatus(Section& car, Section UnitReport::*section, bool UnitReport::*lamp, uint8_t UnitReport::*count,
                 bool readiness) {
   if (!Ask("01 01", car)) {
+    // Every OBD-II unit has its status: NO DATA is no unit answering (the ignition off,
+    // the cable), not a service this car lacks.
+    if (car.outcome == Outcome::kNotSupported) {
+      Str255 message;
+      ExplainErrorReply(message);
+      Fail(car, message);
+    }
     ShareOutcome(car, section);
     return;
   }
@@ -298,9 +305,9 @@ const char* UnitRole(const Str255& address) {
 }
 
 void ReadAdapter() {
-  uint16_t day_of_week, hundredths;
-  pc::GetDate(Report.year, Report.month, Report.day, day_of_week);
-  pc::GetTime(Report.hour, Report.minute, Report.second, hundredths);
+  // The computer's own clock: a report of the simulated car on the virtual clock would
+  // otherwise carry a time of day nobody read it at.
+  pc::GetHostDateTime(Report.year, Report.month, Report.day, Report.hour, Report.minute, Report.second);
 
   if (SendCommand("ATI")) {
     Str255 line;

@@ -125,9 +125,15 @@ INSTANTIATE_TEST_SUITE_P(
         ExchangeCase{"supported PIDs", kDemo, {"ATE0", "01 01"}, "01 00", "41 00 88 18 00 00\r41 00 80 00 00 00\r\r>"},
         ExchangeCase{"a PID only the engine has", kDemo, {"ATE0", "01 01"}, "01 0C", "41 0C 0B B8\r\r>"},
         ExchangeCase{"a PID nobody has", kDemo, {"ATE0", "01 01"}, "01 2F", "NO DATA\r\r>"},
-        ExchangeCase{"a service nobody answers", kDemo, {"ATE0", "01 01"}, "09 02", "NO DATA\r\r>"},
+        ExchangeCase{"a service nobody answers", kDemo, {"ATE0", "01 01"}, "08 00", "NO DATA\r\r>"},
         ExchangeCase{
-            "pending codes", kDemo, {"ATE0", "01 01"}, "07", "47 00 00 00 00 00 00\r47 00 00 00 00 00 00\r\r>"},
+            "pending codes", kDemo, {"ATE0", "01 01"}, "07", "47 04 41 00 00 00 00\r47 00 00 00 00 00 00\r\r>"},
+        ExchangeCase{"the VIN: the engine's five numbered messages",
+                     kDemo,
+                     {"ATE0", "01 01"},
+                     "09 02",
+                     "49 02 01 00 00 00 35\r49 02 02 5A 56 44 4D\r49 02 03 32 33 45 33\r"
+                     "49 02 04 52 41 30 30\r49 02 05 30 33 32 33\r\r>"},
         ExchangeCase{"clear", kDemo, {"ATE0", "01 01"}, "04", "44\r44\r\r>"},
         ExchangeCase{"ignition off: status", kOff, {"ATE0"}, "01 01", "NO DATA\r\r>"},
         ExchangeCase{"ignition off: codes", kOff, {"ATE0"}, "03", "NO DATA\r\r>"},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "devices/elm_fixture.h"
+#include "devices/scenario.h"
 #include "host/scenario_file.h"
 
 namespace {
@@ -45,6 +46,39 @@ TEST(ExamplesTest, LoadingReportsTheFile) {
   EXPECT_EQ(error, kExamples + "no-such-car.toml: No such file or directory");
   EXPECT_FALSE(host::LoadScenarioFile(kExamples, &s, &error));
   EXPECT_EQ(error, kExamples + ": not a file");
+}
+
+// demo.toml is the built-in car written out: the same units with the same answers, but
+// the freeze frame's PID 02, which only a file's car lists.
+TEST(ExamplesTest, DemoFileIsTheBuiltInCar) {
+  devices::Scenario file;
+  std::string error;
+  ASSERT_TRUE(host::LoadScenarioFile(kExamples + "demo.toml", &file, &error)) << error;
+  devices::Scenario built_in = devices::DemoScenario();
+  EXPECT_EQ(file.chip.identity, built_in.chip.identity);
+  EXPECT_EQ(file.car.protocol, built_in.car.protocol);
+  EXPECT_EQ(file.car.ignition, built_in.car.ignition);
+  EXPECT_EQ(file.car.voltage, built_in.car.voltage);
+  ASSERT_EQ(file.car.units.size(), built_in.car.units.size());
+  for (size_t i = 0; i < file.car.units.size(); i++) {
+    const devices::ControlUnit& f = file.car.units[i];
+    const devices::ControlUnit& b = built_in.car.units[i];
+    SCOPED_TRACE(b.name);
+    EXPECT_EQ(f.name, b.name);
+    EXPECT_EQ(f.address, b.address);
+    EXPECT_EQ(f.lamp, b.lamp);
+    EXPECT_EQ(f.codes, b.codes);
+    EXPECT_EQ(f.pending, b.pending);
+    EXPECT_EQ(f.readiness, b.readiness);
+    EXPECT_EQ(f.pids, b.pids);
+    EXPECT_EQ(f.has_permanent, b.has_permanent);
+    EXPECT_EQ(f.permanent, b.permanent);
+    EXPECT_EQ(f.vin, b.vin);
+    EXPECT_EQ(f.freeze_code, b.freeze_code);
+    EXPECT_EQ(f.freeze, b.freeze);
+    EXPECT_EQ(f.has_readiness_after_clear, b.has_readiness_after_clear);
+    EXPECT_EQ(f.negative, b.negative);
+  }
 }
 
 struct Step {

@@ -137,7 +137,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "09 02",
                     "18 DA F1 10 10 14 49 02 01 31 51 56\r18 DA F1 10 21 44 45 4D 4F 30 30 30\r"
                     "18 DA F1 10 22 30 30 30 30 30 34 32\r\r>"},
-        ServiceCase{"a car without VIN", devices::DemoScenario(), {}, "09 02", "NO DATA\r\r>"},
+        ServiceCase{"a car without VIN",
+                    testing_support::Car("[[car.unit]]\ncodes = [\"P0301\"]\n"),
+                    {},
+                    "09 02",
+                    "NO DATA\r\r>"},
         ServiceCase{"a scenario's freeze frame: its code in service 01 too, and listed",
                     testing_support::Car(kFreezeCar),
                     {},

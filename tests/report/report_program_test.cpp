@@ -51,7 +51,7 @@ TEST(ReportProgram, TheDemoCarOnItsSlowBusWholeAsPrinted) {
   ReportRun run({});
   EXPECT_EQ(run.Run(), 0);
   EXPECT_EQ(run.host.console,
-            "Quivelan vehicle report, 2026-01-01 12:00:11\n"
+            "Quivelan vehicle report, 2026-01-01 12:00:00\n"
             "\n"
             "Adapter\n"
             "  Identity         ELM323 v2.0\n"
@@ -81,7 +81,7 @@ TEST(ReportProgram, TheDemoCarOnItsSlowBusWholeAsPrinted) {
             "  18 transmission   P0741  No description available for code P0741.\n"
             "\n"
             "Pending codes (service 07)\n"
-            "  10 engine         none\n"
+            "  10 engine         P0441  EVAP incorrect purge flow.\n"
             "  18 transmission   none\n"
             "\n"
             "Permanent codes (service 0A)\n"
@@ -98,12 +98,28 @@ TEST(ReportProgram, TheDemoCarOnItsSlowBusWholeAsPrinted) {
             "    Vehicle speed                 30 km/h\n"
             "\n"
             "Vehicle identification number (service 09 PID 02)\n"
-            "  not supported by this car\n");
+            "  10 engine         5ZVDM23E3RA000323\n");
   EXPECT_EQ(run.host.errors, "");
   // The design's chip is asked only what it has; each freeze-frame value the engine said it kept.
   EXPECT_EQ(run.Commands(), (std::vector<std::string>{"ATZ", "ATE0", "ATI", "AT H1", "01 01", "03", "07", "0A",
                                                       "02 00 00", "02 02 00", "02 04 00", "02 05 00", "02 06 00",
                                                       "02 07 00", "02 0C 00", "02 0D 00", "09 02", "AT H0"}));
+}
+
+// The virtual clock's time of day is the machine's own invention; the heading takes the
+// computer's, as a person pasting the page would expect, and a day past midnight.
+TEST(ReportProgram, TheHeadingTellsTheComputersTimeNotTheVirtualClocks) {
+  for (bool json : {false, true}) {
+    ReportRun run(json ? std::vector<std::string>{"--json"} : std::vector<std::string>{});
+    run.host.time_of_day_at_start = pc::Seconds(24 * 3600 + (8 * 60 + 15) * 60 + 30);
+    EXPECT_EQ(run.Run(), 0);
+    const std::string& out = run.host.console;
+    if (json) {
+      EXPECT_NE(out.find("\"date\": \"2026-01-02\", \"time\": \"08:15:30\""), std::string::npos) << out;
+    } else {
+      EXPECT_EQ(out.substr(0, out.find('\n')), "Quivelan vehicle report, 2026-01-02 08:15:30");
+    }
+  }
 }
 
 TEST(ReportProgram, TwoUnitsOnCanEachSectionByUnit) {
@@ -277,6 +293,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "[[fault]]\nrequest = \"0902\"\nkind = \"reply\"\ntext = \"48 6B 10 49 02 01 31 32 33 34 00\"\n",
                  "Vehicle identification",
                  "  10 engine         could not be read: The unit's answer is not a VIN of 17 characters.\n"},
+        PathCase{"no unit answers its status: the ignition off, not a service the car lacks",
+                 "[car]\nignition = false\n", "Status",
+                 "  could not be read: \"NO DATA\". There was no response from your vehicle. This can be caused by "
+                 "the car's switch being in the off position, a bad OBD-II cable, or a hardware problem in the "
+                 "ZidiDodi device.\n"},
         PathCase{"the adapter shows no headers", "[[fault]]\nrequest = \"ATH1\"\nkind = \"unknown\"\n", "Status",
                  "  could not be read: The adapter would not show which unit answers (\"AT H1\"); the car was not "
                  "read.\n"}));

@@ -42,6 +42,7 @@ class FakeHost : public pc::Host {
   }
   uint16_t CloseFile(int handle) override { return open_.erase(handle) ? pc::kDosOk : pc::kDosInvalidHandle; }
   bool InputIsConsole() override { return input_is_console; }
+  pc::Time TimeOfDayAtStart() override { return time_of_day_at_start; }
 
   std::string console;
   std::string errors;
@@ -50,6 +51,8 @@ class FakeHost : public pc::Host {
   std::map<std::string, uint16_t> full;    // name -> error to give on write
   uint16_t console_error = pc::kDosOk;     // standard output gone
   bool input_is_console = false;           // as if a person sat at the keyboard
+  // The host's own time of day at the start, which the virtual clock does not follow.
+  pc::Time time_of_day_at_start = pc::Seconds(12 * 3600);
 
  private:
   std::map<int, std::string> open_;
