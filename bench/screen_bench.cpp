@@ -137,6 +137,13 @@ void ScrollBytes(const char* term) {
   host::CursesScreen& curses = scene.curses;
   if (!curses.ok()) return;
   DrawMenu();
+  scene.Update();
+  // The list opens over the menu and closes again: most of the screen changes.
+  DrawFramedWindow(DoubleFrame, 29, 1, 51, kShown + 3, "Trouble Codes", 0, 11);
+  DrawList(0, kShown - 1);
+  size_t open = scene.Update();
+  RestoreWindow();
+  size_t close = scene.Update();
   DrawFramedWindow(DoubleFrame, 29, 1, 51, kShown + 3, "Trouble Codes", 0, 11);
   DrawList(0, kShown - 1);
   scene.Update();
@@ -144,8 +151,10 @@ void ScrollBytes(const char* term) {
   size_t scroll = scene.Update("scroll");
   DrawList(2, kShown + 1);
   size_t again = scene.Update("scroll again");
-  std::printf("%-16s %2d colours: a move that scrolls the list of 30 codes %3zu bytes, the next %3zu\n", term,
-              curses.colours(), scroll, again);
+  std::printf(
+      "%-16s %2d colours: the list opens %4zu bytes, closes %4zu; a move that scrolls the list of 30 codes "
+      "%3zu bytes, the next %3zu\n",
+      term, curses.colours(), open, close, scroll, again);
   RestoreWindow();
   RestoreWindow();
 }

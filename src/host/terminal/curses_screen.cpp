@@ -151,7 +151,14 @@ class CursesScreen::Out {
         return;
       }
     }
-    bytes += Parameters(screen_.cup_, row, column);
+    // Along the column or the row a shorter sequence may do.
+    std::string move = Parameters(screen_.cup_, row, column);
+    const auto shorter = [&](std::string other) {
+      if (!other.empty() && other.size() < move.size()) move = std::move(other);
+    };
+    if (state.row >= 0 && state.column == column) shorter(Parameters(screen_.vpa_, row));
+    if (state.row == row && state.column >= 0) shorter(Parameters(screen_.hpa_, column));
+    bytes += move;
     state.row = row;
     state.column = column;
   }
@@ -194,6 +201,20 @@ class CursesScreen::Out {
                   want.begin() + static_cast<std::ptrdiff_t>(at(cols - 1)) + 1,
                   cells.begin() + static_cast<std::ptrdiff_t>(at(x)));
         return true;
+      }
+      // A long run of such blanks inside the row is erased, and the cursor moved past.
+      int run = 1;
+      while (x + run < cols && Alike(want[at(x + run)], blank)) run++;
+      if (run >= 12 && !screen_.ech_.empty() && blank.ch == ' ' && !blank.look.underline && !blank.look.reverse &&
+          (screen_.bce_ || blank.look.bg < 0)) {
+        Move(row, x);
+        SetLook(blank.look);
+        bytes += Parameters(screen_.ech_, run);
+        std::copy(want.begin() + static_cast<std::ptrdiff_t>(at(x)),
+                  want.begin() + static_cast<std::ptrdiff_t>(at(x + run)),
+                  cells.begin() + static_cast<std::ptrdiff_t>(at(x)));
+        x += run - 1;
+        continue;
       }
       if (!Write(row, x, want[at(x)])) return false;
     }
@@ -284,6 +305,9 @@ CursesScreen::CursesScreen(FILE* out, FILE* in, const char* term) : out_fd_(file
   ResetShadow();
   cup_ = Capability("cup");
   csr_ = Capability("csr");
+  ech_ = Capability("ech");
+  vpa_ = Capability("vpa");
+  hpa_ = Capability("hpa");
   setaf_ = Capability("setaf");
   setab_ = Capability("setab");
   ind_ = Padded(Capability("ind").c_str());

@@ -98,7 +98,7 @@ class CursesScreen : public CellSink {
   int shown_visibility_ = -1;
   bool ended_ = false;
   // The terminal's sequences, from its description.
-  std::string cup_, csr_, ind_, ri_, sgr0_, el_, op_, setaf_, setab_, bold_, blink_, smul_, rev_;
+  std::string cup_, vpa_, hpa_, csr_, ech_, ind_, ri_, sgr0_, el_, op_, setaf_, setab_, bold_, blink_, smul_, rev_;
   bool bce_ = false;
   // What the terminal shows (LINES x COLS), what this update changes, the state the
   // terminal is in, and where ncurses believes its cursor is.
