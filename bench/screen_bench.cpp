@@ -1,5 +1,5 @@
 // What the screen costs on a real terminal: the bytes one highlight move of the main
-// menu sends through ncurses, and the processor time of a message box that waits for
+// menu sends, and the processor time of a message box that waits for
 // a key in real time. Run: ./build/screen_bench [seconds to wait, default 5]
 #include <sys/resource.h>
 
@@ -100,8 +100,15 @@ void HighlightBytes(const char* term) {
   pc::WriteText("Clea");
   size_t four = scene.Update("4 cells");
   size_t none = scene.Update();
-  std::printf("%-16s %2d colours: whole menu %5zu bytes, highlight move (40 cells) %3zu, 4 cells %3zu, no change %zu\n",
-              term, curses.colours(), whole, move, four, none);
+  // Back to the first entry, from what the last update left the terminal in.
+  Entry(2, 0x8F);
+  Entry(3, 0xF0);
+  size_t back = scene.Update("and back");
+  std::printf(
+      "%-16s %2d colours: whole menu %5zu bytes, highlight move (40 cells) %3zu, and back %3zu, 4 cells %3zu, no "
+      "change "
+      "%zu\n",
+      term, curses.colours(), whole, move, back, four, none);
   RestoreWindow();
 }
 

@@ -87,7 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CodeAnswer old_chip = ReadCodeAnswer("03", kStoredCodesAnswer);
   Check(ElmReplyLines == design_lines);
   if (old_chip == CodeAnswer::kCodes) Check(design_whole && ElmReply == design);
-  if (old_chip == CodeAnswer::kWrongLength) Check(!design_whole && ElmReply == design);
+  // A unit's negative answer on a line of its own that leaves the frames whole can only
+  // have filled up a frame cut short: no list then.
+  if (old_chip == CodeAnswer::kWrongLength)
+    Check((!design_whole || RefusalLine(kStoredCodesAnswer)) && ElmReply == design);
 
   // An ELM327, whatever its clone keeps on: the plain form is upper case, and where no
   // header or numbered line splits a code, every code listed stands in the answer.

@@ -176,15 +176,28 @@ static void DropRefusalLines(uint8_t answer) {
   if (frames && dropped && ElmReplyLines.Length() < Str255::kMax) ElmReply = kept;
 }
 
+bool RefusalLine(uint8_t answer) {
+  Str255 line;
+  for (int pos = 1; NextReplyLine(ElmReplyLines, pos, line);) {
+    if (IsNegativeAnswer(UpperCase(line), answer)) return true;
+  }
+  return false;
+}
+
 CodeAnswer ReadCodeAnswer(const Str255& command, uint8_t answer) {
   PlainReply plain = PlainElmReply(command);
-  StripSearchNotice(ElmReply);
-  if (Elm327Family) DropRefusalLines(answer);
+  // Only a chip of the ELM327 family searches; on the older ones the notice is no answer.
+  if (Elm327Family) {
+    StripSearchNotice(ElmReply);
+    DropRefusalLines(answer);
+  }
   Str255 can_codes;
   CanCodeReply can = CanCodeReply::kNotCan;
   if (Elm327Family) can = ReadCanCodeReply(ElmReplyLines, answer, can_codes);
   // A unit's frame that could not be read may have held codes: no list without them.
-  if (plain == PlainReply::kUnreadable && can == CanCodeReply::kCodes) can = CanCodeReply::kMalformed;
+  // Lines that fill all the room kept may have lost a unit's last frames whole.
+  bool lines_full = ElmReplyLines.Length() == Str255::kMax;
+  if ((plain == PlainReply::kUnreadable || lines_full) && can == CanCodeReply::kCodes) can = CanCodeReply::kMalformed;
   bool frames = Copy(ElmReply, 1, 2) == AnswerHeader(answer);
   if (ElmReply.Empty()) return CodeAnswer::kEmpty;
   if (can == CanCodeReply::kCodes) {
@@ -195,7 +208,10 @@ CodeAnswer ReadCodeAnswer(const Str255& command, uint8_t answer) {
   // An ELM327 runs frames of the slow buses together only whole: each begins with the
   // answer byte, every digit is hexadecimal. Anything else would shift codes into
   // places that hold none. What came with CAN identifiers is CAN's, never such frames.
-  bool aligned = !Elm327Family || (plain == PlainReply::kPlain && WholeFrames(ElmReply, answer));
+  // On the older chips a unit's negative answer, a line of its own, runs into the frames:
+  // where they still come out a whole number of codes, it filled up a frame cut short,
+  // and those codes would be made up.
+  bool aligned = Elm327Family ? plain == PlainReply::kPlain && WholeFrames(ElmReply, answer) : !RefusalLine(answer);
   // A broken CAN answer that begins like frames is tidied as frames all the same, for
   // the records, but its codes are not shown.
   bool whole = frames && TidyCodeFrames(ElmReply, answer) && aligned;

@@ -48,6 +48,9 @@ enum class CanCodeReply : uint8_t {
 // (ELM320, ELM322, ELM323) send frames of the slow buses, which TidyCodeFrames reads.
 CanCodeReply ReadCanCodeReply(const Str255& lines, uint8_t answer, Str255& codes);
 
+// Whether a line of ElmReplyLines is a unit's negative answer to the service of `answer`.
+bool RefusalLine(uint8_t answer);
+
 // What an answer to a request for codes came to, read from ElmReply and ElmReplyLines
 // as SendCommand left them.
 enum class CodeAnswer : uint8_t {

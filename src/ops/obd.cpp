@@ -32,9 +32,9 @@ void ShowBox(uint8_t y1, const Str255& title, const Str255& text) {
   Ui->MessageBox(y1, title, text, false, " Continue ", "", 0);
 }
 
-// The notices a chip puts before its answer.
+// The notices a chip puts before its answer; only a chip of the ELM327 family searches.
 void StripNotices(Str255& reply = ElmReply) {
-  StripSearchNotice(reply);
+  if (Elm327Family) StripSearchNotice(reply);
   if (Copy(reply, 1, 13) == Str255("BUSINIT:...OK")) Delete(reply, 1, 13);
 }
 
@@ -104,14 +104,19 @@ void RecordStatus(bool lamp, uint8_t count) {
 
 // Every unit's status line, not only the first: on CAN the units answer in any order,
 // and the first may have no codes while another holds some.
+// On a chip of the ELM327 family a line that is neither a status nor a refusal (a frame
+// cut short, a header that could not be read) may be a unit's with codes: they are asked
+// for rather than said to be none.
 bool AnyUnitReportsCodes() {
   Str255 line;
   for (int pos = 1; NextReplyLine(ElmReplyLines, pos, line);) {
     line = UpperCase(line);
-    if (Copy(line, 1, 4) == Str255("4101") && line.Length() >= 6 && IsHexDigit(line[5]) && IsHexDigit(line[6]) &&
-        ((HexDigitValue(line[5]) & 7) != 0 || HexDigitValue(line[6]) != 0)) {
-      return true;
-    }
+    StripNotices(line);
+    bool status =
+        Copy(line, 1, 4) == Str255("4101") && line.Length() >= 6 && IsHexDigit(line[5]) && IsHexDigit(line[6]);
+    if (status && ((HexDigitValue(line[5]) & 7) != 0 || HexDigitValue(line[6]) != 0)) return true;
+    bool refusal = line.Length() == 6 && Copy(line, 1, 4) == Str255("7F01");
+    if (Elm327Family && !status && !refusal && !line.Empty()) return true;
   }
   return false;
 }
@@ -178,6 +183,22 @@ bool UnitThatDidNotClear(Str255& answer) {
   return cleared && refused;
 }
 
+// On a chip of the ELM327 family a unit that needs more time says so on a line of its own
+// (7F, the service, 78) before its answer: that line is no answer. Kept when nothing else came.
+void DropPendingLines(const Str255& pending) {
+  if (!Elm327Family || ElmReplyLines.Length() == Str255::kMax) return;
+  Str255 lines, reply, line;
+  for (int pos = 1; NextReplyLine(ElmReplyLines, pos, line);) {
+    if (line == pending) continue;
+    lines += line;
+    lines += 13;
+    reply += line;
+  }
+  if (lines.Length() == ElmReplyLines.Length() || reply.Empty()) return;
+  ElmReplyLines = lines;
+  ElmReply = reply;
+}
+
 }  // namespace
 
 void ReadTroubleCodes() {
@@ -208,6 +229,7 @@ void ClearTroubleCodes() {
     } else {
       if (DebugMode) Record(Str255("Response to \"04\" request is, \"") + ElmReply + "\"");
       PlainElmReply("04");
+      DropPendingLines("7F0478");
       // On the slow buses the first answer after a reset comes behind the bus-init
       // notice; the clear has worked all the same.
       StripNotices();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/car_run.h"
+#include "support/scripted_elm.h"
 
 namespace {
 
@@ -253,6 +254,26 @@ TEST(CloneMatrix, LongListsWholeOrNotAtAll) {
   }
 }
 
+// The older chips never search: a search notice is no answer of theirs, as it never was.
+TEST(CloneMatrix, TheOlderChipsTakeNoSearchNotice) {
+  const std::string kUnknown = "Error displayed: [Unknown error received from the ELM32x device: \"";
+  struct Case {
+    const char* request;
+    const char* answer;
+    std::string error;
+  } cases[] = {
+      {"01 01", "SEARCHING...\\n41 01 81 07 65 04", kUnknown + "SEARCHING...410181076504\"]"},
+      {"03", "SEARCHING...\\n43 01 33 00 00 00 00", kUnknown + "SEARCHING...43013300000000\"]"},
+  };
+  for (const Case& c : cases) {
+    Profile p{kElm323, "ISO 9141"};
+    Outcome o = ReadAndClear(Toml(
+        p, {{{"P0133"}}},
+        "[[fault]]\nrequest = \"" + std::string(c.request) + "\"\nkind = \"reply\"\ntext = \"" + c.answer + "\"\n"));
+    EXPECT_NE(o.log.find(c.error), std::string::npos) << c.request << "\n" << o.log;
+  }
+}
+
 // Answers the chip gives word for word, some of them broken: the list holds what the
 // answer holds, or an error box is shown; never a code the answer does not hold.
 TEST(CloneMatrix, AnswersWordForWord) {
@@ -272,6 +293,12 @@ TEST(CloneMatrix, AnswersWordForWord) {
       {"the design's worked example", kElm323, "ISO 9141", "43 01 33 00 00 00 00", "0133"},
       {"a frame cut short", kElm323, "ISO 9141", "43 01 33 00 00 00", nullptr},
       {"a filler between codes", kElm323, "ISO 9141", "43 01 00 00 20 00 00", "01000020"},
+      {"a search notice, which the older chips never send", kElm323, "ISO 9141", "SEARCHING...\\n43 01 33 00 00 00 00",
+       nullptr},
+      // A unit's refusal filling up a frame cut short would give made-up codes.
+      {"a refusal behind a short frame", kElm323, "ISO 9141", "43 01 01 33\\n7F 03 12", nullptr},
+      {"a refusal behind fillers cut short", kElm323, "ISO 9141", "43 00\\n7F 03 12", nullptr},
+      {"a refusal in lower case", kElm323, "ISO 9141", "43 00\\n7f 03 12", nullptr},
       // A unit's refusal behind a whole frame: the design's wrong-length box.
       {"a refusal behind a frame", kElm323, "ISO 9141", "43 01 33 00 00 00 00\\n7F 03 12", nullptr},
       {"a refusal before a frame", kElm323, "ISO 9141", "7F 03 12\\n43 01 33 00 00 00 00", nullptr},
@@ -352,12 +379,101 @@ TEST(CloneMatrix, ClearAnswersWordForWord) {
       {"a unit refuses, with headers", kClones[0], "7E8 01 44 00 00 00 00 00 00\\n7E9 03 7F 04 22 00 00 00 00", false},
       {"bus init", kClones[0], "BUS INIT: ...OK\\n44", true},
       {"no data", kClones[0], "NO DATA", false},
+      // A unit that needs more time says so before it answers.
+      {"more time asked for", kClones[0], "7F 04 78\\n44", true},
+      {"more time asked for, with headers", kClones[0], "7E8 03 7F 04 78 00 00 00 00\\n7E8 01 44 00 00 00 00 00 00",
+       true},
+      {"more time asked for, then a refusal", kClones[0], "7F 04 78\\n7F 04 22", false},
+      {"more time asked for, then nothing", kClones[0], "7F 04 78", false},
   };
   for (const Case& c : cases) {
     Profile p{c.chip, "CAN 11/500"};
     Outcome o = ReadAndClear(Toml(
         p, {{{"P0133"}}}, "[[fault]]\nrequest = \"04\"\nkind = \"reply\"\ntext = \"" + std::string(c.answer) + "\"\n"));
     EXPECT_EQ(o.clear == kCleared, c.cleared) << c.what << "\n" << o.log;
+  }
+}
+
+// Line ends and bytes no scenario setting gives: a chip that answers with exactly these
+// bytes, read and cleared.
+TEST(CloneMatrix, ExactBytes) {
+  // The lines of an answer fill the 255 characters kept exactly, up to a carriage
+  // return: the unit that answers last is left off them, though its frame arrived.
+  std::vector<int> message{0x43, 41};
+  for (int i = 0; i < 41; i++) message.insert(message.end(), {1, i});
+  std::string cut = "SEARCHING...\r43 00\r43 01 01 33\r43 00\r054";
+  for (size_t at = 0, line = 0; at < message.size(); line++) {
+    cut += "\r" + std::string(1, "0123456789ABCDEF"[line % 16]) + ":";
+    for (size_t k = 0; k < (line == 0 ? 6u : 7u); k++, at++) {
+      char byte[4];
+      std::snprintf(byte, sizeof byte, " %02X", at < message.size() ? message[at] & 255 : 0);
+      cut += byte;
+    }
+  }
+  cut += "\r43 01 07 41\r\r>";
+  struct Case {
+    const char* what;
+    const char* identity;
+    std::string status, codes, clear;
+    const char* expected;  // nullptr: an error box
+    bool cleared;
+  } cases[] = {
+      {"line feeds alone", "ELM327 v1.5", "41 01 82 07 65 04\n\n>", "43 02 01 33 02 34\n\n>", "44\n\n>", "01330234",
+       true},
+      {"line feeds before the returns", "ELM327 v1.5", "\n\r41 01 82 07 65 04\n\r\n\r>", "\n\r43 01 01 33\n\r\n\r>",
+       "\n\r44\n\r>", "0133", true},
+      {"the design's frame over two lines, line feeds alone", "ELM323 v2.0", "41 01 82 07 65 04\n\n>",
+       "43 01 33\n00 00 00 00\n\n>", "44\n>", "0133", true},
+      {"the design's frame and line feeds", "ELM323 v2.0", "41 01 82 07 65 04\r\n\r\n>",
+       "43 01 33 00 00 00 00\r\n\r\n>", "44\r\n>", "0133", true},
+      {"echo, line feeds", "ELM327 v2.1", "01 01\r\n41 01 82 07 65 04\r\n\r\n>", "03\r\n43 01 01 33\r\n\r\n>",
+       "04\r\n44\r\n\r\n>", "0133", true},
+      {"headers, line feeds alone", "ELM327 v1.5", "7E8 06 41 01 82 07 65 04 00\n\n>",
+       "7E8 06 43 02 01 33 02 34 00\n\n>", "7E8 01 44 00 00 00 00 00 00\n\n>", "01330234", true},
+      {"headers without blanks", "ELM327 v1.5", "7E80641018207650400\r\r>", "7E80643020133023400\r\r>",
+       "7E80144000000000000\r\r>", "01330234", true},
+      {"the echo on the answer's line", "ELM327 v1.5", "01 0141 01 82 07 65 04\r\r>", "0343 01 01 33\r\r>", "0444\r\r>",
+       "0133", true},
+      {"no line end before the prompt", "ELM327 v1.5", "41 01 82 07 65 04>", "43 01 01 33>", "44>", "0133", true},
+      {"29-bit, lower case, searching", "ELM327 v1.5", "SEARCHING...\r18 da f1 10 06 41 01 82 07 65 04 00\r\r>",
+       "18 da f1 10 06 43 02 01 3a 0b 0f 00\r\r>", "18 da f1 10 01 44 00 00 00 00 00 00\r\r>", "013A0B0F", true},
+      {"a unit refuses, the other's frames cross", "ELM327 v1.5", "41 01 82 07 65 04\r41 01 81 00 00 00\r\r>",
+       "7E8 10 0A 43 04 01 33 02 01\r7E9 03 7F 03 12 00 00 00 00\r7E8 21 01 71 04 20 00 00 00\r\r>",
+       "7E8 01 44 00 00 00 00 00 00\r7E9 03 7F 04 22 00 00 00 00\r\r>", "0133020101710420", false},
+      // A unit's status that cannot be read beside another's without codes: the codes
+      // are asked for, not said to be none.
+      {"a status cut short beside one without codes", "ELM327 v1.5",
+       "7E8 06 41 01 00 07 65 04 00\r7E9 06 41 01 83\r\r>",
+       "7E8 02 43 00 00 00 00 00 00\r7E9 06 43 02 01 33 02 34 00\r\r>", "44\r\r>", "01330234", true},
+      {"a status line cut short, no headers", "ELM327 v1.5", "41 01 00 07 65 04\r41 01 8\r\r>",
+       "43 00\r43 01 01 33\r\r>", "44\r\r>", "0133", true},
+      {"lines cut at a line's end", "ELM327 v1.5", "41 01 82 07 65 04\r\r>", cut, "44\r\r>", nullptr, true},
+      {"a stray byte before the answer", "ELM327 v1.5", "41 01 82 07 65 04\r\r>",
+       std::string("\0", 1) + "43 01 01 33\r\r>", "44\r\r>", nullptr, true},
+  };
+  for (const Case& c : cases) {
+    testing_support::ProgramRun run({"/DEBUG"});
+    testing_support::ScriptedElm elm(*run.machine);
+    elm.On("ATZ", std::string("ATZ\r\r") + c.identity + "\r\r>");
+    elm.On("ATE0", "ATE0\rOK\r\r>");
+    elm.On("01 01", c.status);
+    elm.On("03", c.codes);
+    elm.On("04", c.clear);
+    run.machine->uart(0).Plug(&elm);
+    run.Keys({key::kEnter, key::kEsc, key::kDown, key::kEnter, key::kLeft, key::kEnter, key::kEnter, key::kEsc});
+    EXPECT_EQ(run.Run(), 0) << c.what;
+    std::string log = run.host.files["obd.log"];
+    std::string codes = Between(log, "Troublecodes found: \"", "\"\r\n");
+    if (c.expected) {
+      EXPECT_NE(log.find("Troublecodes found"), std::string::npos) << c.what << "\n" << log;
+      EXPECT_EQ(codes, c.expected) << c.what << "\n" << log;
+    } else {
+      EXPECT_EQ(log.find("Troublecodes found"), std::string::npos) << c.what << "\n" << log;
+      EXPECT_NE(log.find("Error displayed: ["), std::string::npos) << c.what << "\n" << log;
+    }
+    size_t clear = log.find("Response to \"04\"");
+    std::string said = clear == std::string::npos ? "" : Between(log.substr(clear), "Message displayed: \"", "\"\r\n");
+    EXPECT_EQ(said == kCleared, c.cleared) << c.what << "\n" << log;
   }
 }
 

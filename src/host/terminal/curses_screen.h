@@ -1,8 +1,11 @@
 // One terminal under ncursesw, as a cell sink: the sixteen PC colours (folded to eight
 // on a terminal that has no more, none with NO_COLOR set), blink, underline and the
-// cursor.
+// cursor. An update of the screen's cells alone goes out in bytes of its own, from the
+// terminal's description, only what differs from what the terminal was last sent; the
+// rest (a repaint, the notice, panels' windows) is ncurses' update.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -35,8 +38,9 @@ class CursesScreen : public CellSink {
   void Flush() override;
   // The cells put so far into the next update; windows of panels follow.
   void Stage();
-  // The cursor, and the update out to the terminal.
-  void Commit();
+  // The cursor, and the update out to the terminal; `others` when windows of panels
+  // changed too, which only ncurses' own update puts out.
+  void Commit(bool others = false);
   // Blank everywhere; the next flush repaints the whole terminal.
   void Clear();
   // Only `text` from the top left, no cursor, at once; in words over as many lines as
@@ -46,8 +50,42 @@ class CursesScreen : public CellSink {
   void End();
 
  private:
+  // How the terminal shows a cell: its colour numbers (-1 its own) and modes.
+  struct Look {
+    int fg = -1, bg = -1;
+    bool bold = false, blink = false, underline = false, reverse = false;
+    bool operator==(const Look&) const = default;
+  };
+  struct Cell {
+    char32_t ch = ' ';
+    Look look;
+    uint32_t attrs = 0;  // ncurses' attributes and pair for the same look
+    int pair = 0;
+  };
+  struct Change {
+    int row, column;
+    Cell cell;
+  };
+  // What the terminal is in, as far as the bytes sent so far say.
+  struct State {
+    Look look;
+    bool modes_known = false, colours_known = false;
+    int row = -1, column = -1;  // -1: unknown
+  };
+  class Out;
+
   void Select() const;
   int Pair(int fg, int bg);
+  Cell CellFor(char32_t ch, const CellStyle& style);
+  bool Writable(int row, int column, char32_t ch) const;
+  bool Showable(const Look& look) const;
+  void Send(const std::string& bytes) const;
+  // The update in bytes of its own, the cheapest of a plain cell diff and a scroll of
+  // the changed rows; false when ncurses must do it.
+  bool CommitOwn(int visibility);
+  // The terminal as ncurses last left it: default attributes, its cursor.
+  void HandBack();
+  void ResetShadow();
 
   struct screen* screen_ = nullptr;
   int out_fd_ = -1;
@@ -59,6 +97,20 @@ class CursesScreen : public CellSink {
   CursorLook look_ = CursorLook::kNormal;
   int shown_visibility_ = -1;
   bool ended_ = false;
+  // The terminal's sequences, from its description.
+  std::string cup_, csr_, ind_, ri_, sgr0_, el_, op_, setaf_, setab_, bold_, blink_, smul_, rev_;
+  bool bce_ = false;
+  // What the terminal shows (LINES x COLS), what this update changes, the state the
+  // terminal is in, and where ncurses believes its cursor is.
+  std::vector<Cell> shadow_;
+  int shadow_rows_ = 0, shadow_columns_ = 0;
+  std::vector<Change> changes_;
+  State state_;
+  int curses_row_ = -1, curses_column_ = -1;
+  bool repaint_ = true;  // the next update is ncurses' own, as after a clear
+  bool notice_ = false;  // and so is every one while the notice stands
+  bool own_ = false;     // the description has what updates of their own need
+  int continued_ = 0;
 };
 
 // `text` (ASCII) in lines of at most `columns`, broken between words, a word wider than

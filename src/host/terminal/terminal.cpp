@@ -236,11 +236,12 @@ void Terminal::Redraw() {
     curses_->PlaceCursor(0, 0, CursorLook::kHidden);
   }
   curses_->Stage();
+  bool panels = false;
   for (size_t i = 0; i < panels_.size(); i++) {
     const Layout::Place& place = layout.panels[i];
-    if (place.top >= 0) any |= panels_[i]->Draw(*curses_, place.top, place.left, full);
+    if (place.top >= 0) panels |= panels_[i]->Draw(*curses_, place.top, place.left, full);
   }
-  if (any || full) curses_->Commit();
+  if (any || panels || full) curses_->Commit(panels);
   full_ = false;
 }
 

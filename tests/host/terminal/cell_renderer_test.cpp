@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <csignal>
 #include <regex>
 #include <string>
 #include <vector>
@@ -209,7 +210,7 @@ TEST_F(CursesTest, EightColourTerminal) {
       << "bold for the bright foreground: " << testing::PrintToString(before);
 
   // Light grey on black is a pair like any other, whatever the terminal's own colours;
-  // an update ends in those, in one sequence.
+  // the terminal is back in those, in one sequence, before ncurses writes again.
   pc::SetTextAttr(0x07);
   pc::WriteText("y");
   renderer_.Render(curses);
@@ -220,7 +221,38 @@ TEST_F(CursesTest, EightColourTerminal) {
   before = out.substr(0, y);
   EXPECT_NE(before.find("\x1B[37m"), std::string::npos) << testing::PrintToString(before);
   EXPECT_NE(before.find("\x1B[40m"), std::string::npos) << testing::PrintToString(before);
-  EXPECT_NE(out.substr(y).find("\x1B[39;49m"), std::string::npos) << testing::PrintToString(out);
+  EXPECT_EQ(out.substr(y).find("\x1B[3"), std::string::npos) << "not light grey again: " << testing::PrintToString(out);
+  curses.End();
+  out = pty_.Drain();
+  EXPECT_NE(out.find("\x1B[39;49m"), std::string::npos) << testing::PrintToString(out);
+  EXPECT_LT(out.find("\x1B[39;49m"), out.find("\x1B[?1049l")) << testing::PrintToString(out);
+}
+
+// Updates send only what changed since the last, the colours included; a process that
+// was stopped and continued finds the terminal as ncurses' resumption left it, and sends
+// them again.
+TEST_F(CursesTest, ColoursOnceUntilTheProcessContinues) {
+  ASSERT_TRUE(pty_.ok());
+  host::CursesScreen curses(pty_.out, pty_.in, "xterm-256color");
+  ASSERT_TRUE(curses.ok());
+  SetBlink(false);
+  pc::SetTextAttr(0x1E);  // yellow on blue
+  pc::WriteText("x");
+  renderer_.Render(curses);
+  curses.Flush();
+  pty_.Drain();
+  const auto update = [&](const char* text) {
+    pc::WriteText(text);
+    renderer_.Render(curses);
+    curses.Flush();
+    return pty_.Drain();
+  };
+  update("y");
+  EXPECT_EQ(update("v"), "v") << "the colours are the terminal's already";
+  ASSERT_EQ(::raise(SIGCONT), 0);
+  std::string again = update("z");
+  EXPECT_NE(again.find("\x1B[93m"), std::string::npos) << testing::PrintToString(again);
+  EXPECT_NE(again.find("\x1B[44m"), std::string::npos) << testing::PrintToString(again);
 }
 
 // NO_COLOR set: the screen in the terminal's own colours, a background shown reversed
