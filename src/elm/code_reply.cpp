@@ -179,7 +179,7 @@ static void DropRefusalLines(uint8_t answer) {
 bool RefusalLine(uint8_t answer) {
   Str255 line;
   for (int pos = 1; NextReplyLine(ElmReplyLines, pos, line);) {
-    if (IsNegativeAnswer(line, answer)) return true;
+    if (IsNegativeAnswer(UpperCase(line), answer)) return true;
   }
   return false;
 }

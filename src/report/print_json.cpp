@@ -7,21 +7,30 @@
 // no line comes near the console's line length.
 namespace {
 
+// A string cut at this length says so with "...": a line holds at most 255 characters,
+// and one cut anywhere else would leave the document unreadable.
+constexpr int kLongestString = 160;
+
 Str255 Json(const Str255& text) {
   static const char kDigits[] = "0123456789abcdef";
   Str255 out = "\"";
   for (int i = 1; i <= text.Length(); i++) {
     uint8_t c = text[i];
+    Str255 piece;
     if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
+      piece = Str255::Char('\\') + Str255::Char(c);
     } else if (c < 0x20 || c >= 0x7F) {
       // Characters beyond ASCII come from the chip's own texts: written out, never passed on.
-      out += Str255("\\u00") + Str255::Char(static_cast<uint8_t>(kDigits[c >> 4])) +
-             Str255::Char(static_cast<uint8_t>(kDigits[c & 15]));
+      piece = Str255("\\u00") + Str255::Char(static_cast<uint8_t>(kDigits[c >> 4])) +
+              Str255::Char(static_cast<uint8_t>(kDigits[c & 15]));
     } else {
-      out += c;
+      piece = Str255::Char(c);
     }
+    if (out.Length() + piece.Length() > kLongestString) {
+      out += "...";
+      break;
+    }
+    out += piece;
   }
   return out + "\"";
 }

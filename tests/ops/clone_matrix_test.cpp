@@ -298,6 +298,7 @@ TEST(CloneMatrix, AnswersWordForWord) {
       // A unit's refusal filling up a frame cut short would give made-up codes.
       {"a refusal behind a short frame", kElm323, "ISO 9141", "43 01 01 33\\n7F 03 12", nullptr},
       {"a refusal behind fillers cut short", kElm323, "ISO 9141", "43 00\\n7F 03 12", nullptr},
+      {"a refusal in lower case", kElm323, "ISO 9141", "43 00\\n7f 03 12", nullptr},
       // A unit's refusal behind a whole frame: the design's wrong-length box.
       {"a refusal behind a frame", kElm323, "ISO 9141", "43 01 33 00 00 00 00\\n7F 03 12", nullptr},
       {"a refusal before a frame", kElm323, "ISO 9141", "7F 03 12\\n43 01 33 00 00 00 00", nullptr},

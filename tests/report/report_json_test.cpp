@@ -85,6 +85,12 @@ TEST(ReportJson, EveryKindOfSectionKeepsTheSchema) {
        "can-ignition-off.toml",
        {"\"status\": {\"status\": \"failed\", \"message\": \"\\\"UNABLE TO CONNECT\\\"."}},
       {{"--json"}, "no-vin.toml", {"\"permanent\": {\"status\": \"not supported\"}"}},
+      // An answer too long to read, quoted in its message: cut, and the document still whole.
+      {{"--json"},
+       "codes-54.toml",
+       {"\"stored\": {\"status\": \"failed\", \"message\": \"The answer to \\\"03\\\" could not be read: "
+        "\\\"486B104301000101",
+        "...\"},"}},
       {{"--json", "--clear", "--yes"},
        "full-report.toml",
        {"\"clear\": {\"status\": \"read\",",
