@@ -2,10 +2,14 @@
 // run a real program on the slave side as it would meet an adapter.
 #pragma once
 
+#include <fcntl.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -15,6 +19,39 @@
 #include "pc/scheduler.h"
 
 namespace bench {
+
+// The program named on the command line (or `fallback`), as an absolute path, since
+// the child runs in a folder of its own.
+inline std::string ProgramPath(int argc, char** argv, const char* fallback) {
+  std::string binary = argc > 1 ? argv[1] : fallback;
+  if (binary.find('/') == std::string::npos) binary = "./" + binary;
+  char cwd[4096];
+  if (binary[0] != '/' && ::getcwd(cwd, sizeof cwd)) binary = std::string(cwd) + "/" + binary;
+  return binary;
+}
+
+// A pty whose slave side is held open, raw, so that nothing is echoed before the
+// program opens it and the master never sees a hang-up between its opens. False, with
+// the reason on standard error, when none could be had.
+struct PtyPair {
+  int master = -1;
+  int slave = -1;
+  std::string slave_path;
+};
+inline bool OpenRawPty(PtyPair& pty) {
+  pty.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (pty.master < 0 || ::grantpt(pty.master) != 0 || ::unlockpt(pty.master) != 0) {
+    std::perror("pty");
+    return false;
+  }
+  pty.slave_path = ::ptsname(pty.master);
+  pty.slave = ::open(pty.slave_path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  termios raw{};
+  ::tcgetattr(pty.slave, &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(pty.slave, TCSANOW, &raw);
+  return true;
+}
 
 inline int64_t MonotonicNs() {
   timespec t{};

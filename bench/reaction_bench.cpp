@@ -108,25 +108,14 @@ std::vector<double> PtyRoundTrips(int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string binary = argc > 1 ? argv[1] : "build/quivelan";
+  std::string binary = bench::ProgramPath(argc, argv, "build/quivelan");
   int reads = argc > 2 ? std::atoi(argv[2]) : 10;
-  if (binary.find('/') == std::string::npos) binary = "./" + binary;
-  char cwd[4096];
-  if (binary[0] != '/' && ::getcwd(cwd, sizeof cwd)) binary = std::string(cwd) + "/" + binary;
 
-  int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
-    std::perror("pty");
-    return 1;
-  }
-  std::string slave_path = ::ptsname(master);
-  // Held open, raw, so that nothing is echoed before the program opens it and the
-  // master never sees a hang-up between its opens.
-  int slave = ::open(slave_path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  termios raw{};
-  ::tcgetattr(slave, &raw);
-  ::cfmakeraw(&raw);
-  ::tcsetattr(slave, TCSANOW, &raw);
+  bench::PtyPair pty;
+  if (!bench::OpenRawPty(pty)) return 1;
+  const int master = pty.master;
+  const int slave = pty.slave;
+  const std::string& slave_path = pty.slave_path;
 
   char dir_template[] = "/tmp/reaction-bench-XXXXXX";
   std::string dir = ::mkdtemp(dir_template);

@@ -48,18 +48,11 @@ struct Run {
 
 Run OneRun(const std::string& binary, const devices::Scenario& scenario) {
   Run result;
-  int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
-    std::perror("pty");
-    return result;
-  }
-  std::string slave_path = ::ptsname(master);
-  // Held open, raw, so that nothing is echoed before the program opens it.
-  int slave = ::open(slave_path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  termios raw{};
-  ::tcgetattr(slave, &raw);
-  ::cfmakeraw(&raw);
-  ::tcsetattr(slave, TCSANOW, &raw);
+  bench::PtyPair pty;
+  if (!bench::OpenRawPty(pty)) return result;
+  const int master = pty.master;
+  const int slave = pty.slave;
+  const std::string& slave_path = pty.slave_path;
   char out_template[] = "/tmp/report-bench-XXXXXX";
   int out = ::mkstemp(out_template);
 
@@ -156,11 +149,8 @@ Run OneRun(const std::string& binary, const devices::Scenario& scenario) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string binary = argc > 1 ? argv[1] : "build/quivelan-report";
+  std::string binary = bench::ProgramPath(argc, argv, "build/quivelan-report");
   int runs = argc > 2 ? std::atoi(argv[2]) : 3;
-  if (binary.find('/') == std::string::npos) binary = "./" + binary;
-  char cwd[4096];
-  if (binary[0] != '/' && ::getcwd(cwd, sizeof cwd)) binary = std::string(cwd) + "/" + binary;
   devices::Scenario scenario = devices::DemoScenario();
   if (argc > 3) {
     std::ifstream file(argv[3]);
