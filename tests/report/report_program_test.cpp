@@ -173,7 +173,7 @@ TEST_P(ReportExampleTest, SaysWhatTheCarIs) {
 INSTANTIATE_TEST_SUITE_P(
     Examples, ReportExampleTest,
     ::testing::Values(
-        ExampleCase{"ready-for-inspection.toml",
+        ExampleCase{"ready-for-emissions-test.toml",
                     {{"Status", "  7E8 engine        lamp off, 0 stored codes\n"},
                      {"Readiness",
                       "  7E8 engine (spark ignition): all 7 monitors complete\n"
