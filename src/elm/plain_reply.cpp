@@ -101,17 +101,8 @@ bool ReadFrame(const Str255& data, Str255& out) {
   }
 }
 
-// The command as the chip echoes it, once the link has dropped the blanks.
-Str255 EchoOf(const Str255& command) {
-  Str255 echo;
-  for (int i = 1; i <= command.Length(); i++) {
-    if (command[i] != ' ') echo += command[i];
-  }
-  return UpperCase(echo);
-}
-
 void TakeEcho(Str255 (&lines)[kMaxLines], int& n, const Str255& command) {
-  Str255 echo = EchoOf(command);
+  Str255 echo = CommandEcho(command);
   if (n == 0 || echo.Empty() || Copy(lines[0], 1, echo.Length()) != echo) return;
   if (lines[0] == echo) {
     for (int i = 1; i < n; i++) lines[i - 1] = lines[i];
@@ -126,6 +117,14 @@ void TakeEcho(Str255 (&lines)[kMaxLines], int& n, const Str255& command) {
 }
 
 }  // namespace
+
+Str255 CommandEcho(const Str255& command) {
+  Str255 echo;
+  for (int i = 1; i <= command.Length(); i++) {
+    if (command[i] != ' ') echo += command[i];
+  }
+  return UpperCase(echo);
+}
 
 PlainReply PlainReplyLines(Str255& lines, const Str255& command) {
   Str255 in[kMaxLines];

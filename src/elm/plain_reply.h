@@ -13,6 +13,10 @@ enum class PlainReply : uint8_t {
   kUnreadable,  // a line with an identifier or header could not be read
 };
 
+// The command as a chip that echoes it leaves it in the reply, once the link has dropped
+// the blanks: upper case, as the reply is read.
+Str255 CommandEcho(const Str255& command);
+
 // `lines` as ElmReplyLines holds them, rewritten: the echo of `command` taken off, each
 // frame of an 11-bit (7E8-7EF) or 29-bit (18DAF1xx) identifier read through its length
 // byte, each frame of a slow bus's header through its check byte, the frames of one unit together (a message of several

@@ -2,6 +2,7 @@
 
 #include "base/hex.h"
 #include "elm/code_reply.h"
+#include "elm/plain_reply.h"
 
 namespace {
 
@@ -14,13 +15,6 @@ struct Assembly {
   int total;  // bytes
   int next;   // the sequence number the next frame must carry
 };
-
-bool AllHex(const Str255& text) {
-  for (int i = 1; i <= text.Length(); i++) {
-    if (!IsHexDigit(text[i])) return false;
-  }
-  return !text.Empty();
-}
 
 bool IsNotice(const Str255& line) {
   if (line == kSearchNotice) return true;
@@ -50,16 +44,12 @@ UnitSplit SplitUnitMessages(const Str255& lines, const Str255& command, UnitMess
   if (lines.Length() >= Str255::kMax) return UnitSplit::kMalformed;
   Assembly open[kMaxOpen];
   int open_count = 0;
-  Str255 echo;
-  for (int i = 1; i <= command.Length(); i++) {
-    if (command[i] != ' ') echo += command[i];
-  }
-  echo = UpperCase(echo);
+  Str255 echo = CommandEcho(command);
   Str255 line;
   for (int pos = 1; NextReplyLine(lines, pos, line);) {
     line = UpperCase(line);
     if (IsNotice(line) || (pos == line.Length() + 2 && line == echo)) continue;
-    if (!AllHex(line)) return UnitSplit::kNotFrames;
+    if (line.Empty() || !HexDigitsFrom(line, 1)) return UnitSplit::kNotFrames;
     int length = line.Length();
     Str255 unit, data;
     if (length == 19) {  // 11-bit identifier, then the eight data bytes
