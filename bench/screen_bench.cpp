@@ -118,7 +118,15 @@ const char* const kCodes[] = {"P0100", "P0101", "P0102", "P0103", "P0104", "P010
                               "P0108", "P0109", "P0110", "P0111", "P0112", "P0113", "P0114", "P0115",
                               "P0116", "P0117", "P0118", "P0119", "P0120", "P0700", "P0701", "P0702",
                               "P0703", "P0704", "P0705", "P0706", "P0707", "P0708", "Done"};
+// Codes that change in most of their characters from one row to the next, as a car with
+// faults of every system may have: a scroll cannot be had by a few cells.
+const char* const kMixed[] = {"P0301", "C1234", "B0020", "U0100", "P0420", "P1745", "C0035", "B2799",
+                              "U0073", "P0171", "P2096", "C0561", "B1318", "U3000", "P0455", "P0128",
+                              "C1095", "B0051", "U0121", "P0300", "P0606", "P0087", "C0267", "B1205",
+                              "U0401", "P0740", "P0128", "C0040", "B1000", "P0016", "Done"};
 constexpr int kShown = 22;
+
+const char* const* g_codes = kCodes;
 
 void DrawList(int first, int selected) {
   for (int k = first; k < first + kShown; k++) {
@@ -127,12 +135,13 @@ void DrawList(int first, int selected) {
     pc::WriteText("     ");
     pc::GotoXY(2, static_cast<uint8_t>(k - first + 2));
     pc::SetTextAttr(k == selected ? 0x8F : 0xB0);
-    pc::WriteText(kCodes[k]);
+    pc::WriteText(g_codes[k]);
   }
 }
 
 // The bar moves down past the list's last row: every row shows the next code.
-void ScrollBytes(const char* term) {
+void ScrollBytes(const char* term, const char* const* codes, const char* which) {
+  g_codes = codes;
   Scene scene(term);
   host::CursesScreen& curses = scene.curses;
   if (!curses.ok()) return;
@@ -152,9 +161,9 @@ void ScrollBytes(const char* term) {
   DrawList(2, kShown + 1);
   size_t again = scene.Update("scroll again");
   std::printf(
-      "%-16s %2d colours: the list opens %4zu bytes, closes %4zu; a move that scrolls the list of 30 codes "
+      "%-16s %2d colours: the list opens %4zu bytes, closes %4zu; a move that scrolls the list of 30 %s "
       "%3zu bytes, the next %3zu\n",
-      term, curses.colours(), open, close, scroll, again);
+      term, curses.colours(), open, close, which, scroll, again);
   RestoreWindow();
   RestoreWindow();
 }
@@ -191,7 +200,8 @@ int main(int argc, char** argv) {
   int seconds = argc > 1 ? std::atoi(argv[1]) : 5;
   const char* const terms[] = {"xterm-256color", "tmux-256color", "screen", "xterm", "linux"};
   for (const char* term : terms) HighlightBytes(term);
-  for (const char* term : terms) ScrollBytes(term);
+  for (const char* term : terms) ScrollBytes(term, kCodes, "codes");
+  for (const char* term : terms) ScrollBytes(term, kMixed, "mixed codes");
   WaitingBox(seconds > 0 ? seconds : 5);
   return 0;
 }

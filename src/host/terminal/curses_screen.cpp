@@ -151,16 +151,39 @@ class CursesScreen::Out {
         return;
       }
     }
-    // Along the column or the row a shorter sequence may do.
+    // Along the column or the row a shorter sequence may do, and a few rows or columns
+    // away a step from where the cursor is (the next row's cell under the last written).
     std::string move = Parameters(screen_.cup_, row, column);
     const auto shorter = [&](std::string other) {
       if (!other.empty() && other.size() < move.size()) move = std::move(other);
     };
     if (state.row >= 0 && state.column == column) shorter(Parameters(screen_.vpa_, row));
     if (state.row == row && state.column >= 0) shorter(Parameters(screen_.hpa_, column));
+    if (state.row >= 0 && state.column >= 0) {
+      const int down = row - state.row, right = column - state.column;
+      const std::string vertical =
+          down >= 0 ? Steps(screen_.cud1_, screen_.cud_, down) : Steps(screen_.cuu1_, screen_.cuu_, -down);
+      const std::string horizontal =
+          right >= 0 ? Steps(screen_.cuf1_, screen_.cuf_, right) : Steps(screen_.cub1_, screen_.cub_, -right);
+      const bool can_down = down == 0 || !vertical.empty(), can_across = right == 0 || !horizontal.empty();
+      if (can_down && can_across) shorter(vertical + horizontal);
+      if (can_down && down != 0) shorter(vertical + Parameters(screen_.hpa_, column));
+    }
     bytes += move;
     state.row = row;
     state.column = column;
+  }
+
+  // `count` steps by `one` or by the sequence that takes a count, the shorter; empty when
+  // the description has neither.
+  static std::string Steps(const std::string& one, const std::string& many, int count) {
+    if (count == 0) return {};
+    std::string each;
+    if (!one.empty() && count <= 4)
+      for (int k = 0; k < count; k++) each += one;
+    std::string counted = Parameters(many, count);
+    if (each.empty() || (!counted.empty() && counted.size() < each.size())) return counted;
+    return each;
   }
 
   // False when the cell is one only ncurses may write.
@@ -320,6 +343,19 @@ CursesScreen::CursesScreen(FILE* out, FILE* in, const char* term) : out_fd_(file
   smul_ = Padded(Capability("smul").c_str());
   rev_ = Padded(Capability("rev").c_str());
   bce_ = tigetflag("bce") > 0;
+  cud_ = Capability("cud");
+  cuu_ = Capability("cuu");
+  cuf_ = Capability("cuf");
+  cub_ = Capability("cub");
+  cuu1_ = Padded(Capability("cuu1").c_str());
+  cuf1_ = Padded(Capability("cuf1").c_str());
+  cub1_ = Padded(Capability("cub1").c_str());
+  cud1_ = Padded(Capability("cud1").c_str());
+  // A line feed that the terminal driver turns into a new line would move to the
+  // row's start too.
+  termios modes{};
+  if (cud1_ == "\n" && (::tcgetattr(out_fd_, &modes) != 0 || ((modes.c_oflag & OPOST) && (modes.c_oflag & ONLCR))))
+    cud1_.clear();
   CountContinues();
   continued_ = g_continued;
   own_ = !cup_.empty() && !sgr0_.empty() && (colours_ == 0 || (!setaf_.empty() && !setab_.empty() && !op_.empty()));

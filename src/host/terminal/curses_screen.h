@@ -100,6 +100,8 @@ class CursesScreen : public CellSink {
   // The terminal's sequences, from its description.
   std::string cup_, vpa_, hpa_, csr_, ech_, ind_, ri_, sgr0_, el_, op_, setaf_, setab_, bold_, blink_, smul_, rev_;
   bool bce_ = false;
+  // Cursor steps: by one, and by a count.
+  std::string cud1_, cuu1_, cuf1_, cub1_, cud_, cuu_, cuf_, cub_;
   // What the terminal shows (LINES x COLS), what this update changes, the state the
   // terminal is in, and where ncurses believes its cursor is.
   std::vector<Cell> shadow_;
