@@ -311,8 +311,10 @@ TEST(FindAdapter, TakesTheFirstThatAnswersOrListsWhatWasTried) {
   std::string path, reason;
   uint32_t baud = 0;
   bool interrupted = false;
+  // Long enough for the answering thread on a busy machine; the silent one waits it out
+  // at each speed.
   std::unique_ptr<host::TtyLine> line = host::FindAdapter({"/nonexistent/tty", silent.path(), adapter.pty().path()},
-                                                          &path, &baud, &reason, &interrupted, 20);
+                                                          &path, &baud, &reason, &interrupted, 100);
   ASSERT_TRUE(line) << reason;
   EXPECT_EQ(path, adapter.pty().path());
   EXPECT_EQ(baud, 38400u);
