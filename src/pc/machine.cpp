@@ -231,8 +231,10 @@ void Machine::WaitRealTime(Time next) {
     if (next > ahead_) ahead_ = next;
     if (ahead_ > clock_seen_) clock_seen_ = ahead_;
   } else {
-    // A character that arrives or leaves late holds up the program's answer to it.
-    if (LineBusy()) {
+    // The last character of what comes in, or one that leaves, late holds up the
+    // program's answer (or the peer's); the ones before it are paced from their due
+    // times, so their own lateness is not added up.
+    if (CharacterAwaited()) {
       host_->WaitUntilOnTime(next);
     } else {
       host_->WaitUntil(next);
@@ -303,7 +305,9 @@ void Machine::DrainOutput(Time limit) {
   while (Sending() && Now() < until) RunUntil(Now() + Milliseconds(1));
 }
 
-bool Machine::LineBusy() const { return Sending() || uarts_[0]->PendingToPc() != 0 || uarts_[1]->PendingToPc() != 0; }
+bool Machine::CharacterAwaited() const {
+  return Sending() || uarts_[0]->PendingToPc() == 1 || uarts_[1]->PendingToPc() == 1;
+}
 
 bool Machine::Sending() const { return !(uarts_[0]->lsr() & Lsr::TxEmpty) || !(uarts_[1]->lsr() & Lsr::TxEmpty); }
 

@@ -171,8 +171,8 @@ class Machine final : private UartBoard, private ConsoleBoard {
   void RunDue(Time limit);
   void WaitRealTime(Time next);
   void WaitRealTimeUntil(Time t, bool service);
-  bool Sending() const;   // a UART has a character to send or on the wire
-  bool LineBusy() const;  // or one on its way in
+  bool Sending() const;           // a UART has a character to send or on the wire
+  bool CharacterAwaited() const;  // or the last of what comes in is on its way
   void InitBiosData();
   void TimerTick(Time due);
   void BiosTimerInterrupt();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -201,23 +202,27 @@ TEST(CloneMatrix, TheOlderChipsOnTheirOwnBuses) {
   }
 }
 
-TEST(CloneMatrix, EveryCloneProfileOnEveryBus) {
+// A clone's profiles in a case of their own, so that the clones run side by side; the
+// counts and shapes go round across all of them as in one run.
+class EveryClone : public testing::TestWithParam<size_t> {};
+
+TEST_P(EveryClone, EveryCloneProfileOnEveryBus) {
   const int kCounts[] = {0, 1, 2, 3, 6, 7};
-  int index = 0;
-  for (const Chip& chip : kClones) {
-    for (const char* bus : kBuses) {
-      for (bool lf : {false, true}) {
-        for (bool headers : {false, true}) {
-          for (const char* echo : kEchoes) {
-            for (bool lower : {false, true}) {
-              for (bool stored : {false, true}) {
-                Profile p{chip, bus, lf, headers, echo, lower, stored};
-                // Every count and every shape of car comes round across the profiles.
-                int n = kCounts[index % 6];
-                int shape = (index / 6) % 4;
-                index++;
-                CheckProfile(p, Units(n, shape, index));
-              }
+  const size_t clone = GetParam();
+  const Chip& chip = kClones[clone];
+  int index = static_cast<int>(clone * std::size(kBuses) * 2 * 2 * std::size(kEchoes) * 2 * 2);
+  for (const char* bus : kBuses) {
+    for (bool lf : {false, true}) {
+      for (bool headers : {false, true}) {
+        for (const char* echo : kEchoes) {
+          for (bool lower : {false, true}) {
+            for (bool stored : {false, true}) {
+              Profile p{chip, bus, lf, headers, echo, lower, stored};
+              // Every count and every shape of car comes round across the profiles.
+              int n = kCounts[index % 6];
+              int shape = (index / 6) % 4;
+              index++;
+              CheckProfile(p, Units(n, shape, index));
             }
           }
         }
@@ -225,6 +230,8 @@ TEST(CloneMatrix, EveryCloneProfileOnEveryBus) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(CloneMatrix, EveryClone, testing::Range(size_t{0}, std::size(kClones)));
 
 // Lists near the 255 characters the program keeps: the whole list, or an error box;
 // never a list with some codes left off.
