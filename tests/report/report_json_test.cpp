@@ -74,7 +74,11 @@ TEST(ReportJson, EveryKindOfSectionKeepsTheSchema) {
        "",
        {"\"identity\": \"ELM323 v2.0\", \"elm327\": false", "\"voltage\": {\"status\": \"not asked\"",
         "\"address\": \"10\", \"role\": \"engine\"", "{\"code\": \"P0301\", \"description\":",
-        "\"freeze_frame\": {\"status\": \"read\", \"code\": \"P0301\"", "\"vin\": {\"status\": \"not supported\"}"}},
+        "\"freeze_frame\": {\"status\": \"read\", \"code\": \"P0301\"", "\"vin\": {\"status\": \"not supported\"}",
+        // A monitor the unit does not have, and a unit with none: nothing said of them.
+        "{\"name\": \"EGR system\", \"supported\": false, \"complete\": null}",
+        "{\"name\": \"Misfire\", \"supported\": true, \"complete\": true}",
+        "\"ignition\": null, \"supported\": 0, \"not_complete\": 0"}},
       {{"--json"},
        "full-report.toml",
        {"\"volts\": 12.3", "\"number\": 6, \"name\": \"ISO 15765-4 (CAN 11/500)\", \"automatic\": true",
@@ -121,6 +125,20 @@ TEST(ReportJson, EveryKindOfSectionKeepsTheSchema) {
   EXPECT_NE(invalid.out.find(one.path + ": /adapter/voltage/status: 'fine' is not one of"), std::string::npos)
       << invalid.out;
   EXPECT_NE(invalid.out.find(other.path + ": /units/0/stored"), std::string::npos) << invalid.out;
+
+  // Nor can a monitor the unit does not have read as complete, or a unit without
+  // monitors have an ignition.
+  std::string demo = JsonReport({"--json"}, "");
+  std::string complete = demo, ignition = demo;
+  const std::string absent = "\"supported\": false, \"complete\": null";
+  complete.replace(complete.find(absent), absent.size(), "\"supported\": false, \"complete\": true");
+  const std::string none = "\"ignition\": null, \"supported\": 0";
+  ignition.replace(ignition.find(none), none.size(), "\"ignition\": \"spark\", \"supported\": 0");
+  JsonFile said_complete(complete), said_ignition(ignition);
+  invalid = Validate({said_complete.path, said_ignition.path});
+  EXPECT_EQ(invalid.exit_code, 1) << invalid.err;
+  EXPECT_NE(invalid.out.find(said_complete.path + ": /units/0/readiness/monitors/"), std::string::npos) << invalid.out;
+  EXPECT_NE(invalid.out.find(said_ignition.path + ": /units/1/readiness/ignition"), std::string::npos) << invalid.out;
 }
 
 // The freeze frame's values, one to a line, each but the last with its comma: also when
