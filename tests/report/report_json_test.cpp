@@ -50,8 +50,9 @@ testing_support::ProcessResult Validate(const std::vector<std::string>& files) {
   return testing_support::RunProcess("/usr/bin/python3", args, {});
 }
 
-std::string JsonReport(const std::vector<std::string>& args, const std::string& example) {
-  devices::Scenario car = devices::DemoScenario();
+// `example` a file of examples/, or else `toml` added to the demo car.
+std::string JsonReport(const std::vector<std::string>& args, const std::string& example, const std::string& toml = "") {
+  devices::Scenario car = toml.empty() ? devices::DemoScenario() : testing_support::Car(toml);
   std::string error;
   if (!example.empty() &&
       !host::LoadScenarioFile(std::string(QUIVELAN_SOURCE_DIR) + "/examples/" + example, &car, &error)) {
@@ -68,6 +69,7 @@ TEST(ReportJson, EveryKindOfSectionKeepsTheSchema) {
     std::vector<std::string> args;
     const char* example;
     std::vector<const char*> holds;  // members the document must have, as written
+    std::string toml = "";           // without an example: added to the demo car
   };
   const Case cases[] = {
       {{"--json"},
@@ -90,11 +92,23 @@ TEST(ReportJson, EveryKindOfSectionKeepsTheSchema) {
        {"\"status\": {\"status\": \"failed\", \"message\": \"\\\"UNABLE TO CONNECT\\\"."}},
       {{"--json"}, "no-vin.toml", {"\"permanent\": {\"status\": \"not supported\"}"}},
       // An answer too long to read, quoted in its message: cut, and the document still whole.
+      // Two units: not asked again without the headers.
+      {{"--json"},
+       "",
+       {"\"stored\": {\"status\": \"failed\", \"message\": \"The answer to \\\"03\\\" could not be read: "
+        "\\\"486B1043",
+        "...\"},"},
+       "[[fault]]\nrequest = \"03\"\nkind = \"long\"\nlength = 300\n"},
+      // With one unit, read again without them, and said so.
       {{"--json"},
        "codes-54.toml",
-       {"\"stored\": {\"status\": \"failed\", \"message\": \"The answer to \\\"03\\\" could not be read: "
-        "\\\"486B104301000101",
-        "...\"},"}},
+       {"\"stored\": {\"status\": \"read\", \"message\": \"Read again with the headers off: with them the answer was "
+        "longer than the report can keep.\", \"codes\": [",
+        "{\"code\": \"P0153\", \"description\":"}},
+      {{"--json"},
+       "codes-63.toml",
+       {"\"stored\": {\"status\": \"failed\", \"message\": \"The answer to \\\"03\\\" is longer than the report can "
+        "keep, with the headers off too; its codes are not shown.\"}"}},
       {{"--json", "--clear", "--yes"},
        "full-report.toml",
        {"\"clear\": {\"status\": \"read\",",
@@ -103,7 +117,7 @@ TEST(ReportJson, EveryKindOfSectionKeepsTheSchema) {
   std::vector<std::unique_ptr<JsonFile>> files;
   std::vector<std::string> paths;
   for (const Case& c : cases) {
-    std::string doc = JsonReport(c.args, c.example);
+    std::string doc = JsonReport(c.args, c.example, c.toml);
     ASSERT_EQ(doc.front(), '{') << c.example;
     for (const char* member : c.holds) EXPECT_NE(doc.find(member), std::string::npos) << c.example << ": " << member;
     files.push_back(std::make_unique<JsonFile>(doc));
