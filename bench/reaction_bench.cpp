@@ -14,7 +14,8 @@
 // to the next command's first byte) plus the chip's own time between a command's
 // carriage return and its answer.
 //
-// Last, the floor: the same answer through a pty to a thread that answers at once.
+// Last, the floor: the same answer through a pty to a thread that answers at once, and
+// to one that answers when the program could at the earliest.
 //
 // Usage: reaction_bench [path/to/quivelan [reads [options...]]]   (default build/quivelan,
 // 10 reads; the options are the program's, /GPP say; the environment is passed on, so
@@ -66,9 +67,11 @@ void Summary(const char* what, const std::vector<double>& ms) {
 }
 
 // The floor: the same answer through a pty of its own to a peer that answers its prompt
-// at once, from a thread that waits in poll(2) as the program does. What is left of the
-// reaction above it is the program's.
-std::vector<double> PtyRoundTrips(int count) {
+// from a thread that waits in poll(2) as the program does: at once, and as the program
+// must, after the answer's characters and its own first one at the line's speed from the
+// moment the answer came in (waited out awake, as the program now does). What is left of
+// the reaction above the second is the program's.
+std::vector<double> PtyRoundTrips(int count, double char_ms, bool paced) {
   std::vector<double> ms;
   int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return ms;
@@ -77,18 +80,25 @@ std::vector<double> PtyRoundTrips(int count) {
   ::tcgetattr(slave, &raw);
   ::cfmakeraw(&raw);
   ::tcsetattr(slave, TCSANOW, &raw);
-  std::thread answering([slave, count] {
+  const std::string answer = "41 01 84 07 65 04\r41 01 01 00 00 00\r\r>";
+  const int64_t wire_ns = paced ? static_cast<int64_t>(static_cast<double>(answer.size() + 1) * char_ms * 1e6) : 0;
+  std::thread answering([slave, count, wire_ns] {
+    int64_t first = -1;
     for (int answered = 0; answered < count;) {
       pollfd p{slave, POLLIN, 0};
       if (::poll(&p, 1, 1000) <= 0) return;
       char bytes[256];
       ssize_t n = ::read(slave, bytes, sizeof bytes);
+      if (first < 0) first = MonotonicNs();
       for (ssize_t i = 0; i < n; i++) {
-        if (bytes[i] == '>' && ::write(slave, "0", 1) == 1) answered++;
+        if (bytes[i] != '>') continue;
+        while (MonotonicNs() < first + wire_ns) {
+        }
+        if (::write(slave, "0", 1) == 1) answered++;
+        first = -1;
       }
     }
   });
-  const std::string answer = "41 01 84 07 65 04\r41 01 01 00 00 00\r\r>";
   for (int i = 0; i < count; i++) {
     int64_t sent = MonotonicNs();
     if (::write(master, answer.data(), answer.size()) != static_cast<ssize_t>(answer.size())) break;
@@ -96,7 +106,7 @@ std::vector<double> PtyRoundTrips(int count) {
     if (::poll(&p, 1, 1000) <= 0) break;
     char byte;
     if (::read(master, &byte, 1) != 1) break;
-    ms.push_back(static_cast<double>(MonotonicNs() - sent) / 1e6);
+    ms.push_back(static_cast<double>(MonotonicNs() - sent - wire_ns) / 1e6);
     ::usleep(5000);
   }
   answering.join();
@@ -231,7 +241,8 @@ int main(int argc, char** argv) {
     std::printf("%-28s n=%zu  median %.3fx  max %.3fx\n", "Read / its wire time", read_ratio.size(),
                 Percentile(read_ratio, 0.5), *std::max_element(read_ratio.begin(), read_ratio.end()));
   }
-  Summary("a pty there and back", PtyRoundTrips(50));
+  Summary("a pty there and back", PtyRoundTrips(50, char_ms, false));
+  Summary("and after the answer's time", PtyRoundTrips(reads, char_ms, true));
   ::close(slave);
   ::close(master);
   std::filesystem::remove_all(dir);

@@ -5,6 +5,7 @@
 // at once would measure the file system writing back the last run's (ext4 waits for it
 // in the open that truncates).
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +39,24 @@ double RunOnce(const std::vector<std::string>& args, const Vars& vars) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The same session through the program's binary, as a user runs it: from the fork to
+// the exit, the process's start and end included.
+double RunBinary(const std::string& binary, const std::vector<std::string>& args, const Vars& vars) {
+  auto start = std::chrono::steady_clock::now();
+  pid_t child = fork();
+  if (child == 0) {
+    for (const auto& [name, value] : vars) setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> argv = {const_cast<char*>(binary.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 double Median(std::vector<double> ms) {
   std::sort(ms.begin(), ms.end());
   return ms[ms.size() / 2];
@@ -48,6 +67,10 @@ double Median(std::vector<double> ms) {
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 20;
   if (runs < 1) runs = 1;
+  const std::string binary = argc > 2 ? argv[2] : "";
+  const auto run = [&binary](const std::vector<std::string>& args, const Vars& vars) {
+    return binary.empty() ? RunOnce(args, vars) : RunBinary(binary, args, vars);
+  };
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("trace_bench_" + std::to_string(getpid()));
   std::filesystem::create_directory(dir);
   std::ofstream(dir / "session.txt") << kSession;
@@ -56,7 +79,9 @@ int main(int argc, char** argv) {
   // The console's lines would only get in the way of the figures.
   int out = dup(STDOUT_FILENO);
   int null = open("/dev/null", O_WRONLY);
-  std::printf("%-10s %12s %12s %10s %12s\n", "display", "plain ms", "traced ms", "trace KB", "trace lines");
+  std::printf("%s\n", binary.empty() ? "in this process" : ("the binary " + binary).c_str());
+  std::printf("%-10s %12s %12s %8s %22s %10s %12s\n", "display", "plain ms", "traced ms", "cost",
+              "least: plain, traced", "trace KB", "trace lines");
   std::fflush(stdout);
   for (const auto& display : std::vector<std::vector<std::string>>{{}, {"/LCD"}}) {
     std::map<std::string, std::string> vars = {{"QUIVELAN_SCRIPT", (dir / "session.txt").string()}};
@@ -68,19 +93,23 @@ int main(int argc, char** argv) {
     };
     dup2(null, STDOUT_FILENO);
     // Turn about, after one of each to warm up, so that neither gets the quieter moments.
-    RunOnce(display, vars);
-    RunOnce(display, traced_vars());
+    run(display, vars);
+    run(display, traced_vars());
     std::vector<double> plain_ms, traced_ms;
     for (int i = 0; i < runs; i++) {
-      plain_ms.push_back(RunOnce(display, vars));
-      traced_ms.push_back(RunOnce(display, traced_vars()));
+      plain_ms.push_back(run(display, vars));
+      traced_ms.push_back(run(display, traced_vars()));
     }
     double plain = Median(plain_ms), traced = Median(traced_ms);
+    double plain_least = *std::min_element(plain_ms.begin(), plain_ms.end());
+    double traced_least = *std::min_element(traced_ms.begin(), traced_ms.end());
     dup2(out, STDOUT_FILENO);
     std::ifstream in(trace);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::printf("%-10s %12.2f %12.2f %10.1f %12ld\n", display.empty() ? "screen" : "LCD", plain, traced,
-                static_cast<double>(text.size()) / 1024, static_cast<long>(std::count(text.begin(), text.end(), '\n')));
+    std::printf("%-10s %12.2f %12.2f %+7.1f%% %8.2f %6.2f %+6.1f%% %10.1f %12ld\n", display.empty() ? "screen" : "LCD",
+                plain, traced, 100 * (traced - plain) / plain, plain_least, traced_least,
+                100 * (traced_least - plain_least) / plain_least, static_cast<double>(text.size()) / 1024,
+                static_cast<long>(std::count(text.begin(), text.end(), '\n')));
     std::fflush(stdout);
   }
   close(null);

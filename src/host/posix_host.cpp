@@ -28,6 +28,9 @@ std::vector<int> StopSignals() {
   return signals;
 }
 constexpr int64_t kNsPerSecond = 1000000000;
+// A wait on time wakes this much before the sleep is likely to end, and at most this much.
+constexpr int64_t kOnTimeMarginNs = 10'000;
+constexpr int64_t kOnTimeLeadMaxNs = 200'000;
 
 // Signal handlers are the process's, so this state is too: one host at a time owns it.
 PosixHost* signal_owner = nullptr;
@@ -125,7 +128,25 @@ void PosixHost::WaitUntil(pc::Time until) {
   Poll(&timeout);
 }
 
-void PosixHost::Poll(const timespec* timeout) {
+void PosixHost::WaitUntilOnTime(pc::Time until) {
+  if (until == pc::kNever || StopAsked()) {
+    WaitUntil(until);
+    return;
+  }
+  const pc::Time wake{until.ns - std::clamp<int64_t>(late_ns_ + kOnTimeMarginNs, 0, kOnTimeLeadMaxNs)};
+  if (Now() < wake) {
+    WaitUntil(wake);
+    const pc::Time now = Now();
+    if (now < wake) return;  // input woke it: the machine looks at it first
+    late_ns_ += (std::min<int64_t>(now.ns - wake.ns, kOnTimeLeadMaxNs) - late_ns_) / 8;
+  }
+  timespec zero{};
+  while (Now() < until) {
+    if (Poll(&zero) || StopAsked()) return;
+  }
+}
+
+bool PosixHost::Poll(const timespec* timeout) {
   poll_fds_.clear();
   polled_.clear();
   if (signal_owner == this) {
@@ -140,7 +161,8 @@ void PosixHost::Poll(const timespec* timeout) {
     poll_fds_.push_back({events ? input->fd() : -1, events, 0});
     polled_.push_back(input);
   }
-  if (::ppoll(poll_fds_.data(), poll_fds_.size(), timeout, nullptr) <= 0) return;  // EINTR: PendingStop sees it
+  if (::ppoll(poll_fds_.data(), poll_fds_.size(), timeout, nullptr) <= 0) return false;  // EINTR: PendingStop sees it
+  bool served = false;
   for (size_t i = 0; i < poll_fds_.size(); i++) {
     short ready = poll_fds_[i].revents;
     if (ready == 0) continue;
@@ -157,7 +179,9 @@ void PosixHost::Poll(const timespec* timeout) {
     }
     if (ready & (POLLIN | POLLHUP | POLLERR)) input->Readable();
     if ((ready & POLLOUT) && Watching(input)) input->Writable();
+    served = true;
   }
+  return served;
 }
 
 int PosixHost::PendingStop() {

@@ -75,6 +75,9 @@ class PosixHost : public pc::Host {
   // Sleeps in ppoll on the watched inputs until one of them is ready, a stop signal
   // arrives or `until` has come, whichever is first, and serves what is ready.
   void WaitUntil(pc::Time until) override;
+  // As WaitUntil, but a sleep that the kernel would end late ends a little early, and the
+  // rest is waited out awake, looking at the inputs: never before `until` unless input came.
+  void WaitUntilOnTime(pc::Time until) override;
   // Serves whatever input is ready, without sleeping.
   void Service() override;
   // 128 + the number of the stop signal that came, once (SIGPIPE's when standard
@@ -108,7 +111,8 @@ class PosixHost : public pc::Host {
   uint16_t CloseFile(int handle) override;
 
  private:
-  void Poll(const struct timespec* timeout);
+  // True when something was ready (and served).
+  bool Poll(const struct timespec* timeout);
   void ReleaseStopSignals();
 
   Clock clock_;
@@ -122,6 +126,8 @@ class PosixHost : public pc::Host {
   std::vector<std::function<void()>> refreshes_;
   ConsoleStreams* streams_ = nullptr;
   bool reader_gone_ = false;
+  // How late a sleep has lately ended past the time asked, an average.
+  int64_t late_ns_ = 50'000;
   std::vector<std::pair<int, struct sigaction>> saved_actions_;  // and SIGPIPE's
 };
 

@@ -42,6 +42,8 @@ class Host {
   virtual CivilDate DateAtStart() { return {}; }
   // The program only polls: sleep until `until` or until host input arrives.
   virtual void WaitUntil(Time until) { (void)until; }
+  // The same, where what is due must not be late: a character on a line.
+  virtual void WaitUntilOnTime(Time until) { WaitUntil(until); }
   // Take host input without blocking and bring the screen up to date.
   virtual void Service() {}
   // A signal asked the program to end; its exit code, or 0.

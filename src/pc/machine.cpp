@@ -231,7 +231,12 @@ void Machine::WaitRealTime(Time next) {
     if (next > ahead_) ahead_ = next;
     if (ahead_ > clock_seen_) clock_seen_ = ahead_;
   } else {
-    host_->WaitUntil(next);
+    // A character that arrives or leaves late holds up the program's answer to it.
+    if (LineBusy()) {
+      host_->WaitUntilOnTime(next);
+    } else {
+      host_->WaitUntil(next);
+    }
     host_seen_ = host_->Now();
     clock_seen_ = host_seen_ > ahead_ ? host_seen_ : ahead_;
     last_service_ = clock_seen_;
@@ -297,6 +302,8 @@ void Machine::DrainOutput(Time limit) {
   Time until = Now() + limit;
   while (Sending() && Now() < until) RunUntil(Now() + Milliseconds(1));
 }
+
+bool Machine::LineBusy() const { return Sending() || uarts_[0]->PendingToPc() != 0 || uarts_[1]->PendingToPc() != 0; }
 
 bool Machine::Sending() const { return !(uarts_[0]->lsr() & Lsr::TxEmpty) || !(uarts_[1]->lsr() & Lsr::TxEmpty); }
 

@@ -171,7 +171,8 @@ class Machine final : private UartBoard, private ConsoleBoard {
   void RunDue(Time limit);
   void WaitRealTime(Time next);
   void WaitRealTimeUntil(Time t, bool service);
-  bool Sending() const;  // a UART has a character to send or on the wire
+  bool Sending() const;   // a UART has a character to send or on the wire
+  bool LineBusy() const;  // or one on its way in
   void InitBiosData();
   void TimerTick(Time due);
   void BiosTimerInterrupt();

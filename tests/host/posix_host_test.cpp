@@ -77,17 +77,22 @@ class WhenAsleep {
 
 constexpr pc::Time kLongWait = pc::Seconds(20);
 
+// A long wait that input written while it sleeps ends, the input taken.
+void ExpectInputEndsWait(PosixHost& host, PipeInput& input, void (PosixHost::*wait)(pc::Time)) {
+  pc::Time start = host.Now();
+  {
+    WhenAsleep write(1000, [&input] { input.Write("x"); });
+    (host.*wait)(start + kLongWait);
+  }
+  EXPECT_EQ(input.got, "x");
+  EXPECT_LT(host.Now() - start, kLongWait);
+}
+
 TEST(PosixHost, WaitEndsWhenWatchedInputArrives) {
   PosixHost host(PosixHost::Clock::kReal);
   PipeInput input;
   host.Watch(&input);
-  pc::Time start = host.Now();
-  {
-    WhenAsleep write(1000, [&input] { input.Write("x"); });
-    host.WaitUntil(start + kLongWait);
-  }
-  EXPECT_EQ(input.got, "x");
-  EXPECT_LT(host.Now() - start, kLongWait);
+  ExpectInputEndsWait(host, input, &PosixHost::WaitUntil);
 }
 
 TEST(PosixHost, WaitWithoutInputLastsUntilTheTimeAsked) {
@@ -98,6 +103,33 @@ TEST(PosixHost, WaitWithoutInputLastsUntilTheTimeAsked) {
   host.WaitUntil(until);
   EXPECT_GE(host.Now(), until);
   EXPECT_EQ(input.got, "");
+}
+
+// The wait for a character's time wakes early and waits out the rest awake: it must
+// still never end before the time (the character would be early), short or long.
+TEST(PosixHost, WaitOnTimeNeverEndsEarlyWithoutInput) {
+  PosixHost host(PosixHost::Clock::kReal);
+  PipeInput input;
+  host.Watch(&input);
+  for (pc::Time wait : {pc::Microseconds(20), pc::Microseconds(300), pc::Microseconds(1042), pc::Milliseconds(5)}) {
+    for (int k = 0; k < 20; k++) {
+      pc::Time until = host.Now() + wait;
+      host.WaitUntilOnTime(until);
+      ASSERT_GE(host.Now(), until) << wait.ns << " ns, wait " << k;
+    }
+  }
+  EXPECT_EQ(input.got, "");
+}
+
+TEST(PosixHost, WaitOnTimeEndsWhenInputArrives) {
+  PosixHost host(PosixHost::Clock::kReal);
+  PipeInput input;
+  host.Watch(&input);
+  ExpectInputEndsWait(host, input, &PosixHost::WaitUntilOnTime);
+  // Input already there when the wait is to end soon: taken, and the wait ends.
+  input.Write("y");
+  host.WaitUntilOnTime(host.Now() + pc::Microseconds(50));
+  EXPECT_EQ(input.got, "xy");
 }
 
 TEST(PosixHost, ServiceTakesWhatIsReadyAndUnwatchedInputIsLeftAlone) {

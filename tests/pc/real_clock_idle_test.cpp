@@ -44,12 +44,16 @@ class CountingRealHost : public testing_support::FakeHost {
     }
     if (until > now) now = until;
   }
+  void WaitUntilOnTime(pc::Time until) override {
+    on_time_waits++;
+    WaitUntil(until);
+  }
   void Service() override { services++; }
 
   pc::Time now{};
   pc::Time input_at{};
   std::function<void()> input;
-  int clock_reads = 0, sleeps = 0, services = 0;
+  int clock_reads = 0, sleeps = 0, services = 0, on_time_waits = 0;
 };
 
 struct RealClockRig {
@@ -125,6 +129,7 @@ TEST(RealClockIdle, ABoxThatPollsAndWaitsForTheNextTickTurnsOnceATick) {
     turns++;
   }
   EXPECT_NEAR(turns, 3 * 18.2, 2);
+  EXPECT_EQ(rig.host.on_time_waits, 0) << "a wait with no line busy sleeps, never awake";
 }
 
 // A peer on a real line: what the PC sends, with the host's time it left at.
@@ -175,14 +180,18 @@ TEST(RealClockIdle, APromptThatWakesASleepIsAnsweredAfterOnlyTheBytesTime) {
     peer.got.clear();
     rig.host.input_at = prompt_at;
     rig.host.input = [&] { peer.Send('>'); };
+    const int on_time_before = rig.host.on_time_waits;
     while (!(pc::PortIn(base + pc::uart::kLsr) & pc::Lsr::DataReady)) pc::KeyPressed();
     const pc::Time seen = rig.host.now;
+    EXPECT_GT(rig.host.on_time_waits, on_time_before) << "the prompt on its way in is waited for on time";
     EXPECT_GE(seen.ns, (prompt_at + character).ns) << "not before the prompt is through";
     EXPECT_LE(seen.ns, (prompt_at + character + pc::Machine::kRunAheadGap).ns);
     EXPECT_EQ(pc::PortIn(base + pc::uart::kRbr), '>');
     pc::PortOut(base + pc::uart::kThr, '0');
+    const int on_time_sending = rig.host.on_time_waits;
     while (peer.got.empty()) pc::KeyPressed();
     EXPECT_LE((peer.first_at - seen).ns, (character + pc::Machine::kRunAheadGap).ns);
+    EXPECT_GT(rig.host.on_time_waits, on_time_sending) << "and so is the byte on its way out";
   }
 }
 
