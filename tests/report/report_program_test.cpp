@@ -429,8 +429,8 @@ TEST(ReportProgram, CodesTooManyForTheHeadersAreAskedAgainWithoutThemOfOneUnitOn
     EXPECT_EQ(run.Run(), 0) << c.what;
     std::string said;
     EXPECT_EQ(ListedCodes(SectionOf(run.host.console, c.title), said), c.codes) << c.what;
-    EXPECT_EQ(said.substr(0, c.said.size()), c.said) << c.what;
-    if (c.said.empty()) EXPECT_EQ(said, "") << c.what;
+    // What it says in full where it lists codes (nothing), the start of it where it says why not.
+    EXPECT_EQ(c.said.empty() ? said : said.substr(0, c.said.size()), c.said) << c.what;
     EXPECT_EQ(CodeRequests(run.Commands()), c.requests) << c.what;
     // The headers off at the end only where they were on.
     EXPECT_EQ(run.Commands().back(), "AT H0") << c.what;
