@@ -81,14 +81,18 @@ void Readiness(const UnitReport& u) {
   }
   int supported = 0;
   int open = MonitorsNotComplete(u, supported);
-  Line(head + StatusMembers(u.status) + ", " +
-       Member("ignition", Json(CompressionIgnition(u.readiness) ? "compression" : "spark")) + ", " +
+  // Bit 3 of B says spark or compression only of a unit that has monitors; one with
+  // none would read as spark whatever it is.
+  Str255 ignition = supported == 0 ? Str255("null") : Json(CompressionIgnition(u.readiness) ? "compression" : "spark");
+  Line(head + StatusMembers(u.status) + ", " + Member("ignition", ignition) + ", " +
        Member("supported", IntToStr(supported)) + ", " + Member("not_complete", IntToStr(open)) + ", \"monitors\": [");
   Monitor monitors[kMonitorCount];
   ReadMonitors(u.readiness, monitors);
+  // The bit of a monitor the unit does not have is no news of it: null, not "complete".
   for (int m = 0; m < kMonitorCount; m++) {
     Line(Str255("        {") + Member("name", Json(monitors[m].name)) + ", " +
-         Member("supported", Bool(monitors[m].supported)) + ", " + Member("complete", Bool(monitors[m].complete)) +
+         Member("supported", Bool(monitors[m].supported)) + ", " +
+         Member("complete", monitors[m].supported ? Bool(monitors[m].complete) : Str255("null")) +
          (m + 1 < kMonitorCount ? "}," : "}"));
   }
   Line("      ]},");

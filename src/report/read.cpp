@@ -12,7 +12,13 @@ namespace {
 
 QV_GLOBAL UnitMessage Messages[kMaxUnitMessages];
 QV_GLOBAL bool HeadersOn;
+// Off for one request the headers made too long; on again before the next.
+QV_GLOBAL bool HeadersOffForNow;
+// The adapter would not turn them on again: nothing more can be told apart by unit.
+QV_GLOBAL bool HeadersLost;
 QV_GLOBAL int MessageCount;
+// The last answer filled all the link keeps and lost its end: too long, not malformed.
+QV_GLOBAL bool AnswerCut;
 
 void Fail(Section& section, const Str255& message) {
   section.outcome = Outcome::kFailed;
@@ -26,10 +32,27 @@ void StripNotices() {
   if (Copy(ElmReply, 1, 13) == Str255("BUSINIT:...OK")) Delete(ElmReply, 1, 13);
 }
 
+void NotAsked(Section& section, const Str255& why) {
+  section.outcome = Outcome::kNotAsked;
+  section.message = why;
+}
+
+bool Confirmed(const Str255& command) { return SendCommand(command) && ElmReply == Str255("OK"); }
+
 // One request, its answer split by unit into Messages. False with the section's outcome
 // set when no unit answered with a frame.
 bool Ask(const Str255& command, Section& section) {
   MessageCount = 0;
+  AnswerCut = false;
+  if (HeadersOffForNow) {
+    HeadersOffForNow = false;
+    HeadersLost = !Confirmed("AT H1");
+    HeadersOn = !HeadersLost;
+  }
+  if (HeadersLost) {
+    NotAsked(section, "Not asked: the adapter would not show which unit answers again (\"AT H1\").");
+    return false;
+  }
   if (!SendCommand(command)) {
     Fail(section, Str255("No answer from the adapter in time to ") + Quote(command) + ".");
     return false;
@@ -45,6 +68,8 @@ bool Ask(const Str255& command, Section& section) {
     return true;
   }
   if (split == UnitSplit::kMalformed) {
+    // No line is short enough for the messages to outgrow their table first.
+    AnswerCut = ElmReplyLines.Length() >= Str255::kMax;
     Fail(section, Str255("The answer to ") + Quote(command) + " could not be read: " + Quote(ElmReply));
     return false;
   }
@@ -181,10 +206,51 @@ void ReadUnitCodes(const Str255& address, uint8_t answer, Section& section, Str2
   }
 }
 
+// An answer of codes too long to keep with the headers on, each frame longer with
+// them, asked again without: only of a car with one unit, whose answer then cannot be
+// another's, and read as the menus read it. False when not asked again.
+bool AskAgainWithoutHeaders(const Str255& command, uint8_t answer, Section& car, Str255& codes) {
+  if (!AnswerCut || Report.unit_count != 1 || !OnlyFramesOf(ElmReplyLines, command, Report.units[0].address))
+    return false;
+  // Whatever the adapter did with it, the headers on again, confirmed, before the next
+  // request: an answer without them would be read as frames with them.
+  HeadersOffForNow = true;
+  if (!Confirmed("AT H0")) return false;
+  HeadersOn = false;
+  if (!SendCommand(command)) {
+    Fail(car, Str255("No answer from the adapter in time to ") + Quote(command) + ", asked again without the headers.");
+    return true;
+  }
+  // The link keeps 255 characters, which no whole answer of frames fills.
+  bool cut = ElmReply.Length() >= Str255::kMax;
+  CodeAnswer read = ReadCodeAnswer(command, answer);
+  Str255 message;
+  if (cut) {
+    Fail(car, Str255("The answer to ") + Quote(command) +
+                  " is longer than the report can keep, with the headers off too; its codes are not shown.");
+  } else if (read == CodeAnswer::kCodes) {
+    codes = ElmReply;
+    car.outcome = Outcome::kRead;
+    car.message = "Read again with the headers off: with them the answer was longer than the report can keep.";
+  } else if (read == CodeAnswer::kWrongLength) {
+    Fail(car, "The unit's answer held a wrong number of bytes; its codes are not shown.");
+  } else if (read == CodeAnswer::kEmpty) {
+    Fail(car, Str255("An empty answer to ") + Quote(command) + ", asked again without the headers.");
+  } else if (ExplainErrorReply(message)) {
+    Fail(car, message);
+  } else {
+    Fail(car, Str255("An answer the report does not know: ") + Quote(ElmReply));
+  }
+  return true;
+}
+
 void ReadCodes(const Str255& command, uint8_t answer, Section& car, Section UnitReport::*section,
                Str255 UnitReport::*codes) {
   if (!Ask(command, car)) {
+    Str255 list;
+    bool again = AskAgainWithoutHeaders(command, answer, car, list);
     ShareOutcome(car, section);
+    if (again && car.outcome == Outcome::kRead) Report.units[0].*codes = list;
     return;
   }
   for (int i = 0; i < MessageCount; i++) {
@@ -291,11 +357,6 @@ void ReadVin() {
   CarAnswered(car, &UnitReport::vin);
 }
 
-void NotAsked(Section& section, const Str255& why) {
-  section.outcome = Outcome::kNotAsked;
-  section.message = why;
-}
-
 }  // namespace
 
 const char* UnitRole(const Str255& address) {
@@ -329,7 +390,7 @@ void ReadAdapter() {
 
 void ReadCar() {
   // Every answer with the address of the unit that sent it.
-  bool headers = SendCommand("AT H1") && ElmReply == Str255("OK");
+  bool headers = Confirmed("AT H1");
   HeadersOn = headers;
   if (!headers) {
     Fail(Report.status, "The adapter would not show which unit answers (\"AT H1\"); the car was not read.");

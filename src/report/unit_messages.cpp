@@ -30,6 +30,33 @@ bool Add(UnitMessage* messages, int& count, const Str255& unit, const Str255& da
   return true;
 }
 
+// The notices and the echo in front, which are no frames.
+bool PassedOver(const Str255& line, int pos, const Str255& echo) {
+  return IsNotice(line) || (pos == line.Length() + 2 && line == echo);
+}
+
+// A frame's sender and data: a CAN identifier and the eight bytes behind it, or a slow
+// bus's priority, receiver and sender, the data, the check byte. False for a line of
+// neither shape.
+bool ReadFrame(const Str255& line, Str255& unit, Str255& data, bool& can) {
+  int length = line.Length();
+  can = true;
+  if (length == 19) {  // 11-bit identifier, then the eight data bytes
+    unit = Copy(line, 1, 3);
+    data = Copy(line, 4, 16);
+  } else if (length == 24 && Copy(line, 1, 4) == Str255("18DA")) {  // 29-bit
+    unit = Copy(line, 1, 8);
+    data = Copy(line, 9, 16);
+  } else if (length % 2 == 0 && length >= 10) {
+    can = false;
+    unit = Copy(line, 5, 2);
+    data = Copy(line, 7, length - 8);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 uint8_t MessageByte(const Str255& data, int pos) {
@@ -48,22 +75,14 @@ UnitSplit SplitUnitMessages(const Str255& lines, const Str255& command, UnitMess
   Str255 line;
   for (int pos = 1; NextReplyLine(lines, pos, line);) {
     line = UpperCase(line);
-    if (IsNotice(line) || (pos == line.Length() + 2 && line == echo)) continue;
+    if (PassedOver(line, pos, echo)) continue;
     if (line.Empty() || !HexDigitsFrom(line, 1)) return UnitSplit::kNotFrames;
-    int length = line.Length();
     Str255 unit, data;
-    if (length == 19) {  // 11-bit identifier, then the eight data bytes
-      unit = Copy(line, 1, 3);
-      data = Copy(line, 4, 16);
-    } else if (length == 24 && Copy(line, 1, 4) == Str255("18DA")) {  // 29-bit
-      unit = Copy(line, 1, 8);
-      data = Copy(line, 9, 16);
-    } else if (length % 2 == 0 && length >= 10) {
-      // Priority, receiver, sender, the data, the check byte.
-      if (!Add(messages, count, Copy(line, 5, 2), Copy(line, 7, length - 8), false)) return UnitSplit::kMalformed;
+    bool can = false;
+    if (!ReadFrame(line, unit, data, can)) return UnitSplit::kMalformed;
+    if (!can) {
+      if (!Add(messages, count, unit, data, false)) return UnitSplit::kMalformed;
       continue;
-    } else {
-      return UnitSplit::kMalformed;
     }
 
     uint8_t pci = MessageByte(data, 1);
@@ -102,4 +121,19 @@ UnitSplit SplitUnitMessages(const Str255& lines, const Str255& command, UnitMess
     }
   }
   return open_count == 0 ? UnitSplit::kMessages : UnitSplit::kMalformed;
+}
+
+bool OnlyFramesOf(const Str255& lines, const Str255& command, const Str255& unit) {
+  Str255 echo = CommandEcho(command);
+  Str255 line;
+  for (int pos = 1; NextReplyLine(lines, pos, line);) {
+    line = UpperCase(line);
+    if (PassedOver(line, pos, echo)) continue;
+    // The last line without its carriage return is the one the link cut.
+    if (pos == lines.Length() + 2 && lines[lines.Length()] != 13) break;
+    Str255 sender, data;
+    bool can = false;
+    if (line.Empty() || !HexDigitsFrom(line, 1) || !ReadFrame(line, sender, data, can) || sender != unit) return false;
+  }
+  return true;
 }

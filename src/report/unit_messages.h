@@ -28,3 +28,7 @@ UnitSplit SplitUnitMessages(const Str255& lines, const Str255& command, UnitMess
 
 // The byte at `pos` (1-based, two digits) of a message's data.
 uint8_t MessageByte(const Str255& data, int pos);
+
+// Whether every frame of `lines` that the link kept whole came from `unit`: of an
+// answer cut at the end of what the link keeps, the last line, cut, is passed over.
+bool OnlyFramesOf(const Str255& lines, const Str255& command, const Str255& unit);

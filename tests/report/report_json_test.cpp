@@ -50,8 +50,9 @@ testing_support::ProcessResult Validate(const std::vector<std::string>& files) {
   return testing_support::RunProcess("/usr/bin/python3", args, {});
 }
 
-std::string JsonReport(const std::vector<std::string>& args, const std::string& example) {
-  devices::Scenario car = devices::DemoScenario();
+// `example` a file of examples/, or else `toml` added to the demo car.
+std::string JsonReport(const std::vector<std::string>& args, const std::string& example, const std::string& toml = "") {
+  devices::Scenario car = toml.empty() ? devices::DemoScenario() : testing_support::Car(toml);
   std::string error;
   if (!example.empty() &&
       !host::LoadScenarioFile(std::string(QUIVELAN_SOURCE_DIR) + "/examples/" + example, &car, &error)) {
@@ -68,13 +69,18 @@ TEST(ReportJson, EveryKindOfSectionKeepsTheSchema) {
     std::vector<std::string> args;
     const char* example;
     std::vector<const char*> holds;  // members the document must have, as written
+    std::string toml = "";           // without an example: added to the demo car
   };
   const Case cases[] = {
       {{"--json"},
        "",
        {"\"identity\": \"ELM323 v2.0\", \"elm327\": false", "\"voltage\": {\"status\": \"not asked\"",
         "\"address\": \"10\", \"role\": \"engine\"", "{\"code\": \"P0301\", \"description\":",
-        "\"freeze_frame\": {\"status\": \"read\", \"code\": \"P0301\"", "\"vin\": {\"status\": \"not supported\"}"}},
+        "\"freeze_frame\": {\"status\": \"read\", \"code\": \"P0301\"", "\"vin\": {\"status\": \"not supported\"}",
+        // A monitor the unit does not have, and a unit with none: nothing said of them.
+        "{\"name\": \"EGR system\", \"supported\": false, \"complete\": null}",
+        "{\"name\": \"Misfire\", \"supported\": true, \"complete\": true}",
+        "\"ignition\": null, \"supported\": 0, \"not_complete\": 0"}},
       {{"--json"},
        "full-report.toml",
        {"\"volts\": 12.3", "\"number\": 6, \"name\": \"ISO 15765-4 (CAN 11/500)\", \"automatic\": true",
@@ -86,11 +92,23 @@ TEST(ReportJson, EveryKindOfSectionKeepsTheSchema) {
        {"\"status\": {\"status\": \"failed\", \"message\": \"\\\"UNABLE TO CONNECT\\\"."}},
       {{"--json"}, "no-vin.toml", {"\"permanent\": {\"status\": \"not supported\"}"}},
       // An answer too long to read, quoted in its message: cut, and the document still whole.
+      // Two units: not asked again without the headers.
+      {{"--json"},
+       "",
+       {"\"stored\": {\"status\": \"failed\", \"message\": \"The answer to \\\"03\\\" could not be read: "
+        "\\\"486B1043",
+        "...\"},"},
+       "[[fault]]\nrequest = \"03\"\nkind = \"long\"\nlength = 300\n"},
+      // With one unit, read again without them, and said so.
       {{"--json"},
        "codes-54.toml",
-       {"\"stored\": {\"status\": \"failed\", \"message\": \"The answer to \\\"03\\\" could not be read: "
-        "\\\"486B104301000101",
-        "...\"},"}},
+       {"\"stored\": {\"status\": \"read\", \"message\": \"Read again with the headers off: with them the answer was "
+        "longer than the report can keep.\", \"codes\": [",
+        "{\"code\": \"P0153\", \"description\":"}},
+      {{"--json"},
+       "codes-63.toml",
+       {"\"stored\": {\"status\": \"failed\", \"message\": \"The answer to \\\"03\\\" is longer than the report can "
+        "keep, with the headers off too; its codes are not shown.\"}"}},
       {{"--json", "--clear", "--yes"},
        "full-report.toml",
        {"\"clear\": {\"status\": \"read\",",
@@ -99,7 +117,7 @@ TEST(ReportJson, EveryKindOfSectionKeepsTheSchema) {
   std::vector<std::unique_ptr<JsonFile>> files;
   std::vector<std::string> paths;
   for (const Case& c : cases) {
-    std::string doc = JsonReport(c.args, c.example);
+    std::string doc = JsonReport(c.args, c.example, c.toml);
     ASSERT_EQ(doc.front(), '{') << c.example;
     for (const char* member : c.holds) EXPECT_NE(doc.find(member), std::string::npos) << c.example << ": " << member;
     files.push_back(std::make_unique<JsonFile>(doc));
@@ -121,6 +139,20 @@ TEST(ReportJson, EveryKindOfSectionKeepsTheSchema) {
   EXPECT_NE(invalid.out.find(one.path + ": /adapter/voltage/status: 'fine' is not one of"), std::string::npos)
       << invalid.out;
   EXPECT_NE(invalid.out.find(other.path + ": /units/0/stored"), std::string::npos) << invalid.out;
+
+  // Nor can a monitor the unit does not have read as complete, or a unit without
+  // monitors have an ignition.
+  std::string demo = JsonReport({"--json"}, "");
+  std::string complete = demo, ignition = demo;
+  const std::string absent = "\"supported\": false, \"complete\": null";
+  complete.replace(complete.find(absent), absent.size(), "\"supported\": false, \"complete\": true");
+  const std::string none = "\"ignition\": null, \"supported\": 0";
+  ignition.replace(ignition.find(none), none.size(), "\"ignition\": \"spark\", \"supported\": 0");
+  JsonFile said_complete(complete), said_ignition(ignition);
+  invalid = Validate({said_complete.path, said_ignition.path});
+  EXPECT_EQ(invalid.exit_code, 1) << invalid.err;
+  EXPECT_NE(invalid.out.find(said_complete.path + ": /units/0/readiness/monitors/"), std::string::npos) << invalid.out;
+  EXPECT_NE(invalid.out.find(said_ignition.path + ": /units/1/readiness/ignition"), std::string::npos) << invalid.out;
 }
 
 // The freeze frame's values, one to a line, each but the last with its comma: also when

@@ -3,7 +3,10 @@
 // the car has no such service, the clear, the exit codes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -314,6 +317,149 @@ TEST(ReportProgram, ACarThatDoesNotAnswerIsAskedNothingMore) {
   EXPECT_EQ(commands[commands.size() - 2], "AT DPN");
   EXPECT_EQ(commands.back(), "AT H0");
   EXPECT_FALSE(run.Asked("03"));
+}
+
+// Many codes of one unit on a slow bus: with the headers on they outgrow the 255
+// characters the link keeps, so the report asks once more without them.
+std::string ExampleText(const std::string& name) {
+  std::ifstream file(std::string(QUIVELAN_SOURCE_DIR) + "/examples/" + name);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// "P0100" on, `count` of them, in hexadecimal (`hex`) or in the decimal-looking
+// digits of examples/codes-54.toml.
+std::vector<std::string> ManyCodes(int count, bool hex) {
+  std::vector<std::string> codes;
+  for (int i = 0; i < count; i++) {
+    char code[8];
+    std::snprintf(code, sizeof code, hex ? "P%04X" : "P01%02d", hex ? 0x100 + i : i);
+    codes.push_back(code);
+  }
+  return codes;
+}
+
+std::string TomlCodes(const char* key, int count) {
+  std::string list = std::string(key) + " = [";
+  for (const std::string& code : ManyCodes(count, true)) list += "\"" + code + "\", ";
+  return list + "]\n";
+}
+
+// The codes a section lists, in order; what it says of the rest in `said`.
+std::vector<std::string> ListedCodes(const std::string& section, std::string& said) {
+  std::vector<std::string> codes;
+  std::istringstream lines(section);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.size() > 25 && line.compare(20, 2, "P0") == 0) {
+      codes.push_back(line.substr(20, 5));
+    } else {
+      said += line + "\n";
+    }
+  }
+  return codes;
+}
+
+// The commands from the first request for codes to the freeze frame's first.
+std::vector<std::string> CodeRequests(const std::vector<std::string>& commands) {
+  std::vector<std::string> out;
+  bool in = false;
+  for (const std::string& c : commands) {
+    in = in || c == "03";
+    if (in) out.push_back(c);
+    if (c == "02 00 00") break;
+  }
+  return out;
+}
+
+const char* const kFromKwp = "[chip]\nidentity = \"ELM327 v1.5\"\n[car]\nprotocol = \"KWP FAST\"\n";
+const std::vector<std::string> kStoredAgain = {"03", "AT H0", "03", "AT H1", "07", "0A", "02 00 00"};
+const std::vector<std::string> kAskedOnce = {"03", "07", "0A", "02 00 00"};
+
+TEST(ReportProgram, CodesTooManyForTheHeadersAreAskedAgainWithoutThemOfOneUnitOnly) {
+  struct LongCase {
+    const char* what;
+    std::string toml;
+    const char* title;
+    std::vector<std::string> codes;  // those listed
+    std::string said;                // the section's other lines
+    std::vector<std::string> requests;
+  };
+  const std::string one_engine = "[[car.unit]]\nname = \"engine\"\nlamp = true\nreadiness = [0x07, 0x65, 0x04]\n";
+  const std::string too_long =
+      "  could not be read: The answer to \"03\" is longer than the report can keep, with the headers off too; its "
+      "codes are not shown.\n";
+  const std::string transmission = "[[car.unit]]\nname = \"transmission\"\naddress = 0x18\ncodes = [\"P0741\"]\n";
+  const LongCase cases[] = {
+      {"54 codes on the design's chip", ExampleText("codes-54.toml"), "Stored codes", ManyCodes(54, false), "",
+       kStoredAgain},
+      {"63 codes do not fit without the headers either: none shown",
+       ExampleText("codes-63.toml"),
+       "Stored codes",
+       {},
+       too_long,
+       kStoredAgain},
+      {"54 codes on an ELM327, KWP", kFromKwp + ExampleText("codes-54.toml"), "Stored codes", ManyCodes(54, false), "",
+       kStoredAgain},
+      {"50 codes of one unit on CAN",
+       std::string("[chip]\nidentity = \"ELM327 v1.5\"\n") + one_engine + TomlCodes("codes", 50), "Stored codes",
+       ManyCodes(50, true), "", kStoredAgain},
+      {"54 pending codes",
+       one_engine + TomlCodes("pending", 54),
+       "Pending codes",
+       ManyCodes(54, true),
+       "",
+       {"03", "07", "AT H0", "07", "AT H1", "0A", "02 00 00"}},
+      {"54 permanent codes",
+       one_engine + TomlCodes("permanent", 54),
+       "Permanent codes",
+       ManyCodes(54, true),
+       "",
+       {"03", "07", "0A", "AT H0", "0A", "AT H1", "02 00 00"}},
+      // Without the headers the second unit's frames could not be told from the engine's.
+      {"54 codes beside a second unit",
+       ExampleText("codes-54.toml") + transmission,
+       "Stored codes",
+       {},
+       "  could not be read: The answer to \"03\" could not be read: \"486B10430100010101020C486B10430103010401051548",
+       kAskedOnce},
+  };
+  for (const LongCase& c : cases) {
+    ReportRun run({}, Car(c.toml));
+    EXPECT_EQ(run.Run(), 0) << c.what;
+    std::string said;
+    EXPECT_EQ(ListedCodes(SectionOf(run.host.console, c.title), said), c.codes) << c.what;
+    // What it says in full where it lists codes (nothing), the start of it where it says why not.
+    EXPECT_EQ(c.said.empty() ? said : said.substr(0, c.said.size()), c.said) << c.what;
+    EXPECT_EQ(CodeRequests(run.Commands()), c.requests) << c.what;
+    // The headers off at the end only where they were on.
+    EXPECT_EQ(run.Commands().back(), "AT H0") << c.what;
+  }
+}
+
+TEST(ReportProgram, AnAdapterThatWillNotTurnItsHeadersOffOrOnAgainIsSaid) {
+  // Refused off: the answer stays one that could not be read, and is not asked again;
+  // the headers on again, confirmed, whatever the adapter made of it.
+  ReportRun off({}, Car(ExampleText("codes-54.toml") + "[[fault]]\nrequest = \"ATH0\"\nkind = \"unknown\"\nnth = 1\n"));
+  EXPECT_EQ(off.Run(), 0);
+  EXPECT_EQ(SectionOf(off.host.console, "Stored codes").substr(0, 58),
+            "  could not be read: The answer to \"03\" could not be read:");
+  EXPECT_EQ(CodeRequests(off.Commands()), (std::vector<std::string>{"03", "AT H0", "AT H1", "07", "0A", "02 00 00"}));
+
+  // Refused on again: the codes read without them stand; the rest is not asked, as no
+  // answer could be told by unit.
+  ReportRun on({"--clear", "--yes"},
+               Car(ExampleText("codes-54.toml") + "[[fault]]\nrequest = \"ATH1\"\nkind = \"unknown\"\nnth = 2\n"));
+  EXPECT_EQ(on.Run(), 0);
+  std::string said;
+  EXPECT_EQ(ListedCodes(SectionOf(on.host.console, "Stored codes"), said), ManyCodes(54, false));
+  const std::string not_asked = "Not asked: the adapter would not show which unit answers again (\"AT H1\").\n";
+  EXPECT_EQ(SectionOf(on.host.console, "Pending codes"), "  " + not_asked);
+  EXPECT_EQ(SectionOf(on.host.console, "Vehicle identification"), "  " + not_asked);
+  EXPECT_EQ(SectionOf(on.host.console, "Clearing the stored codes"),
+            "  " + not_asked + "  Status now:\n    " + not_asked);
+  EXPECT_EQ(on.Commands().back(), "AT H1");
+  EXPECT_FALSE(on.Asked("04"));
 }
 
 TEST(ReportProgram, NoAdapterIsExitCodeOne) {

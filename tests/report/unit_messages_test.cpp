@@ -99,4 +99,23 @@ TEST(SplitUnitMessages, AnAnswerLongerThanTheLinkKeepsIsNotRead) {
   EXPECT_EQ(SplitUnitMessages(Str255(lines), "03", messages, count), UnitSplit::kMalformed);
 }
 
+TEST(OnlyFramesOf, EveryWholeFrameKeptFromTheOneUnit) {
+  struct Case {
+    const char* what;
+    const char* lines;
+    const char* unit;
+    bool one;
+  };
+  const Case cases[] = {
+      {"slow frames of 10, the last cut", "486B1043030101710420A0\r486B1043030101710420A0\r486B10430", "10", true},
+      {"the cut last line of another is not known", "486B1043030101710420A0\r486B18", "10", true},
+      {"a whole frame of 18 among them", "486B1043030101710420A0\r486B184307410000000041\r486B10430", "10", false},
+      {"the bus init and the echo passed over", "03\rBUSINIT:...OK\r486B1043030101710420A0\r", "10", true},
+      {"CAN frames of 7E8 only", "7E8100A430403010171\r7E82104200133000000\r7E8", "7E8", true},
+      {"a CAN frame of 7E9", "7E8100A430403010171\r7E90443010741000000\r7E8", "7E8", false},
+      {"a line that is no frame", "486B1043030101710420A0\rBUSERROR\r486B10430", "10", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OnlyFramesOf(c.lines, "03", c.unit), c.one) << c.what;
+}
+
 }  // namespace
