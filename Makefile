@@ -19,8 +19,12 @@ run: configure
 	cmake --build --preset default --target quivelan
 	./build/quivelan $(ARGS)
 
+# As many tests at once as the machine has cores, and at least eight: many of them
+# wait on a terminal or a line more than they compute.
+JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 8); [ "$$n" -gt 8 ] && echo $$n || echo 8)
+
 test: build
-	ctest --preset default
+	ctest --preset default -j$(JOBS)
 
 # A Debian package of the programs, their manual pages and the examples, in build/.
 package: build
