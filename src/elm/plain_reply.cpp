@@ -3,62 +3,14 @@
 #include "base/hex.h"
 #include "base/str255.h"
 #include "elm/code_reply.h"
+#include "elm/frames.h"
 #include "elm/link.h"
 
 namespace {
 
 constexpr int kMaxLines = 128;  // as many lines as 255 characters can end
 
-int ByteAt(const Str255& data, int index) {  // index 0 is the first byte
-  return 16 * HexDigitValue(data[2 * index + 1]) + HexDigitValue(data[2 * index + 2]);
-}
-
-// The slow buses' header: three bytes, the priority and target of J1850 and ISO 9141
-// (48 6B, 41 6B), or the format byte and the tester of ISO 14230 (8N F1).
-constexpr int kSlowHeader = 6;
-
-// The length in digits of the identifier or header in front of a frame, 0 without one:
-// a CAN unit's 7E8-7EF (three digits, so the line's length is odd) or 18DAF1xx (eight),
-// the length byte behind it; or a slow bus's header, a check byte at the end.
-int IdentifierLength(const Str255& line) {
-  if (!HexDigitsFrom(line, 1)) return 0;
-  if (line.Length() >= 5 && line.Length() % 2 == 1 && line[1] == '7' && line[2] == 'E' && line[3] >= '8') return 3;
-  if (line.Length() >= 10 && line.Length() % 2 == 0 && Copy(line, 1, 6) == Str255("18DAF1")) return 8;
-  if (line.Length() >= kSlowHeader + 4 && line.Length() % 2 == 0 &&
-      (Copy(line, 1, 4) == Str255("486B") || Copy(line, 1, 4) == Str255("416B") ||
-       ((ByteAt(line, 0) & 0xC0) == 0x80 && ByteAt(line, 1) == 0xF1))) {
-    return kSlowHeader;
-  }
-  return 0;
-}
-
-uint8_t J1850Crc(const Str255& line, int bytes) {
-  uint8_t crc = 0xFF;
-  for (int i = 0; i < bytes; i++) {
-    crc = static_cast<uint8_t>(crc ^ ByteAt(line, i));
-    for (int bit = 0; bit < 8; bit++) crc = static_cast<uint8_t>((crc & 0x80) ? (crc << 1) ^ 0x1D : crc << 1);
-  }
-  return static_cast<uint8_t>(~crc);
-}
-
-// A frame of a slow bus: its data between the header and the check byte, which is the
-// sum of the bytes before it (ISO) or their CRC (J1850). ISO 14230 counts the data in
-// its format byte.
-bool ReadSlowFrame(const Str255& line, Str255& out) {
-  int bytes = line.Length() / 2;
-  int sum = 0;
-  for (int i = 0; i < bytes - 1; i++) sum += ByteAt(line, i);
-  int check = ByteAt(line, bytes - 1);
-  if ((sum & 255) != check && J1850Crc(line, bytes - 1) != check) return false;
-  int data = bytes - 4;
-  if (ByteAt(line, 1) == 0xF1 && (ByteAt(line, 0) & 0x3F) != 0 && (ByteAt(line, 0) & 0x3F) != data) return false;
-  out = Copy(line, kSlowHeader + 1, 2 * data);
-  return true;
-}
-
-bool SameUnit(const Str255& one, int one_id, const Str255& other, int other_id) {
-  return one_id > 0 && one_id == other_id && Copy(one, 1, one_id) == Copy(other, 1, other_id);
-}
+bool SameUnit(const Str255& one, const Str255& other) { return !one.Empty() && one == other; }
 
 Str255 RunTogether(const Str255& lines) {
   Str255 reply;
@@ -68,34 +20,26 @@ Str255 RunTogether(const Str255& lines) {
   return reply;
 }
 
-// A frame behind its identifier, by its protocol byte: a single frame (0N, N bytes
-// follow) becomes its bytes; the first frame of several (1N NN, the length in twelve
-// bits) becomes the count line and line 0; a consecutive one (2N) line N. A CAN frame
-// holds eight bytes; the ones beyond the length are padding.
-bool ReadFrame(const Str255& data, Str255& out) {
-  int bytes = data.Length() / 2;
-  if (bytes < 1 || bytes > 8) return false;
-  int pci = ByteAt(data, 0);
+// A frame in the plain form: a slow one its data; a CAN one by its protocol byte, a
+// single frame its bytes, the first of several the count line and line 0, a consecutive
+// one (2N) line N.
+bool PlainFrame(const Frame& frame, Str255& out) {
+  if (frame.kind == FrameKind::kSlow) {
+    out = frame.data;
+    return frame.whole;
+  }
+  IsoTpFrame tp = ReadIsoTp(frame.data);
   static const char kDigits[] = "0123456789ABCDEF";
-  switch (pci >> 4) {
-    case 0: {
-      int n = pci & 15;
-      if (n < 1 || n > 7 || n > bytes - 1) return false;
-      out = Copy(data, 3, 2 * n);
-      return true;
-    }
-    case 1: {
-      if (bytes < 3) return false;
-      int total = 256 * (pci & 15) + ByteAt(data, 1);
-      if (total < 8) return false;
-      out = Str255::Char(static_cast<uint8_t>(kDigits[total >> 8])) + AnswerHeader(static_cast<uint8_t>(total & 255));
+  switch (tp.kind) {
+    case IsoTpKind::kSingle: out = tp.bytes; return true;
+    case IsoTpKind::kFirst:
+      out = Str255::Char(static_cast<uint8_t>(kDigits[tp.length >> 8])) +
+            AnswerHeader(static_cast<uint8_t>(tp.length & 255));
       out += 13;
-      out += Str255("0:") + Copy(data, 5, 2 * (bytes - 2));
+      out += Str255("0:") + tp.bytes;
       return true;
-    }
-    case 2:
-      if (bytes < 2) return false;
-      out = Str255::Char(static_cast<uint8_t>(kDigits[pci & 15])) + ":" + Copy(data, 3, 2 * (bytes - 1));
+    case IsoTpKind::kConsecutive:
+      out = Str255::Char(static_cast<uint8_t>(kDigits[tp.sequence])) + ":" + tp.bytes;
       return true;
     default: return false;
   }
@@ -133,8 +77,8 @@ PlainReply PlainReplyLines(Str255& lines, const Str255& command) {
   for (int pos = 1; n < kMaxLines && NextReplyLine(lines, pos, line);) in[n++] = UpperCase(line);
   TakeEcho(in, n, command);
 
-  int ids[kMaxLines];
-  for (int i = 0; i < n; i++) ids[i] = IdentifierLength(in[i]);
+  Str255 units[kMaxLines];  // each line's identifier or header, empty without one
+  for (int i = 0; i < n; i++) units[i] = ReadFrameLine(in[i]).header;
 
   // Each unit's frames together, the units in the order they first answered: frames of
   // two units may come in turn.
@@ -142,18 +86,17 @@ PlainReply PlainReplyLines(Str255& lines, const Str255& command) {
   Str255 out;
   for (int i = 0; i < n; i++) {
     bool first = true;
-    for (int j = 0; j < i && first; j++) first = !SameUnit(in[j], ids[j], in[i], ids[i]);
+    for (int j = 0; j < i && first; j++) first = !SameUnit(units[j], units[i]);
     if (!first) continue;
     for (int j = i; j < n; j++) {
-      if (j > i && !SameUnit(in[j], ids[j], in[i], ids[i])) continue;
+      if (j > i && !SameUnit(units[j], units[i])) continue;
       Str255 plain = in[j];
-      if (ids[j] > 0) {
-        bool frame = ids[j] == kSlowHeader ? ReadSlowFrame(in[j], plain)
-                                           : ReadFrame(Copy(in[j], ids[j] + 1, Str255::kMax), plain);
-        if (!frame) {
+      Frame frame = ReadFrameLine(in[j]);
+      if (frame.kind != FrameKind::kNone) {
+        if (!PlainFrame(frame, plain)) {
           plain = in[j];
           kind = PlainReply::kUnreadable;
-        } else if (ids[j] != kSlowHeader && kind == PlainReply::kPlain) {
+        } else if (frame.kind == FrameKind::kCan && kind == PlainReply::kPlain) {
           kind = PlainReply::kCan;
         }
       }

@@ -2,6 +2,7 @@
 
 #include "base/hex.h"
 #include "elm/code_reply.h"
+#include "elm/frames.h"
 #include "elm/plain_reply.h"
 
 namespace {
@@ -35,26 +36,14 @@ bool PassedOver(const Str255& line, int pos, const Str255& echo) {
   return IsNotice(line) || (pos == line.Length() + 2 && line == echo);
 }
 
-// A frame's sender and data: a CAN identifier and the eight bytes behind it, or a slow
-// bus's priority, receiver and sender, the data, the check byte. False for a line of
-// neither shape.
-bool ReadFrame(const Str255& line, Str255& unit, Str255& data, bool& can) {
-  int length = line.Length();
-  can = true;
-  if (length == 19) {  // 11-bit identifier, then the eight data bytes
-    unit = Copy(line, 1, 3);
-    data = Copy(line, 4, 16);
-  } else if (length == 24 && Copy(line, 1, 4) == Str255("18DA")) {  // 29-bit
-    unit = Copy(line, 1, 8);
-    data = Copy(line, 9, 16);
-  } else if (length % 2 == 0 && length >= 10) {
-    can = false;
-    unit = Copy(line, 5, 2);
-    data = Copy(line, 7, length - 8);
-  } else {
-    return false;
-  }
-  return true;
+// A line as a frame the report trusts: a CAN frame of eight bytes, as a unit sends it
+// (the clones that drop the padding are read by the menus only), or a slow bus's frame
+// whose check byte holds. A frame damaged on the bus would be read as a code the car
+// did not send.
+bool ReadUnitFrame(const Str255& line, Frame& frame) {
+  frame = ReadFrameLine(line);
+  if (frame.kind == FrameKind::kCan) return frame.data.Length() == 16;
+  return frame.kind == FrameKind::kSlow && frame.whole;
 }
 
 }  // namespace
@@ -77,38 +66,33 @@ UnitSplit SplitUnitMessages(const Str255& lines, const Str255& command, UnitMess
     line = UpperCase(line);
     if (PassedOver(line, pos, echo)) continue;
     if (line.Empty() || !HexDigitsFrom(line, 1)) return UnitSplit::kNotFrames;
-    Str255 unit, data;
-    bool can = false;
-    if (!ReadFrame(line, unit, data, can)) return UnitSplit::kMalformed;
-    if (!can) {
-      if (!Add(messages, count, unit, data, false)) return UnitSplit::kMalformed;
+    Frame frame;
+    if (!ReadUnitFrame(line, frame)) return UnitSplit::kMalformed;
+    const Str255& unit = frame.sender;
+    if (frame.kind == FrameKind::kSlow) {
+      if (!Add(messages, count, unit, frame.data, false)) return UnitSplit::kMalformed;
       continue;
     }
 
-    uint8_t pci = MessageByte(data, 1);
+    IsoTpFrame tp = ReadIsoTp(frame.data);
     int slot = -1;
     for (int i = 0; i < open_count; i++) {
       if (open[i].unit == unit) slot = i;
     }
-    switch (pci >> 4) {
-      case 0: {  // a single frame
-        int n = pci & 15;
-        if (n < 1 || n > 7 || slot >= 0) return UnitSplit::kMalformed;
-        if (!Add(messages, count, unit, Copy(data, 3, 2 * n), true)) return UnitSplit::kMalformed;
+    switch (tp.kind) {
+      case IsoTpKind::kSingle:
+        if (slot >= 0 || !Add(messages, count, unit, tp.bytes, true)) return UnitSplit::kMalformed;
         break;
-      }
-      case 1: {  // the first of several: the length, six bytes
-        int total = 256 * (pci & 15) + MessageByte(data, 2);
-        if (slot >= 0 || open_count >= kMaxOpen || total < 8 || 2 * total > Str255::kMax) return UnitSplit::kMalformed;
-        open[open_count] = {unit, Copy(data, 5, 12), total, 1};
+      case IsoTpKind::kFirst:
+        if (slot >= 0 || open_count >= kMaxOpen || 2 * tp.length > Str255::kMax) return UnitSplit::kMalformed;
+        open[open_count] = {unit, tp.bytes, tp.length, 1};
         open_count++;
         break;
-      }
-      case 2: {  // the next, seven bytes, numbered modulo 16
-        if (slot < 0 || (pci & 15) != (open[slot].next & 15)) return UnitSplit::kMalformed;
+      case IsoTpKind::kConsecutive: {
+        if (slot < 0 || tp.sequence != (open[slot].next & 15)) return UnitSplit::kMalformed;
         Assembly& a = open[slot];
         int left = a.total - a.data.Length() / 2;
-        a.data += Copy(data, 3, 2 * (left < 7 ? left : 7));
+        a.data += Copy(tp.bytes, 1, 2 * left);
         a.next++;
         if (a.data.Length() / 2 == a.total) {
           if (!Add(messages, count, a.unit, a.data, true)) return UnitSplit::kMalformed;
@@ -116,8 +100,8 @@ UnitSplit SplitUnitMessages(const Str255& lines, const Str255& command, UnitMess
         }
         break;
       }
-      case 3: break;  // flow control, the tester's own
-      default: return UnitSplit::kMalformed;
+      case IsoTpKind::kFlowControl: break;  // the tester's own
+      case IsoTpKind::kInvalid: return UnitSplit::kMalformed;
     }
   }
   return open_count == 0 ? UnitSplit::kMessages : UnitSplit::kMalformed;
@@ -131,9 +115,8 @@ bool OnlyFramesOf(const Str255& lines, const Str255& command, const Str255& unit
     if (PassedOver(line, pos, echo)) continue;
     // The last line without its carriage return is the one the link cut.
     if (pos == lines.Length() + 2 && lines[lines.Length()] != 13) break;
-    Str255 sender, data;
-    bool can = false;
-    if (line.Empty() || !HexDigitsFrom(line, 1) || !ReadFrame(line, sender, data, can) || sender != unit) return false;
+    Frame frame;
+    if (!ReadUnitFrame(line, frame) || frame.sender != unit) return false;
   }
   return true;
 }

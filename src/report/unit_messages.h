@@ -18,7 +18,7 @@ struct UnitMessage {
 enum class UnitSplit : uint8_t {
   kMessages,   // every line a frame, every message whole
   kNotFrames,  // a line that is no frame: an error word, a text of the chip's own
-  kMalformed,  // frames, but one cut, out of order, or more than can be kept
+  kMalformed,  // frames, but one cut, damaged (its check byte), out of order, or more than can be kept
 };
 
 // `lines` as the link keeps them (a line to a carriage return, blanks dropped); the

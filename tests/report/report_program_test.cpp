@@ -288,12 +288,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "  could not be read: \"BUS ERROR\". An attempt was made to send a message but the data bus voltage "
                  "did not respond respond  as expected. Check all of your connections, and try again.\n"},
         PathCase{"a frame cut short is not read as codes",
-                 "[[fault]]\nrequest = \"07\"\nkind = \"reply\"\ntext = \"48 6B 10 47 01 71 00\"\n", "Pending codes",
+                 "[[fault]]\nrequest = \"07\"\nkind = \"reply\"\ntext = \"48 6B 10 47 01 71 7C\"\n", "Pending codes",
                  "  10 engine         could not be read: The unit's answer held a wrong number of bytes; its codes "
                  "are not shown.\n"
                  "  18 transmission   not supported by this car\n"},
+        // 70 would be the sum: a bit changed on the bus, and P0133 might be another code.
+        PathCase{"a frame damaged on the bus is not read as codes",
+                 "[[fault]]\nrequest = \"03\"\nkind = \"reply\"\ntext = \"48 6B 10 43 01 33 02 34 00 00 71\"\n",
+                 "Stored codes",
+                 "  could not be read: The answer to \"03\" could not be read: \"486B104301330234000071\"\n"},
         PathCase{"a VIN that is not 17 characters",
-                 "[[fault]]\nrequest = \"0902\"\nkind = \"reply\"\ntext = \"48 6B 10 49 02 01 31 32 33 34 00\"\n",
+                 "[[fault]]\nrequest = \"0902\"\nkind = \"reply\"\ntext = \"48 6B 10 49 02 01 31 32 33 34 D9\"\n",
                  "Vehicle identification",
                  "  10 engine         could not be read: The unit's answer is not a VIN of 17 characters.\n"},
         PathCase{"no unit answers its status: the ignition off, not a service the car lacks",

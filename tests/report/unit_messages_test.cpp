@@ -87,7 +87,23 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"a segment with no first frame", "7E82104200133000000\r", UnitSplit::kMalformed, {}},
         SplitCase{
             "a single frame claiming more bytes than a frame has", "7E80941018407650400\r", UnitSplit::kMalformed, {}},
-        SplitCase{"a slow frame too short for its header", "486B1041\r", UnitSplit::kMalformed, {}}));
+        SplitCase{"a slow frame too short for its header", "486B1041\r", UnitSplit::kMalformed, {}},
+        SplitCase{
+            "J1850's check byte is a CRC", "486B10430133023400006E\r", UnitSplit::kMessages, {"10 43013302340000"}},
+        SplitCase{"ISO 14230 counts its data in the format byte",
+                  "86F110410182076504BB\r",
+                  UnitSplit::kMessages,
+                  {"10 410182076504"}},
+        // A bit changed on the bus: read as if whole, 0E would list the codes of 0F.
+        SplitCase{"a slow frame whose check byte does not hold",
+                  "486B10410184076504F9\r486B184101010000000F\r",
+                  UnitSplit::kMalformed,
+                  {}},
+        SplitCase{
+            "codes in a frame whose check byte does not hold", "486B104301330234000071\r", UnitSplit::kMalformed, {}},
+        SplitCase{"ISO 14230 with a count that does not match", "85F110410182076504BA\r", UnitSplit::kMalformed, {}},
+        SplitCase{"an 11-bit identifier of no unit", "7E00443010133000000\r", UnitSplit::kMalformed, {}},
+        SplitCase{"a 29-bit identifier not to the tester", "18DA10F10443010133000000\r", UnitSplit::kMalformed, {}}));
 
 TEST(SplitUnitMessages, AnAnswerLongerThanTheLinkKeepsIsNotRead) {
   // Twelve full frames and a cut one: the link kept 255 characters, the rest was lost.
@@ -114,6 +130,7 @@ TEST(OnlyFramesOf, EveryWholeFrameKeptFromTheOneUnit) {
       {"CAN frames of 7E8 only", "7E8100A430403010171\r7E82104200133000000\r7E8", "7E8", true},
       {"a CAN frame of 7E9", "7E8100A430403010171\r7E90443010741000000\r7E8", "7E8", false},
       {"a line that is no frame", "486B1043030101710420A0\rBUSERROR\r486B10430", "10", false},
+      {"a frame of 10 whose check byte does not hold", "486B1043030101710420A1\r486B10430", "10", false},
   };
   for (const Case& c : cases) EXPECT_EQ(OnlyFramesOf(c.lines, "03", c.unit), c.one) << c.what;
 }
