@@ -19,9 +19,9 @@ run: configure
 	cmake --build --preset default --target quivelan
 	./build/quivelan $(ARGS)
 
-# As many tests at once as the machine has cores, and at least eight: many of them
-# wait on a terminal or a line more than they compute.
-JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 8); [ "$$n" -gt 8 ] && echo $$n || echo 8)
+# Twice as many tests at once as the machine has cores, and at least eight: many of
+# them wait on a terminal or a line more than they compute.
+JOBS ?= $(shell n=$$(( $$(nproc 2>/dev/null || echo 4) * 2 )); [ "$$n" -gt 8 ] && echo $$n || echo 8)
 
 test: build
 	ctest --preset default -j$(JOBS)
