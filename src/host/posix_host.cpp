@@ -140,10 +140,11 @@ void PosixHost::WaitUntilOnTime(pc::Time until) {
     if (now < wake) return;  // input woke it: the machine looks at it first
     late_ns_ += (std::min<int64_t>(now.ns - wake.ns, kOnTimeLeadMaxNs) - late_ns_) / 8;
   }
+  // Input is served at least once, as a wait whose time has already come serves it.
   timespec zero{};
-  while (Now() < until) {
+  do {
     if (Poll(&zero) || StopAsked()) return;
-  }
+  } while (Now() < until);
 }
 
 bool PosixHost::Poll(const timespec* timeout) {
