@@ -126,22 +126,19 @@ const char* const kMixed[] = {"P0301", "C1234", "B0020", "U0100", "P0420", "P174
                               "U0401", "P0740", "P0128", "C0040", "B1000", "P0016", "Done"};
 constexpr int kShown = 22;
 
-const char* const* g_codes = kCodes;
-
-void DrawList(int first, int selected) {
+void DrawList(const char* const* codes, int first, int selected) {
   for (int k = first; k < first + kShown; k++) {
     pc::GotoXY(2, static_cast<uint8_t>(k - first + 2));
     pc::SetTextAttr(0xB0);
     pc::WriteText("     ");
     pc::GotoXY(2, static_cast<uint8_t>(k - first + 2));
     pc::SetTextAttr(k == selected ? 0x8F : 0xB0);
-    pc::WriteText(g_codes[k]);
+    pc::WriteText(codes[k]);
   }
 }
 
 // The bar moves down past the list's last row: every row shows the next code.
 void ScrollBytes(const char* term, const char* const* codes, const char* which) {
-  g_codes = codes;
   Scene scene(term);
   host::CursesScreen& curses = scene.curses;
   if (!curses.ok()) return;
@@ -149,16 +146,16 @@ void ScrollBytes(const char* term, const char* const* codes, const char* which) 
   scene.Update();
   // The list opens over the menu and closes again: most of the screen changes.
   DrawFramedWindow(DoubleFrame, 29, 1, 51, kShown + 3, "Trouble Codes", 0, 11);
-  DrawList(0, kShown - 1);
+  DrawList(codes, 0, kShown - 1);
   size_t open = scene.Update();
   RestoreWindow();
   size_t close = scene.Update();
   DrawFramedWindow(DoubleFrame, 29, 1, 51, kShown + 3, "Trouble Codes", 0, 11);
-  DrawList(0, kShown - 1);
+  DrawList(codes, 0, kShown - 1);
   scene.Update();
-  DrawList(1, kShown);
+  DrawList(codes, 1, kShown);
   size_t scroll = scene.Update("scroll");
-  DrawList(2, kShown + 1);
+  DrawList(codes, 2, kShown + 1);
   size_t again = scene.Update("scroll again");
   std::printf(
       "%-16s %2d colours: the list opens %4zu bytes, closes %4zu; a move that scrolls the list of 30 %s "

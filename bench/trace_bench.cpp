@@ -5,7 +5,6 @@
 // at once would measure the file system writing back the last run's (ext4 waits for it
 // in the open that truncates).
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 
 #include "app/app.h"
 #include "host/run.h"
+#include "support/subprocess.h"
 
 namespace {
 
@@ -40,20 +40,12 @@ double RunOnce(const std::vector<std::string>& args, const Vars& vars) {
 }
 
 // The same session through the program's binary, as a user runs it: from the fork to
-// the exit, the process's start and end included.
+// the exit, the process's start and end included; its environment the same variables.
 double RunBinary(const std::string& binary, const std::vector<std::string>& args, const Vars& vars) {
+  std::vector<std::string> env;
+  for (const auto& [name, value] : vars) env.push_back(name + "=" + value);
   auto start = std::chrono::steady_clock::now();
-  pid_t child = fork();
-  if (child == 0) {
-    for (const auto& [name, value] : vars) setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char*> argv = {const_cast<char*>(binary.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
+  testing_support::RunProcess(binary, args, env);
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
