@@ -77,8 +77,8 @@ PlainReply PlainReplyLines(Str255& lines, const Str255& command) {
   for (int pos = 1; n < kMaxLines && NextReplyLine(lines, pos, line);) in[n++] = UpperCase(line);
   TakeEcho(in, n, command);
 
-  Str255 units[kMaxLines];  // each line's identifier or header, empty without one
-  for (int i = 0; i < n; i++) units[i] = ReadFrameLine(in[i]).header;
+  Frame frames[kMaxLines];  // the header of a line without one is empty
+  for (int i = 0; i < n; i++) frames[i] = ReadFrameLine(in[i]);
 
   // Each unit's frames together, the units in the order they first answered: frames of
   // two units may come in turn.
@@ -86,12 +86,12 @@ PlainReply PlainReplyLines(Str255& lines, const Str255& command) {
   Str255 out;
   for (int i = 0; i < n; i++) {
     bool first = true;
-    for (int j = 0; j < i && first; j++) first = !SameUnit(units[j], units[i]);
+    for (int j = 0; j < i && first; j++) first = !SameUnit(frames[j].header, frames[i].header);
     if (!first) continue;
     for (int j = i; j < n; j++) {
-      if (j > i && !SameUnit(units[j], units[i])) continue;
+      if (j > i && !SameUnit(frames[j].header, frames[i].header)) continue;
       Str255 plain = in[j];
-      Frame frame = ReadFrameLine(in[j]);
+      const Frame& frame = frames[j];
       if (frame.kind != FrameKind::kNone) {
         if (!PlainFrame(frame, plain)) {
           plain = in[j];

@@ -39,6 +39,15 @@ void NotAsked(Section& section, const Str255& why) {
 
 bool Confirmed(const Str255& command) { return SendCommand(command) && ElmReply == Str255("OK"); }
 
+Str255 UnknownAnswer() { return Str255("An answer the report does not know: ") + Quote(ElmReply); }
+
+// The chip's error word said in words, or the answer quoted.
+void FailOnAnswer(Section& section) {
+  Str255 message;
+  if (!ExplainErrorReply(message)) message = UnknownAnswer();
+  Fail(section, message);
+}
+
 // One request, its answer split by unit into Messages. False with the section's outcome
 // set when no unit answered with a frame.
 bool Ask(const Str255& command, Section& section) {
@@ -78,9 +87,7 @@ bool Ask(const Str255& command, Section& section) {
     section.outcome = Outcome::kNotSupported;
     return false;
   }
-  Str255 message;
-  if (!ExplainErrorReply(message)) message = Str255("An answer the report does not know: ") + Quote(ElmReply);
-  Fail(section, message);
+  FailOnAnswer(section);
   return false;
 }
 
@@ -224,7 +231,6 @@ bool AskAgainWithoutHeaders(const Str255& command, uint8_t answer, Section& car,
   // The link keeps 255 characters, which no whole answer of frames fills.
   bool cut = ElmReply.Length() >= Str255::kMax;
   CodeAnswer read = ReadCodeAnswer(command, answer);
-  Str255 message;
   if (cut) {
     Fail(car, Str255("The answer to ") + Quote(command) +
                   " is longer than the report can keep, with the headers off too; its codes are not shown.");
@@ -236,10 +242,8 @@ bool AskAgainWithoutHeaders(const Str255& command, uint8_t answer, Section& car,
     Fail(car, "The unit's answer held a wrong number of bytes; its codes are not shown.");
   } else if (read == CodeAnswer::kEmpty) {
     Fail(car, Str255("An empty answer to ") + Quote(command) + ", asked again without the headers.");
-  } else if (ExplainErrorReply(message)) {
-    Fail(car, message);
   } else {
-    Fail(car, Str255("An answer the report does not know: ") + Quote(ElmReply));
+    FailOnAnswer(car);
   }
   return true;
 }
@@ -384,7 +388,7 @@ void ReadAdapter() {
   } else if (ReadVoltage(ElmReply, Report.volts)) {
     Report.voltage.outcome = Outcome::kRead;
   } else {
-    Fail(Report.voltage, Str255("An answer the report does not know: ") + Quote(ElmReply));
+    Fail(Report.voltage, UnknownAnswer());
   }
 }
 
@@ -404,7 +408,7 @@ void ReadCar() {
   } else if (ReadProtocolNumber(ElmReply, Report.protocol_automatic, Report.protocol_number)) {
     Report.protocol.outcome = Outcome::kRead;
   } else {
-    Fail(Report.protocol, Str255("An answer the report does not know: ") + Quote(ElmReply));
+    Fail(Report.protocol, UnknownAnswer());
   }
 
   if (Report.status.outcome != Outcome::kRead) {
