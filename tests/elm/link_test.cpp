@@ -445,10 +445,16 @@ TEST_F(LinkTest, TheOlderChipsKnowOnlyTheFirstFiveWords) {
 // NUL and 0xFF carry nothing: the lines are without them, ElmReply keeps them for the
 // records, DropNoise takes them out.
 TEST_F(LinkTest, NoiseBytesStayOutOfTheLines) {
-  elm_.On("03", std::string("\x00" "43 01 01 33\r\xFF" "43 00\r\0\r\0>", 24));
+  elm_.On("03", std::string("\x00"
+                            "43 01 01 33\r\xFF"
+                            "43 00\r\0\r\0>",
+                            24));
   EXPECT_TRUE(SendCommand("03"));
   EXPECT_EQ(ElmReplyLines.ToStd(), "43010133\r4300\r");
-  EXPECT_EQ(ElmReply.ToStd(), std::string("\x00" "43010133\xFF" "4300\0\0", 16));
+  EXPECT_EQ(ElmReply.ToStd(), std::string("\x00"
+                                          "43010133\xFF"
+                                          "4300\0\0",
+                                          16));
   DropNoise(ElmReply);
   EXPECT_EQ(ElmReply.ToStd(), "430101334300");
 }
