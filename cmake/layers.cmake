@@ -102,7 +102,7 @@ quivelan_layer(ops DIRS ops SEES ${PROGRAM_BASE} elm dtc LINKS layer_elm layer_d
 quivelan_layer(app DIRS app SEES ${PROGRAM_BASE} serial elm dtc input screen lcd ops
                LINKS layer_ops layer_screen layer_lcd layer_input layer_elm)
 
-# What two programs of the family know of OBD: the values of service 01.
+# What the family's programs know of OBD-II beyond the link: below report/ and live/.
 quivelan_layer(obd DIRS obd SEES ${SHARED_BASE} LINKS layer_base)
 
 # quivelan-report: the whole car in one report, over the same link and codes.
