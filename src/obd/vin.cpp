@@ -20,107 +20,95 @@ struct CountryRange {
 
 // The ranges we are sure of; a first character outside them still says the region.
 constexpr CountryRange kCountries[] = {
-    {'A', 'A', 'H', "South Africa"},
-    {'J', 'A', '0', "Japan"},
-    {'K', 'F', 'K', "Israel"},
-    {'K', 'L', 'R', "South Korea"},
-    {'L', 'A', '0', "China"},
-    {'M', 'A', 'E', "India"},
-    {'M', 'F', 'K', "Indonesia"},
-    {'M', 'L', 'R', "Thailand"},
-    {'N', 'A', 'E', "Iran"},
-    {'N', 'L', 'R', "Turkey"},
-    {'P', 'A', 'E', "Philippines"},
-    {'P', 'L', 'R', "Malaysia"},
-    {'R', 'F', 'K', "Taiwan"},
-    {'R', 'L', 'R', "Vietnam"},
-    {'S', 'A', 'M', "United Kingdom"},
-    {'S', 'N', 'T', "Germany"},
-    {'S', 'U', 'Z', "Poland"},
-    {'T', 'A', 'H', "Switzerland"},
-    {'T', 'J', 'P', "Czech Republic"},
-    {'T', 'R', 'V', "Hungary"},
-    {'T', 'W', '1', "Portugal"},
-    {'U', 'U', 'Z', "Romania"},
-    {'U', '5', '7', "Slovakia"},
-    {'V', 'A', 'E', "Austria"},
-    {'V', 'F', 'R', "France"},
-    {'V', 'S', 'W', "Spain"},
-    {'W', 'A', '0', "Germany"},
-    {'X', 'L', 'R', "Netherlands"},
-    {'X', 'S', 'W', "Russia"},
-    {'X', '3', '0', "Russia"},
-    {'Y', 'A', 'E', "Belgium"},
-    {'Y', 'F', 'K', "Finland"},
-    {'Y', 'S', 'W', "Sweden"},
-    {'Y', 'X', '2', "Norway"},
-    {'Z', 'A', 'R', "Italy"},
-    {'1', 'A', '0', "United States"},
-    {'4', 'A', '0', "United States"},
-    {'5', 'A', '0', "United States"},
-    {'2', 'A', '0', "Canada"},
-    {'3', 'A', 'W', "Mexico"},
-    {'6', 'A', 'W', "Australia"},
-    {'7', 'A', 'E', "New Zealand"},
-    {'7', 'F', '0', "United States"},
-    {'8', 'A', 'E', "Argentina"},
-    {'8', 'F', 'K', "Chile"},
-    {'8', 'X', '2', "Venezuela"},
-    {'9', 'A', 'E', "Brazil"},
-    {'9', 'F', 'J', "Colombia"},
-    {'9', 'S', 'W', "Uruguay"},
-    {'9', '3', '9', "Brazil"},
+    {'A', 'A', 'H', "South Africa"},   {'J', 'A', '0', "Japan"},         {'K', 'F', 'K', "Israel"},
+    {'K', 'L', 'R', "South Korea"},    {'L', 'A', '0', "China"},         {'M', 'A', 'E', "India"},
+    {'M', 'F', 'K', "Indonesia"},      {'M', 'L', 'R', "Thailand"},      {'N', 'A', 'E', "Iran"},
+    {'N', 'L', 'R', "Turkey"},         {'P', 'A', 'E', "Philippines"},   {'P', 'L', 'R', "Malaysia"},
+    {'R', 'F', 'K', "Taiwan"},         {'R', 'L', 'R', "Vietnam"},       {'S', 'A', 'M', "United Kingdom"},
+    {'S', 'N', 'T', "Germany"},        {'S', 'U', 'Z', "Poland"},        {'T', 'A', 'H', "Switzerland"},
+    {'T', 'J', 'P', "Czech Republic"}, {'T', 'R', 'V', "Hungary"},       {'T', 'W', '1', "Portugal"},
+    {'U', 'U', 'Z', "Romania"},        {'U', '5', '7', "Slovakia"},      {'V', 'A', 'E', "Austria"},
+    {'V', 'F', 'R', "France"},         {'V', 'S', 'W', "Spain"},         {'W', 'A', '0', "Germany"},
+    {'X', 'L', 'R', "Netherlands"},    {'X', 'S', 'W', "Russia"},        {'X', '3', '0', "Russia"},
+    {'Y', 'A', 'E', "Belgium"},        {'Y', 'F', 'K', "Finland"},       {'Y', 'S', 'W', "Sweden"},
+    {'Y', 'X', '2', "Norway"},         {'Z', 'A', 'R', "Italy"},         {'1', 'A', '0', "United States"},
+    {'4', 'A', '0', "United States"},  {'5', 'A', '0', "United States"}, {'2', 'A', '0', "Canada"},
+    {'3', 'A', 'W', "Mexico"},         {'6', 'A', 'W', "Australia"},     {'7', 'A', 'E', "New Zealand"},
+    {'7', 'F', '0', "United States"},  {'8', 'A', 'E', "Argentina"},     {'8', 'F', 'K', "Chile"},
+    {'8', 'X', '2', "Venezuela"},      {'9', 'A', 'E', "Brazil"},        {'9', 'F', 'J', "Colombia"},
+    {'9', 'S', 'W', "Uruguay"},        {'9', '3', '9', "Brazil"},
 };
 
 struct Maker {
-  const char* wmi;  // three characters, or two for a maker that holds every third
   const char* name;
+  const char* wmis;  // three characters each, or two for a maker that holds every third
 };
 
 // The makers of the cars that answer OBD-II, by their world manufacturer identifiers.
-// A three-character entry is looked up before a two-character one.
+// Three characters are looked up before two.
 constexpr Maker kMakers[] = {
-    // North America
-    {"1FA", "Ford"}, {"1FB", "Ford"}, {"1FC", "Ford"}, {"1FD", "Ford"}, {"1FM", "Ford"}, {"1FT", "Ford"},
-    {"2FA", "Ford"}, {"2FM", "Ford"}, {"2FT", "Ford"}, {"3FA", "Ford"}, {"3FM", "Ford"}, {"1LN", "Lincoln"},
-    {"2LM", "Lincoln"}, {"5LM", "Lincoln"}, {"1ME", "Mercury"}, {"1G1", "Chevrolet"}, {"1GC", "Chevrolet"},
-    {"1GN", "Chevrolet"}, {"2G1", "Chevrolet"}, {"3G1", "Chevrolet"}, {"3GN", "Chevrolet"}, {"1G2", "Pontiac"},
-    {"1G3", "Oldsmobile"}, {"1G4", "Buick"}, {"2G4", "Buick"}, {"1G6", "Cadillac"}, {"1GY", "Cadillac"},
-    {"1G8", "Saturn"}, {"1GK", "GMC"}, {"1GT", "GMC"}, {"1C3", "Chrysler"}, {"1C4", "Chrysler"},
-    {"1C6", "Chrysler"}, {"2C3", "Chrysler"}, {"2C4", "Chrysler"}, {"3C4", "Chrysler"}, {"3C6", "Chrysler"},
-    {"1B3", "Dodge"}, {"2B3", "Dodge"}, {"1D7", "Dodge"}, {"3D7", "Dodge"}, {"1J4", "Jeep"}, {"1J8", "Jeep"},
-    {"1HG", "Honda"}, {"19X", "Honda"}, {"2HG", "Honda"}, {"2HK", "Honda"}, {"3HG", "Honda"}, {"5FN", "Honda"},
-    {"5J6", "Honda"}, {"19U", "Acura"}, {"5J8", "Acura"}, {"1N4", "Nissan"}, {"1N6", "Nissan"}, {"3N1", "Nissan"},
-    {"3N6", "Nissan"}, {"5N1", "Nissan"}, {"1NX", "Toyota"}, {"2T1", "Toyota"}, {"2T3", "Toyota"}, {"4T1", "Toyota"},
-    {"4T3", "Toyota"}, {"4T4", "Toyota"}, {"5TD", "Toyota"}, {"5TF", "Toyota"}, {"5YF", "Toyota"}, {"2T2", "Lexus"},
-    {"1VW", "Volkswagen"}, {"3VW", "Volkswagen"}, {"1YV", "Mazda"}, {"3MZ", "Mazda"}, {"4S3", "Subaru"},
-    {"4S4", "Subaru"}, {"4JG", "Mercedes-Benz"}, {"4US", "BMW"}, {"5UX", "BMW"}, {"4A3", "Mitsubishi"},
-    {"5NP", "Hyundai"}, {"5NM", "Hyundai"}, {"3KP", "Kia"}, {"5YJ", "Tesla"}, {"7SA", "Tesla"},
-    // Asia
-    {"JT6", "Lexus"}, {"JT8", "Lexus"}, {"JTH", "Lexus"}, {"JTJ", "Lexus"}, {"JT", "Toyota"}, {"JHM", "Honda"},
-    {"JHL", "Honda"}, {"JHG", "Honda"}, {"JH4", "Acura"}, {"JN1", "Nissan"}, {"JN6", "Nissan"}, {"JN8", "Nissan"},
-    {"JNK", "Infiniti"}, {"JNR", "Infiniti"}, {"JM1", "Mazda"}, {"JM3", "Mazda"}, {"JMZ", "Mazda"},
-    {"JMB", "Mitsubishi"}, {"JA3", "Mitsubishi"}, {"JA4", "Mitsubishi"}, {"JF1", "Subaru"}, {"JF2", "Subaru"},
-    {"JS2", "Suzuki"}, {"JS3", "Suzuki"}, {"KMH", "Hyundai"}, {"KM8", "Hyundai"}, {"KNA", "Kia"}, {"KND", "Kia"},
-    {"KNM", "Renault Samsung"}, {"KL1", "Chevrolet"}, {"KPT", "SsangYong"}, {"LFV", "FAW-Volkswagen"},
-    {"LSV", "SAIC Volkswagen"}, {"LSG", "SAIC-GM"}, {"LBV", "BMW"}, {"LRW", "Tesla"}, {"MA3", "Maruti Suzuki"},
-    {"MAL", "Hyundai"}, {"NMT", "Toyota"}, {"NM0", "Ford"},
-    // Europe
-    {"WAU", "Audi"}, {"WA1", "Audi"}, {"WUA", "Audi"}, {"TRU", "Audi"}, {"WBA", "BMW"}, {"WBS", "BMW"},
-    {"WBX", "BMW"}, {"WBY", "BMW"}, {"WDB", "Mercedes-Benz"}, {"WDC", "Mercedes-Benz"}, {"WDD", "Mercedes-Benz"},
-    {"W1K", "Mercedes-Benz"}, {"W1N", "Mercedes-Benz"}, {"W1V", "Mercedes-Benz"}, {"WMW", "MINI"},
-    {"WME", "smart"}, {"WP0", "Porsche"}, {"WP1", "Porsche"}, {"WVW", "Volkswagen"}, {"WVG", "Volkswagen"},
-    {"WV1", "Volkswagen"}, {"WV2", "Volkswagen"}, {"W0L", "Opel"}, {"W0V", "Opel"}, {"WF0", "Ford"},
-    {"VF1", "Renault"}, {"VF3", "Peugeot"}, {"VR3", "Peugeot"}, {"VF7", "Citroen"}, {"VR7", "Citroen"},
-    {"VNK", "Toyota"}, {"VSS", "SEAT"}, {"TMB", "Skoda"}, {"TMA", "Hyundai"}, {"TSM", "Suzuki"},
-    {"SAJ", "Jaguar"}, {"SAD", "Jaguar"}, {"SAL", "Land Rover"}, {"SAR", "Rover"}, {"SCC", "Lotus"},
-    {"SCF", "Aston Martin"}, {"SCB", "Bentley"}, {"SCA", "Rolls-Royce"}, {"SHH", "Honda"}, {"SHS", "Honda"},
-    {"SJN", "Nissan"}, {"SB1", "Toyota"}, {"YV1", "Volvo"}, {"YV4", "Volvo"}, {"YS3", "Saab"}, {"ZFA", "Fiat"},
-    {"ZAR", "Alfa Romeo"}, {"ZFF", "Ferrari"}, {"ZHW", "Lamborghini"}, {"ZAM", "Maserati"}, {"ZLA", "Lancia"},
-    {"ZAC", "Jeep"}, {"UU1", "Dacia"},
-    // South America, Oceania
-    {"9BW", "Volkswagen"}, {"9BG", "Chevrolet"}, {"93H", "Honda"}, {"6T1", "Toyota"}, {"6G1", "Holden"},
-    {"6FP", "Ford"},
+    {"Ford", "1FA 1FB 1FC 1FD 1FM 1FT 2FA 2FM 2FT 3FA 3FM NM0 WF0 6FP"},
+    {"Lincoln", "1LN 2LM 5LM"},
+    {"Mercury", "1ME"},
+    {"Chevrolet", "1G1 1GC 1GN 2G1 3G1 3GN KL1 9BG"},
+    {"Pontiac", "1G2"},
+    {"Oldsmobile", "1G3"},
+    {"Buick", "1G4 2G4"},
+    {"Cadillac", "1G6 1GY"},
+    {"Saturn", "1G8"},
+    {"GMC", "1GK 1GT"},
+    {"Chrysler", "1C3 1C4 1C6 2C3 2C4 3C4 3C6"},
+    {"Dodge", "1B3 2B3 1D7 3D7"},
+    {"Jeep", "1J4 1J8 ZAC"},
+    {"Honda", "1HG 19X 2HG 2HK 3HG 5FN 5J6 JHM JHL JHG SHH SHS 93H"},
+    {"Acura", "19U 5J8 JH4"},
+    {"Nissan", "1N4 1N6 3N1 3N6 5N1 JN1 JN6 JN8 SJN"},
+    {"Toyota", "1NX 2T1 2T3 4T1 4T3 4T4 5TD 5TF 5YF JT NMT VNK SB1 6T1"},
+    {"Lexus", "2T2 JT6 JT8 JTH JTJ"},
+    {"Volkswagen", "1VW 3VW WVW WVG WV1 WV2 9BW"},
+    {"Mazda", "1YV 3MZ JM1 JM3 JMZ"},
+    {"Subaru", "4S3 4S4 JF1 JF2"},
+    {"Mercedes-Benz", "4JG WDB WDC WDD W1K W1N W1V"},
+    {"BMW", "4US 5UX LBV WBA WBS WBX WBY"},
+    {"Mitsubishi", "4A3 JMB JA3 JA4"},
+    {"Hyundai", "5NP 5NM KMH KM8 MAL TMA"},
+    {"Kia", "3KP KNA KND"},
+    {"Tesla", "5YJ 7SA LRW"},
+    {"Infiniti", "JNK JNR"},
+    {"Suzuki", "JS2 JS3 TSM"},
+    {"Renault Samsung", "KNM"},
+    {"SsangYong", "KPT"},
+    {"FAW-Volkswagen", "LFV"},
+    {"SAIC Volkswagen", "LSV"},
+    {"SAIC-GM", "LSG"},
+    {"Maruti Suzuki", "MA3"},
+    {"Audi", "WAU WA1 WUA TRU"},
+    {"MINI", "WMW"},
+    {"smart", "WME"},
+    {"Porsche", "WP0 WP1"},
+    {"Opel", "W0L W0V"},
+    {"Renault", "VF1"},
+    {"Peugeot", "VF3 VR3"},
+    {"Citroen", "VF7 VR7"},
+    {"SEAT", "VSS"},
+    {"Skoda", "TMB"},
+    {"Jaguar", "SAJ SAD"},
+    {"Land Rover", "SAL"},
+    {"Rover", "SAR"},
+    {"Lotus", "SCC"},
+    {"Aston Martin", "SCF"},
+    {"Bentley", "SCB"},
+    {"Rolls-Royce", "SCA"},
+    {"Volvo", "YV1 YV4"},
+    {"Saab", "YS3"},
+    {"Fiat", "ZFA"},
+    {"Alfa Romeo", "ZAR"},
+    {"Ferrari", "ZFF"},
+    {"Lamborghini", "ZHW"},
+    {"Maserati", "ZAM"},
+    {"Lancia", "ZLA"},
+    {"Dacia", "UU1"},
+    {"Holden", "6G1"},
 };
 
 int RangeIndex(char c) {
@@ -147,15 +135,22 @@ const char* CountryOf(char first, char second) {
   return "";
 }
 
-const char* MakerOf(std::string_view wmi) {
+// The maker whose list holds `key` as a word.
+const char* MakerHolding(std::string_view key) {
   for (const Maker& maker : kMakers) {
-    if (std::string_view(maker.wmi) == wmi) return maker.name;
-  }
-  for (const Maker& maker : kMakers) {
-    std::string_view key = maker.wmi;
-    if (key.size() == 2 && wmi.substr(0, 2) == key) return maker.name;
+    std::string_view list = maker.wmis;
+    for (size_t at = list.find(key); at != std::string_view::npos; at = list.find(key, at + 1)) {
+      bool starts = at == 0 || list[at - 1] == ' ';
+      bool ends = at + key.size() == list.size() || list[at + key.size()] == ' ';
+      if (starts && ends) return maker.name;
+    }
   }
   return "";
+}
+
+const char* MakerOf(std::string_view wmi) {
+  const char* maker = MakerHolding(wmi);
+  return *maker != 0 ? maker : MakerHolding(wmi.substr(0, 2));
 }
 
 // What a character counts for the check digit; -1 for one a VIN never holds.
