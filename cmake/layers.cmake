@@ -102,8 +102,7 @@ quivelan_layer(ops DIRS ops SEES ${PROGRAM_BASE} elm dtc LINKS layer_elm layer_d
 quivelan_layer(app DIRS app SEES ${PROGRAM_BASE} serial elm dtc input screen lcd ops
                LINKS layer_ops layer_screen layer_lcd layer_input layer_elm)
 
-# What the family's programs know of OBD beyond the design's program: the codes'
-# descriptions, the VIN; below them, beside nothing of the program.
+# What the family's programs know of OBD-II beyond the link: below report/ and live/.
 quivelan_layer(obd DIRS obd SEES ${SHARED_BASE} LINKS layer_base)
 
 # quivelan-report: the whole car in one report, over the same link and codes.
