@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "devices/hex.h"
+#include "base/hex.h"
 
 namespace devices {
 
@@ -15,9 +15,7 @@ constexpr size_t kMaxCommand = 64;
 // The most data bytes a request may carry on any of the buses.
 constexpr size_t kMaxRequestBytes = 7;
 
-constexpr char kHex[] = "0123456789ABCDEF";
-
-bool IsHex(char c) { return HexDigit(c) >= 0; }
+bool IsHex(char c) { return HexDigitAnyCase(c) >= 0; }
 
 bool AllHex(std::string_view text) { return std::all_of(text.begin(), text.end(), IsHex); }
 
@@ -336,7 +334,7 @@ ElmChip::Reply ElmChip::AtCommand(const std::string& cmd) {
     bool automatic = protocol_ == Protocol::kAuto;
     Protocol shown = automatic && bus_up_ ? car_.car().protocol : protocol_;
     if (cmd == "DPN") {
-      std::string n(1, kHex[static_cast<int>(shown)]);
+      std::string n(1, HexDigitOf(static_cast<unsigned>(shown)));
       return Text(t, automatic && bus_up_ ? "A" + n : n);
     }
     std::string name = ProtocolName(shown);
@@ -351,8 +349,8 @@ ElmChip::Reply ElmChip::AtCommand(const std::string& cmd) {
     std::string arg = cmd.substr(2);
     bool automatic = arg.size() == 2 && arg[0] == 'A';
     if (automatic) arg = arg.substr(1);
-    if (arg.size() != 1 || !IsHex(arg[0]) || HexDigit(arg[0]) >= kProtocolCount) return Text(t, "?");
-    Protocol p = automatic ? Protocol::kAuto : static_cast<Protocol>(HexDigit(arg[0]));
+    if (arg.size() != 1 || !IsHex(arg[0]) || HexDigitAnyCase(arg[0]) >= kProtocolCount) return Text(t, "?");
+    Protocol p = automatic ? Protocol::kAuto : static_cast<Protocol>(HexDigitAnyCase(arg[0]));
     if (cmd[0] == 'S') stored_protocol_ = p;
     protocol_ = p;
     bus_up_ = false;
@@ -381,14 +379,14 @@ ElmChip::Reply ElmChip::Request(const std::string& line) {
   std::string cmd = line;
   size_t wanted = 0;  // answers to wait for; 0: whatever comes within the answer time
   if (response_counts_ && cmd.size() % 2 && cmd.size() >= 3 && IsHex(cmd.back()) && cmd.back() != '0') {
-    wanted = static_cast<size_t>(HexDigit(cmd.back()));
+    wanted = static_cast<size_t>(HexDigitAnyCase(cmd.back()));
     cmd.pop_back();
   }
   if (cmd.size() % 2 || !AllHex(cmd) || cmd.size() / 2 > kMaxRequestBytes) return Text(chip.command_time, "?");
   last_request_ = line;
   std::vector<uint8_t> request;
   for (size_t i = 0; i < cmd.size(); i += 2)
-    request.push_back(static_cast<uint8_t>(HexDigit(cmd[i]) * 16 + HexDigit(cmd[i + 1])));
+    request.push_back(static_cast<uint8_t>(HexDigitAnyCase(cmd[i]) * 16 + HexDigitAnyCase(cmd[i + 1])));
 
   Reply reply;
   bool searching = !bus_up_ && protocol_ == Protocol::kAuto && elm327_;

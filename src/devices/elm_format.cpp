@@ -3,14 +3,12 @@
 // formatting settings; and the bytes a noisy clone adds.
 #include <algorithm>
 
+#include "base/hex.h"
 #include "devices/elm_chip.h"
 
 namespace devices {
 
 namespace {
-
-constexpr char kHex[] = "0123456789ABCDEF";
-constexpr char kLowerHex[] = "0123456789abcdef";
 
 uint8_t Checksum(const std::vector<uint8_t>& bytes) {
   unsigned sum = 0;
@@ -25,20 +23,16 @@ std::string ElmChip::Noise(NoisePlace place) const {
   return std::string(1, static_cast<char>(scenario_.chip.noise_byte));
 }
 
-const char* ElmChip::Digits() const { return scenario_.chip.lowercase ? kLowerHex : kHex; }
+char ElmChip::Digit(unsigned value) const { return HexDigitOf(value, scenario_.chip.lowercase); }
 
-std::string ElmChip::ThreeDigits(unsigned value) const {
-  const char* digits = Digits();
-  return {digits[(value >> 8) & 15], digits[(value >> 4) & 15], digits[value & 15]};
-}
+std::string ElmChip::ThreeDigits(unsigned value) const { return {Digit(value >> 8), Digit(value >> 4), Digit(value)}; }
 
 std::string ElmChip::Bytes(const std::vector<uint8_t>& bytes) const {
-  const char* digits = Digits();
   std::string hex;
   for (uint8_t byte : bytes) {
     if (spaces_ && !hex.empty()) hex += ' ';
-    hex += digits[byte >> 4];
-    hex += digits[byte & 15];
+    hex += Digit(byte >> 4);
+    hex += Digit(byte);
   }
   return hex;
 }
@@ -107,7 +101,7 @@ std::vector<std::string> ElmChip::FormatMessage(const CarMessage& m, Protocol p)
       f.insert(f.end(), part.begin(), part.end());
       lines.push_back(can_frame(f));
     } else if (labels) {
-      lines.push_back(std::string(1, Digits()[index & 15]) + ":" + label_sep + Bytes(part));
+      lines.push_back(std::string(1, Digit(index)) + ":" + label_sep + Bytes(part));
     } else {
       lines.push_back(Bytes(part));
     }

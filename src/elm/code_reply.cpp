@@ -64,8 +64,7 @@ bool JoinSegments(const Str255& lines, int& pos, int total, Str255 line, Str255&
     if (index > 0 && !NextReplyLine(lines, pos, line)) return false;
     Str255 data = line;
     if (labelled) {
-      static const char kDigits[] = "0123456789ABCDEF";
-      if (line.Length() < 2 || line[1] != kDigits[index & 15] || line[2] != ':') return false;
+      if (line.Length() < 2 || line[1] != HexDigitOf(index) || line[2] != ':') return false;
       data = Copy(line, 3, Str255::kMax);
     }
     if (data.Length() < 2 || data.Length() % 2 != 0 || !HexDigitsFrom(data, 1)) return false;
