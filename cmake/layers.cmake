@@ -102,8 +102,11 @@ quivelan_layer(ops DIRS ops SEES ${PROGRAM_BASE} elm dtc LINKS layer_elm layer_d
 quivelan_layer(app DIRS app SEES ${PROGRAM_BASE} serial elm dtc input screen lcd ops
                LINKS layer_ops layer_screen layer_lcd layer_input layer_elm)
 
+# What the family's programs know of OBD-II beyond the link: below report/ and live/.
+quivelan_layer(obd DIRS obd SEES ${SHARED_BASE} LINKS layer_base)
+
 # quivelan-report: the whole car in one report, over the same link and codes.
-quivelan_layer(report DIRS report SEES ${PROGRAM_BASE} serial elm dtc LINKS layer_elm layer_dtc)
+quivelan_layer(report DIRS report SEES ${PROGRAM_BASE} serial elm dtc obd LINKS layer_elm layer_dtc layer_obd)
 
 # What is plugged into the PC: the PC whole, nothing of the program.
 quivelan_layer(devices DIRS devices SEES ${SHARED_BASE} pc LINKS layer_pc)
@@ -154,6 +157,8 @@ function(quivelan_layer_tests)
       "report elm/code_reply.h allowed"
       "report screen/window.h refused"   # the report prints lines, it has no widget
       "report ops/obd.h refused"
+      "report obd/vin.h allowed"
+      "obd elm/link.h refused"           # the family's knowledge of OBD knows no link
       "serial pc/api.h allowed"
       "host devices/lcd_display.h allowed")
   foreach(probe ${probes})

@@ -5,28 +5,6 @@
 #include "elm/link.h"
 #include "elm/plain_reply.h"
 
-const Str255 kSearchNotice = "SEARCHING...";
-
-Str255 AnswerHeader(uint8_t answer) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  Str255 header;
-  header += static_cast<uint8_t>(kDigits[answer >> 4]);
-  header += static_cast<uint8_t>(kDigits[answer & 15]);
-  return header;
-}
-
-bool NextReplyLine(const Str255& lines, int& pos, Str255& line) {
-  line = Str255();
-  if (pos < 1 || pos > lines.Length()) return false;
-  while (pos <= lines.Length() && lines[pos] != 13) line += lines[pos++];
-  pos++;
-  return true;
-}
-
-void StripSearchNotice(Str255& reply) {
-  if (Copy(reply, 1, kSearchNotice.Length()) == kSearchNotice) Delete(reply, 1, kSearchNotice.Length());
-}
-
 // Four hexadecimal digits a code, back to back, without the fillers.
 bool TidyCodeFrames(Str255& reply, uint8_t answer) {
   Str255 header = AnswerHeader(answer);
@@ -54,13 +32,6 @@ bool TidyCodeFrames(Str255& reply, uint8_t answer) {
 }
 
 bool TidyCodeReply() { return TidyCodeFrames(ElmReply, kStoredCodesAnswer); }
-
-bool HexDigitsFrom(const Str255& text, int from) {
-  for (int i = from; i <= text.Length(); i++) {
-    if (!IsHexDigit(text[i])) return false;
-  }
-  return true;
-}
 
 namespace {
 

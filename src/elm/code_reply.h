@@ -12,21 +12,6 @@ constexpr uint8_t kStoredCodesAnswer = 0x43;
 constexpr uint8_t kPendingCodesAnswer = 0x47;
 constexpr uint8_t kPermanentCodesAnswer = 0x4A;
 
-// What a chip that searches through the protocols says before its first answer, as the
-// link keeps it: without blanks.
-extern const Str255 kSearchNotice;
-
-// The answer byte as the chip writes it: two upper-case hexadecimal digits.
-Str255 AnswerHeader(uint8_t answer);
-// Whether every character of `text` from `from` on is a hexadecimal digit.
-bool HexDigitsFrom(const Str255& text, int from);
-
-// The line of `lines` (as ElmReplyLines holds them) that starts at `pos`; `pos` moves on
-// to the next. False once there are no more.
-bool NextReplyLine(const Str255& lines, int& pos, Str255& line);
-// Deletes the search notice from the start of `reply`.
-void StripSearchNotice(Str255& reply);
-
 // Turns the frames of the slow buses, run together in `reply` as the link keeps them,
 // into the raw code list in place; false when the frames held a wrong number of bytes.
 bool TidyCodeFrames(Str255& reply, uint8_t answer);

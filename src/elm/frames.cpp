@@ -2,7 +2,7 @@
 
 #include "base/hex.h"
 #include "base/str255.h"
-#include "elm/code_reply.h"
+#include "elm/link.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "elm/link.h"
 
 #include "base/globals.h"
+#include "base/hex.h"
 #include "base/settings.h"
-#include "elm/code_reply.h"
 #include "pc/api.h"
 #include "serial/serial.h"
 
@@ -20,6 +20,35 @@ namespace {
 constexpr int kSearchSeconds = 20;
 constexpr int kRequestSeconds = 5;
 }  // namespace
+
+const Str255 kSearchNotice = "SEARCHING...";
+
+Str255 AnswerHeader(uint8_t answer) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  Str255 header;
+  header += static_cast<uint8_t>(kDigits[answer >> 4]);
+  header += static_cast<uint8_t>(kDigits[answer & 15]);
+  return header;
+}
+
+bool NextReplyLine(const Str255& lines, int& pos, Str255& line) {
+  line = Str255();
+  if (pos < 1 || pos > lines.Length()) return false;
+  while (pos <= lines.Length() && lines[pos] != 13) line += lines[pos++];
+  pos++;
+  return true;
+}
+
+void StripSearchNotice(Str255& reply) {
+  if (Copy(reply, 1, kSearchNotice.Length()) == kSearchNotice) Delete(reply, 1, kSearchNotice.Length());
+}
+
+bool HexDigitsFrom(const Str255& text, int from) {
+  for (int i = from; i <= text.Length(); i++) {
+    if (!IsHexDigit(text[i])) return false;
+  }
+  return true;
+}
 
 int8_t DeadlineSecond(int16_t n) {
   uint16_t hour, minute, second, hundredths;

@@ -27,6 +27,21 @@ extern pc::TextFile DebugLog;
 int8_t DeadlineSecond(int16_t n);
 bool DeadlineReached(int8_t deadline);
 
+// What a chip that searches through the protocols says before its first answer, as the
+// link keeps it: without blanks.
+extern const Str255 kSearchNotice;
+
+// The answer byte as the chip writes it: two upper-case hexadecimal digits.
+Str255 AnswerHeader(uint8_t answer);
+// Whether every character of `text` from `from` on is a hexadecimal digit.
+bool HexDigitsFrom(const Str255& text, int from);
+
+// The line of `lines` (as ElmReplyLines holds them) that starts at `pos`; `pos` moves on
+// to the next. False once there are no more.
+bool NextReplyLine(const Str255& lines, int& pos, Str255& line);
+// Deletes the search notice from the start of `reply`.
+void StripSearchNotice(Str255& reply);
+
 bool DetectInterface();
 bool SendCommand(Str255 command);
 bool ExplainErrorReply(Str255& message);

@@ -1,5 +1,5 @@
 #include "dtc/dtc.h"
-#include "elm/code_reply.h"
+#include "elm/link.h"
 #include "pc/api.h"
 #include "report/print.h"
 

@@ -1,8 +1,8 @@
 #include "report/unit_messages.h"
 
 #include "base/hex.h"
-#include "elm/code_reply.h"
 #include "elm/frames.h"
+#include "elm/link.h"
 #include "elm/plain_reply.h"
 
 namespace {

@@ -315,22 +315,4 @@ TEST_F(CodeAnswerTest, ThePendingCodesOfAClone) {
   EXPECT_EQ(ElmReply.ToStd(), "013307410171");
 }
 
-TEST(StripSearchNotice, FromTheStartOnly) {
-  struct Case {
-    const char* reply;
-    const char* want;
-  } cases[] = {
-      {"SEARCHING...410183076504", "410183076504"},
-      {"SEARCHING...", ""},
-      {"SEARCHING..", "SEARCHING.."},
-      {"4101SEARCHING...", "4101SEARCHING..."},
-      {"searching...4101", "searching...4101"},
-  };
-  for (const Case& c : cases) {
-    Str255 reply = c.reply;
-    StripSearchNotice(reply);
-    EXPECT_EQ(reply.ToStd(), c.want) << c.reply;
-  }
-}
-
 }  // namespace

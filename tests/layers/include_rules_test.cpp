@@ -136,6 +136,8 @@ const std::vector<FolderRanks> kFolderRanks = {
     {"host",
      {{"host/lines/", "host/terminal/", "host/controllers/"}, {"host/run", "host/elm_server"}},
      "the host's parts below what puts them together"},
+    // The exchange, one frame read, the plain form, the answers of codes (src/elm/README.md).
+    {"elm", {{"elm/frames"}, {"elm/plain_reply"}, {"elm/code_reply"}}, "the order of src/elm/README.md"},
 };
 
 int RankOf(const FolderRanks& folder, const std::string& path) {
