@@ -4,6 +4,7 @@
 #include "base/settings.h"
 #include "elm/link.h"
 #include "pc/api.h"
+#include "report/describe.h"
 #include "report/print.h"
 #include "report/read.h"
 #include "serial/serial.h"
@@ -35,7 +36,9 @@ void PrintHelp() {
       " frame and the VIN.",
       "",
       " QUIVELAN-REPORT [--json] [--clear [--yes]] [/COM2] [/?]",
+      " QUIVELAN-REPORT --describe CODE... [--json]",
       "  --json      The report as one JSON document (its fields: man quivelan-report).",
+      "  --describe CODE...  What each code means; no adapter, no car (--json: an array).",
       "  --clear     After the report, clear the stored codes and read the status again.",
       "                On a terminal it asks first; the answer is no unless Y is pressed.",
       "  --yes       Clear without asking; without a terminal --clear needs it.",
@@ -100,6 +103,7 @@ void ReportMain() {
   pc::AddExitProc(ClosePort);
   ElmPort = 0;
   DebugMode = false;
+  if (DescribeAsked()) DescribeCodes();
   if (!ReadOptions()) {
     PrintHelp();
     pc::Halt(kRead);
