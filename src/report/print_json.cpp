@@ -1,3 +1,4 @@
+#include "base/hex.h"
 #include "dtc/dtc.h"
 #include "elm/link.h"
 #include "pc/api.h"
@@ -13,7 +14,6 @@ namespace {
 constexpr int kLongestString = 160;
 
 Str255 Json(const Str255& text) {
-  static const char kDigits[] = "0123456789abcdef";
   Str255 out = "\"";
   for (int i = 1; i <= text.Length(); i++) {
     uint8_t c = text[i];
@@ -22,8 +22,7 @@ Str255 Json(const Str255& text) {
       piece = Str255::Char('\\') + Str255::Char(c);
     } else if (c < 0x20 || c >= 0x7F) {
       // Characters beyond ASCII come from the chip's own texts: written out, never passed on.
-      piece = Str255("\\u00") + Str255::Char(static_cast<uint8_t>(kDigits[c >> 4])) +
-              Str255::Char(static_cast<uint8_t>(kDigits[c & 15]));
+      piece = Str255("\\u00") + HexByte(c, true);
     } else {
       piece = Str255::Char(c);
     }
@@ -111,19 +110,20 @@ void FreezeFrame(const UnitReport& u) {
   Line(head + ", " + Member("code", Json(code)) + ", " + Member("description", Json(ReportCodeText(code))) +
        ", \"values\": [");
   // A value the report cannot decode is left out; the comma goes after every value but the last shown.
-  Str255 name, unit;
-  long amount = 0;
-  bool tenths = false;
-  int last = -1;
+  Str255 pending;
   for (int v = 0; v < u.value_count; v++) {
-    if (DecodeFreezeValue(u.values[v], name, amount, tenths, unit)) last = v;
+    FreezeShown shown[kMaxShownPerPid];
+    int count = DecodeFreezeValue(u.values[v], shown);
+    for (int f = 0; f < count; f++) {
+      if (!pending.Empty()) Line(pending + ",");
+      pending = Str255("        {") + Member("pid", Json(Copy(AnswerHeader(u.values[v].pid), 1, 2))) + ", " +
+                Member("name", Json(shown[f].name)) + ", " + Member("value", shown[f].amount) + ", " +
+                Member("unit", Json(shown[f].unit));
+      if (!shown[f].state.Empty()) pending += Str255(", ") + Member("state", Json(shown[f].state));
+      pending += "}";
+    }
   }
-  for (int v = 0; v <= last; v++) {
-    if (!DecodeFreezeValue(u.values[v], name, amount, tenths, unit)) continue;
-    Line(Str255("        {") + Member("pid", Json(Copy(AnswerHeader(u.values[v].pid), 1, 2))) + ", " +
-         Member("name", Json(name)) + ", " + Member("value", AmountText(amount, tenths)) + ", " +
-         Member("unit", Json(unit)) + (v == last ? "}" : "},"));
-  }
+  if (!pending.Empty()) Line(pending);
   Line("      ]},");
 }
 

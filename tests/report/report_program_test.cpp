@@ -93,10 +93,10 @@ TEST(ReportProgram, TheDemoCarOnItsSlowBusWholeAsPrinted) {
             "\n"
             "Freeze frame (service 02, frame 0)\n"
             "  10 engine, stored by P0301: Cylinder 1 misfire detected\n"
-            "    Calculated load               30.2 %\n"
-            "    Coolant temperature           50 C\n"
-            "    Short term fuel trim, bank 1  3.1 %\n"
-            "    Long term fuel trim, bank 1   -4.7 %\n"
+            "    Calculated engine load        30.2 %\n"
+            "    Engine coolant temperature    50 C\n"
+            "    Short term fuel trim bank 1   3.1 %\n"
+            "    Long term fuel trim bank 1    -4.7 %\n"
             "    Engine speed                  800 rpm\n"
             "    Vehicle speed                 30 km/h\n"
             "\n"
@@ -152,7 +152,7 @@ TEST(ReportProgram, TwoUnitsOnCanEachSectionByUnit) {
             "  7E9 transmission  none\n");
   EXPECT_NE(
       SectionOf(out, "Freeze frame")
-          .find("  7E8 engine, stored by P0301: Cylinder 1 misfire detected\n    Calculated load               30.2 %"),
+          .find("  7E8 engine, stored by P0301: Cylinder 1 misfire detected\n    Calculated engine load        30.2 %"),
       std::string::npos);
   EXPECT_EQ(SectionOf(out, "Vehicle identification"),
             "  7E8 engine        1HGCV1F33PA000005\n"
@@ -311,8 +311,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Permanent codes", "  not supported by this car\n"},
                      {"Freeze frame",
                       "  10 engine, stored by P0135: O2 sensor heater circuit (bank 1 sensor 1)\n"
-                      "    Calculated load               20.0 %\n"
-                      "    Coolant temperature           72 C\n"
+                      "    Calculated engine load        20.0 %\n"
+                      "    Engine coolant temperature    72 C\n"
                       "    Engine speed                  1000 rpm\n"
                       "    Vehicle speed                 50 km/h\n"},
                      {"Vehicle identification", "  not supported by this car\n"}}}));
