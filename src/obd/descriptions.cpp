@@ -135,8 +135,7 @@ constexpr Group kGroups[] = {
     {'U', 0x0300, 0x03FF, CodeKind::kGeneric, "Control module software incompatibility"},
     {'U', 0x0400, 0x05FF, CodeKind::kGeneric, "Invalid data received from a control module"},
     {'U', 0x0600, 0x0FFF, CodeKind::kGeneric, "Network communication"},
-    {'B', 0x0000, 0x00FF, CodeKind::kGeneric,
-     "Restraints (airbags, belt pretensioners) deployment or sensor circuit"},
+    {'B', 0x0000, 0x00FF, CodeKind::kGeneric, "Restraints (airbags, belt pretensioners) deployment or sensor circuit"},
     {'B', 0x0100, 0x0FFF, CodeKind::kGeneric, "Body system"},
     {'C', 0x0000, 0x0FFF, CodeKind::kGeneric, "Chassis system (brakes, steering, suspension, wheel speed sensors)"},
 };
