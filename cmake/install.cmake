@@ -3,11 +3,11 @@
 # package` / `ninja package`) makes a Debian package of the same tree.
 include(GNUInstallDirs)
 
-install(TARGETS quivelan quivelan-elmsim quivelan-report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quivelan quivelan-elmsim quivelan-report quivelan-live RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The manual pages and the changelog compressed, as Debian keeps them (-n: no name or
 # time in the header, so that the same sources make the same package).
 set(QUIVELAN_GZIPPED)
-foreach(doc man/quivelan.1 man/quivelan-elmsim.1 man/quivelan-report.1 packaging/changelog)
+foreach(doc man/quivelan.1 man/quivelan-elmsim.1 man/quivelan-report.1 man/quivelan-live.1 packaging/changelog)
   set(gz ${CMAKE_BINARY_DIR}/${doc}.gz)
   get_filename_component(gz_dir ${gz} DIRECTORY)
   add_custom_command(OUTPUT ${gz} COMMAND ${CMAKE_COMMAND} -E make_directory ${gz_dir}
@@ -17,7 +17,7 @@ foreach(doc man/quivelan.1 man/quivelan-elmsim.1 man/quivelan-report.1 packaging
 endforeach()
 add_custom_target(gzipped_docs ALL DEPENDS ${QUIVELAN_GZIPPED})
 install(FILES ${CMAKE_BINARY_DIR}/man/quivelan.1.gz ${CMAKE_BINARY_DIR}/man/quivelan-elmsim.1.gz
-              ${CMAKE_BINARY_DIR}/man/quivelan-report.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+              ${CMAKE_BINARY_DIR}/man/quivelan-report.1.gz ${CMAKE_BINARY_DIR}/man/quivelan-live.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The schema of quivelan-report --json, for the scripts that read it.
 install(FILES ${CMAKE_SOURCE_DIR}/docs/report.schema.json DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/copyright
@@ -39,8 +39,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "shows them with a description on an 80x25 text screen or a 4x20 serial\n"
     "LCD, and clears them. quivelan-report prints the whole car in one report\n"
     "(readiness monitors, pending and permanent codes, freeze frame, VIN), as\n"
-    "text or JSON. quivelan-elmsim serves a simulated interface and car to\n"
-    "other OBD software.")
+    "text or JSON. quivelan-live shows the engine running, every standard\n"
+    "value of service 01, as a table or a CSV or JSON log. quivelan-elmsim\n"
+    "serves a simulated interface and car to other OBD software.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -58,7 +59,8 @@ include(CPack)
 
 # The manual pages render without a warning and name every variable the program reads.
 add_test(NAME man.pages COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-man ${CMAKE_SOURCE_DIR}/man/quivelan.1
-                                ${CMAKE_SOURCE_DIR}/man/quivelan-elmsim.1 ${CMAKE_SOURCE_DIR}/man/quivelan-report.1)
+                                ${CMAKE_SOURCE_DIR}/man/quivelan-elmsim.1 ${CMAKE_SOURCE_DIR}/man/quivelan-report.1
+                                ${CMAKE_SOURCE_DIR}/man/quivelan-live.1)
 add_test(NAME man.variables COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-man-variables)
 
 # Turns screen dumps into the README's pictures (scripts/make-pictures); built, not installed.

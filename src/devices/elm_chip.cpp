@@ -421,6 +421,7 @@ ElmChip::Reply ElmChip::Request(const std::string& line) {
   }
   reply.at = reply.on_bus + chip.answer_time;
   if (wrong_bus) return Text(reply.at, "NO DATA");
+  car_.set_now(board_.Now());
   std::vector<CarMessage> messages = car_.Request(request, IsCanProtocol(p));
   if (wanted && messages.size() >= wanted) {
     // The units answer early in the answer time; the rest is the chip waiting for more.
