@@ -44,5 +44,5 @@ int main(int argc, char** argv) {
     }
     return Plot(argv[2]);
   }
-  return host::RunCompanion(argc, argv, LiveMain, kLiveVersionLine);
+  return host::RunCompanion(argc, argv, {"quivelan-live", LiveMain, kLiveVersionLine});
 }

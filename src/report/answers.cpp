@@ -1,6 +1,7 @@
 #include "report/answers.h"
 
 #include "base/hex.h"
+#include "base/protocol_names.h"
 #include "obd/pids.h"
 #include "report/unit_messages.h"
 
@@ -141,22 +142,11 @@ bool ReadProtocolNumber(const Str255& reply, bool& automatic, int& number) {
   if (automatic) Delete(text, 1, 1);
   if (text.Length() != 1 || !IsHexDigit(text[1])) return false;
   number = HexDigitValue(text[1]);
-  return number <= 12;
+  return number < kProtocolNumbers;
 }
 
 const char* ProtocolName(int number) {
-  static constexpr const char* kNames[] = {"Automatic",
-                                           "SAE J1850 PWM",
-                                           "SAE J1850 VPW",
-                                           "ISO 9141-2",
-                                           "ISO 14230-4 (KWP 5BAUD)",
-                                           "ISO 14230-4 (KWP FAST)",
-                                           "ISO 15765-4 (CAN 11/500)",
-                                           "ISO 15765-4 (CAN 29/500)",
-                                           "ISO 15765-4 (CAN 11/250)",
-                                           "ISO 15765-4 (CAN 29/250)",
-                                           "SAE J1939 (CAN 29/250)",
-                                           "USER1 CAN (11/125)",
-                                           "USER2 CAN (11/50)"};
-  return number >= 0 && number <= 12 ? kNames[number] : "";
+  // The chip says "AUTO" for it; the report, a word.
+  if (number == 0) return "Automatic";
+  return number > 0 && number < kProtocolNumbers ? kProtocolNaming[number].name : "";
 }
