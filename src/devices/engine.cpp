@@ -47,16 +47,16 @@ uint8_t TrimByte(double percent) { return Clamp(percent * 128 / 100 + 128); }
 }  // namespace
 
 EngineState EngineAt(pc::Time since_ignition) {
-  EngineState s{};
+  EngineState st{};
   double t = static_cast<double>(since_ignition.ns) / 1e9;
-  s.seconds = t;
+  st.seconds = t;
   double warmth = 1 - std::exp(-t / 240);
-  s.coolant = kThermostat - (kThermostat - kAmbient) * (1 - warmth);
-  if (s.coolant > kThermostat - 3) s.coolant += 1.5 * std::sin(t / 40);  // the thermostat opening and closing
-  s.oil = kThermostat + 2 - (kThermostat + 2 - kAmbient) * std::exp(-t / 420);
-  s.intake = kAmbient + 8 * warmth;
-  s.fuel_level = 62 - t / 600;
-  s.module_volts = 14.1 + 0.1 * std::sin(t / 7);
+  st.coolant = kThermostat - (kThermostat - kAmbient) * (1 - warmth);
+  if (st.coolant > kThermostat - 3) st.coolant += 1.5 * std::sin(t / 40);  // the thermostat opening and closing
+  st.oil = kThermostat + 2 - (kThermostat + 2 - kAmbient) * std::exp(-t / 420);
+  st.intake = kAmbient + 8 * warmth;
+  st.fuel_level = 62 - t / 600;
+  st.module_volts = 14.1 + 0.1 * std::sin(t / 7);
 
   // Where the drive is, the speed and whether it rises or falls.
   double accel = 0;  // km/h a second
@@ -65,75 +65,75 @@ EngineState EngineAt(pc::Time since_ignition) {
     for (const Phase& phase : kPhases) {
       if (p < phase.start || p >= phase.end) continue;
       double f = (p - phase.start) / (phase.end - phase.start);
-      s.speed = phase.from_speed + (phase.to_speed - phase.from_speed) * f;
+      st.speed = phase.from_speed + (phase.to_speed - phase.from_speed) * f;
       accel = (phase.to_speed - phase.from_speed) / (phase.end - phase.start);
     }
   }
-  s.gear = GearFor(s.speed);
+  st.gear = GearFor(st.speed);
   double idle = kIdle + 450 * std::exp(-t / 90);       // the fast idle of a cold engine
   if (t < 1.5) idle = 250 + (idle - 250) * (t / 1.5);  // cranking, then catching
-  s.rpm = std::max(idle, s.speed * kRpmPerKmh[s.gear]);
-  if (s.gear == 1 && accel > 0) s.rpm = std::max(s.rpm, 1300.0);  // the clutch slipping
-  s.rpm += 8 * std::sin(t * 3.1);
+  st.rpm = std::max(idle, st.speed * kRpmPerKmh[st.gear]);
+  if (st.gear == 1 && accel > 0) st.rpm = std::max(st.rpm, 1300.0);  // the clutch slipping
+  st.rpm += 8 * std::sin(t * 3.1);
 
   bool braking = accel < 0;
   bool pulling = accel > 0;
-  s.throttle = 14 + (pulling ? 22 : (s.speed > 0 && !braking ? 6 + s.speed / 10 : 0));
-  s.load = braking ? 12 : (pulling ? 68 : (s.speed > 0 ? 28 + s.speed / 5 : 24));
-  s.map = 22 + (kBaro - 22) * s.load / 100;
-  s.maf = s.rpm / 120 * 2.0 * 1.18 * s.load / 100;
-  s.timing = braking ? 5 : (pulling ? 14 : (s.speed > 0 ? 28 : 10));
-  s.catalyst = kAmbient + (380 + 3 * s.load) * (1 - std::exp(-t / 120));
+  st.throttle = 14 + (pulling ? 22 : (st.speed > 0 && !braking ? 6 + st.speed / 10 : 0));
+  st.load = braking ? 12 : (pulling ? 68 : (st.speed > 0 ? 28 + st.speed / 5 : 24));
+  st.map = 22 + (kBaro - 22) * st.load / 100;
+  st.maf = st.rpm / 120 * 2.0 * 1.18 * st.load / 100;
+  st.timing = braking ? 5 : (pulling ? 14 : (st.speed > 0 ? 28 : 10));
+  st.catalyst = kAmbient + (380 + 3 * st.load) * (1 - std::exp(-t / 120));
 
   // The loop closes once the coolant is warm enough and the engine has run a minute;
   // on deceleration the fuel is cut and the sensor reads lean.
-  bool closed = s.coolant > 40 && t > 60;
-  s.fuel_system = closed ? (braking ? 4 : 2) : 1;
-  s.long_trim = 1.6;
-  double frequency = 0.5 + s.rpm / 2000;  // the sensor switches faster with more flow
+  bool closed = st.coolant > 40 && t > 60;
+  st.fuel_system = closed ? (braking ? 4 : 2) : 1;
+  st.long_trim = 1.6;
+  double frequency = 0.5 + st.rpm / 2000;  // the sensor switches faster with more flow
   double wave = std::tanh(3 * std::sin(2 * kPi * frequency * t));
-  if (s.fuel_system == 2) {
-    s.o2_upstream = 0.45 + 0.38 * wave;
-    s.short_trim = -3.1 * wave;
+  if (st.fuel_system == 2) {
+    st.o2_upstream = 0.45 + 0.38 * wave;
+    st.short_trim = -3.1 * wave;
   } else {
-    s.o2_upstream = s.fuel_system == 4 ? 0.08 : 0.78;
-    s.short_trim = 0;
+    st.o2_upstream = st.fuel_system == 4 ? 0.08 : 0.78;
+    st.short_trim = 0;
   }
-  s.o2_downstream = closed ? 0.66 + 0.02 * std::sin(t / 5) : 0.1 + 0.5 * warmth;
-  return s;
+  st.o2_downstream = closed ? 0.66 + 0.02 * std::sin(t / 5) : 0.1 + 0.5 * warmth;
+  return st;
 }
 
-bool EnginePid(const EngineState& s, uint8_t pid, std::vector<uint8_t>* bytes) {
+bool EnginePid(const EngineState& st, uint8_t pid, std::vector<uint8_t>* bytes) {
   bytes->clear();
   switch (pid) {
-    case 0x03: *bytes = {s.fuel_system, 0x00}; break;
-    case 0x04: bytes->push_back(PercentByte(s.load)); break;
-    case 0x05: bytes->push_back(Clamp(s.coolant + 40)); break;
-    case 0x06: bytes->push_back(TrimByte(s.short_trim)); break;
-    case 0x07: bytes->push_back(TrimByte(s.long_trim)); break;
-    case 0x0B: bytes->push_back(Clamp(s.map)); break;
-    case 0x0C: Push16(bytes, s.rpm * 4); break;
-    case 0x0D: bytes->push_back(Clamp(s.speed)); break;
-    case 0x0E: bytes->push_back(Clamp((s.timing + 64) * 2)); break;
-    case 0x0F: bytes->push_back(Clamp(s.intake + 40)); break;
-    case 0x10: Push16(bytes, s.maf * 100); break;
-    case 0x11: bytes->push_back(PercentByte(s.throttle)); break;
+    case 0x03: *bytes = {st.fuel_system, 0x00}; break;
+    case 0x04: bytes->push_back(PercentByte(st.load)); break;
+    case 0x05: bytes->push_back(Clamp(st.coolant + 40)); break;
+    case 0x06: bytes->push_back(TrimByte(st.short_trim)); break;
+    case 0x07: bytes->push_back(TrimByte(st.long_trim)); break;
+    case 0x0B: bytes->push_back(Clamp(st.map)); break;
+    case 0x0C: Push16(bytes, st.rpm * 4); break;
+    case 0x0D: bytes->push_back(Clamp(st.speed)); break;
+    case 0x0E: bytes->push_back(Clamp((st.timing + 64) * 2)); break;
+    case 0x0F: bytes->push_back(Clamp(st.intake + 40)); break;
+    case 0x10: Push16(bytes, st.maf * 100); break;
+    case 0x11: bytes->push_back(PercentByte(st.throttle)); break;
     case 0x13: bytes->push_back(0x03); break;  // bank 1, sensors 1 and 2
-    case 0x14: *bytes = {Clamp(s.o2_upstream * 200), TrimByte(s.short_trim)}; break;
-    case 0x15: *bytes = {Clamp(s.o2_downstream * 200), 0xFF}; break;
+    case 0x14: *bytes = {Clamp(st.o2_upstream * 200), TrimByte(st.short_trim)}; break;
+    case 0x15: *bytes = {Clamp(st.o2_downstream * 200), 0xFF}; break;
     case 0x1C: bytes->push_back(0x06); break;  // EOBD
-    case 0x1F: Push16(bytes, s.seconds); break;
+    case 0x1F: Push16(bytes, st.seconds); break;
     case 0x21: Push16(bytes, 0); break;
-    case 0x2F: bytes->push_back(PercentByte(s.fuel_level)); break;
+    case 0x2F: bytes->push_back(PercentByte(st.fuel_level)); break;
     case 0x33: bytes->push_back(Clamp(kBaro)); break;
-    case 0x3C: Push16(bytes, (s.catalyst + 40) * 10); break;
-    case 0x42: Push16(bytes, s.module_volts * 1000); break;
-    case 0x44: Push16(bytes, (s.fuel_system == 2 ? 1.0 : 0.92) * 32768); break;
-    case 0x45: bytes->push_back(PercentByte((s.throttle - 14) * 100 / 86)); break;
+    case 0x3C: Push16(bytes, (st.catalyst + 40) * 10); break;
+    case 0x42: Push16(bytes, st.module_volts * 1000); break;
+    case 0x44: Push16(bytes, (st.fuel_system == 2 ? 1.0 : 0.92) * 32768); break;
+    case 0x45: bytes->push_back(PercentByte((st.throttle - 14) * 100 / 86)); break;
     case 0x46: bytes->push_back(Clamp(kAmbient + 40)); break;
-    case 0x49: bytes->push_back(PercentByte(15 + (s.throttle - 14) * 0.9)); break;
-    case 0x4C: bytes->push_back(PercentByte(s.throttle)); break;
-    case 0x5C: bytes->push_back(Clamp(s.oil + 40)); break;
+    case 0x49: bytes->push_back(PercentByte(15 + (st.throttle - 14) * 0.9)); break;
+    case 0x4C: bytes->push_back(PercentByte(st.throttle)); break;
+    case 0x5C: bytes->push_back(Clamp(st.oil + 40)); break;
     default: return false;
   }
   return true;

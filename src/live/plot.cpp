@@ -186,9 +186,9 @@ bool PlotLog(const std::string& csv, std::string& svg, std::string& problem) {
         std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(kWidth) + " " + std::to_string(height) +
         "\" font-family=\"sans-serif\" font-size=\"12\">\n<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   static const char* const kColours[] = {"#1f5fa8", "#b2361e", "#2b7a2b", "#7a3d9a", "#a86a00", "#00707a"};
-  for (int s = 0; s < shown_count; s++) {
-    const Column& col = columns[shown[s]];
-    int top = kTop + s * (kStrip + kGap);
+  for (int strip = 0; strip < shown_count; strip++) {
+    const Column& col = columns[shown[strip]];
+    int top = kTop + strip * (kStrip + kGap);
     double low = col.low, high = col.high;
     if (high <= low) {
       low -= 1;
@@ -204,14 +204,14 @@ bool PlotLog(const std::string& csv, std::string& svg, std::string& problem) {
            Label(col.high) + "</text>\n";
     svg += "<text x=\"" + std::to_string(kLeft - 6) + "\" y=\"" + std::to_string(top + kStrip) +
            "\" text-anchor=\"end\">" + Label(col.low) + "</text>\n";
-    svg += "<polyline fill=\"none\" stroke=\"" + std::string(kColours[s % 6]) + "\" stroke-width=\"1.2\" points=\"";
+    svg += "<polyline fill=\"none\" stroke=\"" + std::string(kColours[strip % 6]) + "\" stroke-width=\"1.2\" points=\"";
     Lines rows(csv);
     rows.Next(line);
     double last_x = 0, last_y = 0;
     long drawn = 0;
     while (rows.Next(line)) {
       double t = 0, v = 0;
-      if (!Number(line[0], t) || shown[s] + 1 >= line.count || !Number(line[shown[s] + 1], v)) continue;
+      if (!Number(line[0], t) || shown[strip] + 1 >= line.count || !Number(line[shown[strip] + 1], v)) continue;
       // A point that adds nothing to the line at this size (an hour holds thousands) is left out.
       double x = x_of(t), y = y_of(v);
       if (drawn > 0 && x - last_x < 0.5 && (y - last_y < 0.8 && last_y - y < 0.8)) continue;

@@ -78,7 +78,7 @@ bool FindSupported(std::string& problem) {
     if (!SupportAnswer(i, 0x00, bits) || FindUnit(Messages[i].unit) >= 0) continue;
     int k = Live.unit_count++;
     Live.units[k] = Messages[i].unit.ToStd();
-    for (int b = 0; b < 4; b++) Live.support[k][0][b] = bits[b];
+    for (int i = 0; i < 4; i++) Live.support[k][0][i] = bits[i];
     Live.can = Messages[i].can;
   }
   if (Live.unit_count == 0) {
@@ -95,7 +95,7 @@ bool FindSupported(std::string& problem) {
       int k = FindUnit(Messages[i].unit);
       uint8_t bits[4];
       if (k >= 0 && SupportAnswer(i, base, bits)) {
-        for (int b = 0; b < 4; b++) Live.support[k][block][b] = bits[b];
+        for (int n = 0; n < 4; n++) Live.support[k][block][n] = bits[n];
       }
     }
   }
@@ -162,7 +162,7 @@ void TakeAnswer(const UnitMessage& message) {
       LivePid& live = Live.pids[i];
       if (live.number != number || live.unit != unit) continue;
       live.length = pid->bytes;
-      for (int b = 0; b < pid->bytes; b++) live.bytes[b] = MessageByte(data, pos + 1 + b);
+      for (int n = 0; n < pid->bytes; n++) live.bytes[n] = MessageByte(data, pos + 1 + n);
       Live.values += live.pid->field_count;
     }
     pos += 1 + pid->bytes;

@@ -62,10 +62,10 @@ void DrawRow(int index, long hundredths) {
     if (!row.seen || shown < row.low) row.low = shown;
     if (!row.seen || shown > row.high) row.high = shown;
     row.seen = true;
-    Bucket& b = row.spark[bucket % kSparkColumns];
-    if (b.id != bucket) b = {bucket, 0, 0};
-    b.sum += shown;
-    b.count++;
+    Bucket& slot = row.spark[bucket % kSparkColumns];
+    if (slot.id != bucket) slot = {bucket, 0, 0};
+    slot.sum += shown;
+    slot.count++;
   }
   std::string line = Fit(field.name, 28, false) + " ";
   if (field.kind != obd::Kind::kLinear) {
@@ -80,11 +80,11 @@ void DrawRow(int index, long hundredths) {
   std::string spark;
   for (int c = 0; c < kSparkColumns; c++) {
     long id = bucket - (kSparkColumns - 1) + c;
-    const Bucket& b = row.spark[((id % kSparkColumns) + kSparkColumns) % kSparkColumns];
-    if (id < 1 || b.id != id || b.count == 0) {
+    const Bucket& slot = row.spark[((id % kSparkColumns) + kSparkColumns) % kSparkColumns];
+    if (id < 1 || slot.id != id || slot.count == 0) {
       spark += ' ';
     } else {
-      spark += static_cast<char>(kSparkGlyphs[SparkLevel(b.sum / b.count, row.low, row.high)]);
+      spark += static_cast<char>(kSparkGlyphs[SparkLevel(slot.sum / slot.count, row.low, row.high)]);
     }
   }
   Put(66, y, spark, kSpark);
