@@ -8,7 +8,11 @@
 void PrintTextReport();
 // The clear and the status after it, below the report.
 void PrintTextClear();
-void PrintJsonReport(bool cleared);
+// The car as read, one document; the clear and the status after it, a second one.
+void PrintJsonReport();
+void PrintJsonClear();
+// Where no adapter answered: the one document (NoAdapterDocument in report.h).
+void PrintJsonNoAdapter(const Str255& why);
 
 // Shared by both: "2026-12-24", "12:00:10", "12.3" from tenths, a unit's label.
 Str255 DateText();

@@ -3,6 +3,7 @@
 #include "elm/link.h"
 #include "pc/api.h"
 #include "report/print.h"
+#include "report/report.h"
 
 // The document is written a line at a time, each line a member or an element, so that
 // no line comes near the console's line length.
@@ -142,6 +143,12 @@ void Unit(const UnitReport& u, bool last) {
   Line(last ? "    }" : "    },");
 }
 
+// The document's first line and its name and version.
+void Heading() {
+  Line("{");
+  Line(Str255("  ") + Member("report", Json("quivelan-report")) + ", " + Member("version", Json("0.96")) + ",");
+}
+
 void Clear() {
   Line(Str255("  \"clear\": {") + StatusMembers(Report.clear) + ",");
   Line(Str255("    \"status_after\": {") + StatusMembers(Report.status_after_clear) + "},");
@@ -155,17 +162,16 @@ void Clear() {
     Line(line + (i + 1 < Report.unit_count ? "}," : "}"));
   }
   Line("    ]");
-  Line("  },");
+  Line("  }");
 }
 
 }  // namespace
 
-void PrintJsonReport(bool cleared) {
-  Line("{");
-  Line(Str255("  ") + Member("report", Json("quivelan-report")) + ", " + Member("version", Json("0.96")) + ",");
+void PrintJsonReport() {
+  Heading();
   Line(Str255("  ") + Member("date", Json(DateText())) + ", " + Member("time", Json(TimeText())) + ",");
   Line(Str255("  \"adapter\": {") + Member("identity", Json(Report.identity)) + ", " +
-       Member("elm327", Bool(Report.elm327)) + ",");
+       Member("elm327", Bool(Report.elm327)) + ", " + Member("simulated", Bool(Report.simulated)) + ",");
   Str255 voltage = Str255("    \"voltage\": {") + StatusMembers(Report.voltage);
   if (Report.voltage.outcome == Outcome::kRead) voltage += Str255(", ") + Member("volts", Report.volts);
   Line(voltage + "},");
@@ -185,9 +191,28 @@ void PrintJsonReport(bool cleared) {
   Line(Str255("    \"freeze_frame\": {") + StatusMembers(Report.freeze) + "},");
   Line(Str255("    \"vin\": {") + StatusMembers(Report.vin) + "}");
   Line("  },");
-  if (cleared) Clear();
   Line("  \"units\": [");
   for (int i = 0; i < Report.unit_count; i++) Unit(Report.units[i], i + 1 == Report.unit_count);
   Line("  ]");
   Line("}");
+}
+
+void PrintJsonClear() {
+  Heading();
+  Clear();
+  Line("}");
+}
+
+std::string NoAdapterDocument(const std::string& why) {
+  return std::string("{\n  \"report\": \"quivelan-report\", \"version\": \"0.96\",\n  \"adapter\": null, ") +
+         Member("error", Json(Str255(why))).ToStd() + "\n}\n";
+}
+
+void PrintJsonNoAdapter(const Str255& why) {
+  const std::string document = NoAdapterDocument(why.ToStd());
+  size_t start = 0;
+  for (size_t end = document.find('\n'); end != std::string::npos; end = document.find('\n', start)) {
+    Line(Str255(document.substr(start, end - start)));
+    start = end + 1;
+  }
 }
