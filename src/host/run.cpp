@@ -259,18 +259,22 @@ int RunQuivelan(int argc, char** argv) {
   ProgramInfo info;
   info.says_simulated_car = true;
   int code = RunProgram(args, ProcessEnvironment(), QuivelanMain, info);
-  if (linux_help && code == 0) return PrintOut(kLinuxHelp, info.name);
+  if (linux_help && code == 0) return PrintOut(LinuxHelp("quivelan"), info.name);
   return code;
 }
 
-int RunCompanion(int argc, char** argv, ProgramEntry program, const char* version_line, ProgramInfo info) {
+int RunCompanion(int argc, char** argv, const Companion& companion) {
   std::vector<std::string> args(argv + 1, argv + argc);
   bool linux_help = false;
   if (TakeLinuxOptions(&args, &linux_help) == LinuxOption::kVersion)
-    return PrintOut(std::string(version_line) + "\n", info.name);
+    return PrintOut(std::string(companion.version_line) + "\n", companion.name);
+  ProgramInfo info;
+  info.name = companion.name;
   info.waits_for_keys = false;
-  int code = RunProgram(args, ProcessEnvironment(), program, info);
-  if (linux_help && code == 0) return PrintOut(kLinuxHelp, info.name);
+  info.no_adapter = companion.no_adapter;
+  info.no_adapter_output = companion.no_adapter_output;
+  int code = RunProgram(args, ProcessEnvironment(), companion.entry, info);
+  if (linux_help && code == 0) return PrintOut(LinuxHelp(companion.name), companion.name);
   return code;
 }
 

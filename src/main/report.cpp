@@ -18,9 +18,6 @@ std::string NoAdapterOutput(const std::vector<std::string>& args, const std::str
 }  // namespace
 
 int main(int argc, char** argv) {
-  host::ProgramInfo info;
-  info.name = "quivelan-report";
-  info.no_adapter = kReportNoAdapter;
-  info.no_adapter_output = NoAdapterOutput;
-  return host::RunCompanion(argc, argv, ReportMain, kReportVersionLine, info);
+  return host::RunCompanion(argc, argv,
+                            {"quivelan-report", ReportMain, kReportVersionLine, kReportNoAdapter, NoAdapterOutput});
 }

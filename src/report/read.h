@@ -21,7 +21,7 @@ struct Section {
 };
 
 constexpr int kMaxUnits = 8;
-constexpr int kMaxFreezeValues = 14;
+constexpr int kMaxFreezeValues = 64;
 
 struct UnitReport {
   Str255 address;  // as the headers give it: "7E8", "18DAF110", "10"
