@@ -11,8 +11,8 @@ void PrintTextClear();
 // The car as read, one document; the clear and the status after it, a second one.
 void PrintJsonReport();
 void PrintJsonClear();
-// Where no adapter answered: the one document (NoAdapterDocument in report.h).
-void PrintJsonNoAdapter(const Str255& why);
+// A JSON string of the text, cut with "..." where a line could not hold it.
+Str255 JsonString(const Str255& text);
 
 // Shared by both: "2026-12-24", "12:00:10", "12.3" from tenths, a unit's label.
 Str255 DateText();

@@ -5,6 +5,7 @@
 #include "base/settings.h"
 #include "elm/link.h"
 #include "pc/api.h"
+#include "report/describe.h"
 #include "report/print.h"
 #include "report/read.h"
 #include "serial/serial.h"
@@ -64,9 +65,11 @@ void PrintHelp() {
       " the freeze frame and the VIN.",
       "",
       " QUIVELAN-REPORT [--json] [--clear [--yes]] [/COM2] [/?]",
+      " QUIVELAN-REPORT --describe CODE... [--json]",
       "  --json      The report as one JSON document (fields: man quivelan-report).",
       "  --clear     After the report, clear the stored codes and read the status",
       "                again. On a terminal it asks first; only Y clears.",
+      "  --describe  What each CODE means, without adapter or car; --json: an array.",
       "  --yes       Clear without asking; without a terminal --clear needs it.",
       "  /COM2       Elm32x device is connected to COM2.  Default: COM1",
       "  /?          Displays this help screen.",
@@ -150,13 +153,29 @@ bool ClearShown() {
   return true;
 }
 
+// Where no adapter answered, the one document, a line at a time.
+void PrintJsonNoAdapter(const Str255& why) {
+  const std::string document = NoAdapterDocument(why.ToStd());
+  size_t start = 0;
+  for (size_t end = document.find('\n'); end != std::string::npos; end = document.find('\n', start)) {
+    pc::ConsoleWriteLn(Str255(document.substr(start, end - start)));
+    start = end + 1;
+  }
+}
+
 }  // namespace
+
+std::string NoAdapterDocument(const std::string& why) {
+  return std::string("{\n  \"report\": \"quivelan-report\", \"version\": \"0.96\",\n  \"adapter\": null, ") +
+         "\"error\": " + JsonString(Str255(why)).ToStd() + "\n}\n";
+}
 
 void ReportMain() {
   pc::AddExitProc(AtExit);
   ElmPort = 0;
   DebugMode = false;
   RunStage = Stage::kReading;
+  if (DescribeAsked()) DescribeCodes();
   if (!ReadOptions()) {
     PrintHelp();
     pc::Halt(kReportRead);
