@@ -130,10 +130,11 @@ class ControllerInput : public HostInput {
 
 }  // namespace
 
-int RunProgram(const std::vector<std::string>& args, const Environment& env, ProgramEntry program,
-               bool waits_for_keys) {
+int RunProgram(const std::vector<std::string>& args, const Environment& env, ProgramEntry program, bool waits_for_keys,
+               const DeviceRoots& roots) {
   ProgramInfo info;
   info.waits_for_keys = waits_for_keys;
+  info.roots = roots;
   return RunProgram(args, env, program, info);
 }
 
@@ -144,6 +145,7 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
   if (!error.empty()) return Refuse(info, error);
   Wiring wiring;
   if (!ReadWiring(env, OnTerminal(), &wiring, &error)) return Refuse(info, error);
+  wiring.roots = info.roots;
 
   PosixHost host(wiring.clock);
   host.CatchStopSignals();

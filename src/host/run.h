@@ -31,6 +31,7 @@ struct ProgramInfo {
   // A line on standard error before the start, at a terminal, when the car is the
   // built-in simulated one.
   bool says_simulated_car = false;
+  DeviceRoots roots;  // where this computer's serial devices are looked for
 };
 
 // Runs `program` with the DOS command line `args` on the machine `env` describes, and
@@ -38,8 +39,9 @@ struct ProgramInfo {
 // signal) runs its exit procedures and puts the host's devices back as they were.
 // `waits_for_keys`: without a terminal, a program that waits for keys nobody can press
 // is ended five seconds (of its time) after its script; one that reads none runs to its end.
+// `roots`: where this computer's serial devices are looked for.
 int RunProgram(const std::vector<std::string>& args, const Environment& env, ProgramEntry program,
-               bool waits_for_keys = true);
+               bool waits_for_keys = true, const DeviceRoots& roots = {});
 int RunProgram(const std::vector<std::string>& args, const Environment& env, ProgramEntry program,
                const ProgramInfo& info);
 
