@@ -130,10 +130,12 @@ TEST(QuivelanBinary, WithoutATerminalItSaysWhatToDoInstead) {
         c.terminal ? testing_support::StandardOutput::kTerminal : testing_support::StandardOutput::kPipe, setup);
     EXPECT_EQ(r.exit_code, devices::kScriptFailed);
     EXPECT_NE(r.out.find("Elm32x device detected."), std::string::npos) << "the start-up ran: " << r.out;
-    ASSERT_TRUE(r.err.starts_with("quivelan: ")) << r.err;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
-    EXPECT_EQ(r.err.find("headless"), std::string::npos) << r.err;
-    for (const std::string& said : c.said) EXPECT_NE(r.err.find(said), std::string::npos) << said << ": " << r.err;
+    // The last line (on a terminal, a word on the simulated car comes first).
+    ASSERT_TRUE(r.err.ends_with("\n")) << r.err;
+    const std::string last = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
+    ASSERT_TRUE(last.starts_with("quivelan: ")) << r.err;
+    EXPECT_EQ(last.find("headless"), std::string::npos) << r.err;
+    for (const std::string& said : c.said) EXPECT_NE(last.find(said), std::string::npos) << said << ": " << r.err;
   }
 }
 
