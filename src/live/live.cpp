@@ -89,11 +89,6 @@ bool FindAdapter() {
   return DetectInterface();
 }
 
-std::string HexByte(uint8_t value) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  return {kDigits[value >> 4], kDigits[value & 15]};
-}
-
 // The adapter's identity and the car's protocol, for the table's top line.
 std::string AdapterLine() {
   std::string line;
@@ -126,13 +121,6 @@ void PrintList() {
       pc::ConsoleWriteRecord(line + "\n");
     }
   }
-}
-
-// Hundredths of a second since midnight, by DOS.
-long Clock() {
-  uint16_t hour = 0, minute = 0, second = 0, hundredths = 0;
-  pc::GetTime(hour, minute, second, hundredths);
-  return ((hour * 60L + minute) * 60 + second) * 100 + hundredths;
 }
 
 }  // namespace

@@ -8,6 +8,17 @@
 
 LiveCar Live;
 
+std::string HexByte(uint8_t value) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  return {kDigits[value >> 4], kDigits[value & 15]};
+}
+
+long Clock() {
+  uint16_t hour = 0, minute = 0, second = 0, hundredths = 0;
+  pc::GetTime(hour, minute, second, hundredths);
+  return ((hour * 60L + minute) * 60 + second) * 100 + hundredths;
+}
+
 namespace {
 
 constexpr int kPidsPerRequest = 6;
@@ -17,11 +28,6 @@ constexpr int kAnswerBytesPerRequest = 19;
 
 UnitMessage Messages[kMaxUnitMessages];
 int MessageCount;
-
-std::string HexByte(uint8_t value) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  return {kDigits[value >> 4], kDigits[value & 15]};
-}
 
 bool Answered(const char* command) {
   if (!SendCommand(command)) return false;
@@ -41,13 +47,6 @@ bool Ask(const std::string& command) {
   if (!SendCommand(Str255(command))) return false;
   SplitUnitMessages(ElmReplyLines, Str255(command), Messages, MessageCount);
   return true;
-}
-
-// Hundredths of a second since midnight, by DOS.
-long Clock() {
-  uint16_t hour = 0, minute = 0, second = 0, hundredths = 0;
-  pc::GetTime(hour, minute, second, hundredths);
-  return ((hour * 60L + minute) * 60 + second) * 100 + hundredths;
 }
 
 // A request of the rounds: its bytes go out back to back, each as soon as the
