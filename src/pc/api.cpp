@@ -205,7 +205,30 @@ void ErrorWriteLn(const Str255& text) {
   m.host().WriteError(text.ToStd() + "\n");
 }
 
+void ErrorWrite(const Str255& text) {
+  Machine& m = M();
+  m.host().WriteError(text.ToStd());
+}
+
 bool InputIsConsole() { return M().host().InputIsConsole(); }
+
+bool LineSimulated(int port) { return port >= 0 && port < 2 && M().config().simulated_lines[port]; }
+
+bool OutputIsConsole() { return M().host().OutputIsConsole(); }
+
+uint16_t CommitConsole() {
+  Machine& m = M();
+  return m.host().CommitConsole();
+}
+
+void FlushKeyboard() {
+  Machine& m = M();
+  m.host().FlushKeyboard();
+  while (m.KeyWaiting()) m.TakeKey();
+  m.console().ForgetPendingKey();
+}
+
+int ExitCode() { return M().exit_code(); }
 
 bool KeyPressed() {
   Machine& m = M();

@@ -163,6 +163,12 @@ void Unit(const UnitReport& u, bool last) {
   Line(last ? "    }" : "    },");
 }
 
+// The document's first line and its name and version.
+void Heading() {
+  Line("{");
+  Line(Str255("  ") + Member("report", Json("quivelan-report")) + ", " + Member("version", Json("0.96")) + ",");
+}
+
 void Clear() {
   Line(Str255("  \"clear\": {") + StatusMembers(Report.clear) + ",");
   Line(Str255("    \"status_after\": {") + StatusMembers(Report.status_after_clear) + "},");
@@ -176,17 +182,16 @@ void Clear() {
     Line(line + (i + 1 < Report.unit_count ? "}," : "}"));
   }
   Line("    ]");
-  Line("  },");
+  Line("  }");
 }
 
 }  // namespace
 
-void PrintJsonReport(bool cleared) {
-  Line("{");
-  Line(Str255("  ") + Member("report", Json("quivelan-report")) + ", " + Member("version", Json("0.96")) + ",");
+void PrintJsonReport() {
+  Heading();
   Line(Str255("  ") + Member("date", Json(DateText())) + ", " + Member("time", Json(TimeText())) + ",");
   Line(Str255("  \"adapter\": {") + Member("identity", Json(Report.identity)) + ", " +
-       Member("elm327", Bool(Report.elm327)) + ",");
+       Member("elm327", Bool(Report.elm327)) + ", " + Member("simulated", Bool(Report.simulated)) + ",");
   Str255 voltage = Str255("    \"voltage\": {") + StatusMembers(Report.voltage);
   if (Report.voltage.outcome == Outcome::kRead) voltage += Str255(", ") + Member("volts", Report.volts);
   Line(voltage + "},");
@@ -206,10 +211,15 @@ void PrintJsonReport(bool cleared) {
   Line(Str255("    \"freeze_frame\": {") + StatusMembers(Report.freeze) + "},");
   Line(Str255("    \"vin\": {") + StatusMembers(Report.vin) + "}");
   Line("  },");
-  if (cleared) Clear();
   Line("  \"units\": [");
   for (int i = 0; i < Report.unit_count; i++) Unit(Report.units[i], i + 1 == Report.unit_count);
   Line("  ]");
+  Line("}");
+}
+
+void PrintJsonClear() {
+  Heading();
+  Clear();
   Line("}");
 }
 
