@@ -139,7 +139,8 @@ void Unit(const UnitReport& u, bool last) {
   FreezeFrame(u);
   Str255 vin = Str255("      \"vin\": {") + StatusMembers(u.vin);
   if (u.vin.outcome == Outcome::kRead) vin += Str255(", ") + Member("vin", Json(u.vin_text));
-  Line(vin + "}");
+  Line(vin + "},");
+  PrintJsonInspection(u);
   Line(last ? "    }" : "    },");
 }
 
@@ -160,6 +161,12 @@ void Clear() {
 }
 
 }  // namespace
+
+Str255 JsonText(const Str255& text) { return Json(text); }
+
+Str255 JsonStatus(const Section& section) { return StatusMembers(section); }
+
+void JsonLine(const Str255& text) { Line(text); }
 
 void PrintJsonReport(bool cleared) {
   Line("{");
@@ -187,6 +194,7 @@ void PrintJsonReport(bool cleared) {
   Line(Str255("    \"vin\": {") + StatusMembers(Report.vin) + "}");
   Line("  },");
   if (cleared) Clear();
+  PrintJsonVerdict();
   Line("  \"units\": [");
   for (int i = 0; i < Report.unit_count; i++) Unit(Report.units[i], i + 1 == Report.unit_count);
   Line("  ]");
