@@ -152,6 +152,8 @@ function(quivelan_layer_tests)
       "report elm/code_reply.h allowed"
       "report screen/window.h refused"   # the report prints lines, it has no widget
       "report ops/obd.h refused"
+      "report obd/vin.h allowed"
+      "obd elm/link.h refused"           # the family's knowledge of OBD knows no link
       "serial pc/api.h allowed"
       "host devices/lcd_display.h allowed")
   foreach(probe ${probes})

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "base/hex.h"
+
 namespace {
 
 // The length of the well-formed UTF-8 sequence at `s` of a code point from U+00A0
@@ -26,7 +28,6 @@ bool Plain(unsigned char c) { return c > ' ' && c < 0x7F && c != '\'' && c != '"
 // `value` escaped onto `out`; `quote` (and the backslash) behind a backslash unless it
 // is 0. True when all of it fitted.
 bool AppendEscaped(std::string& out, std::string_view value, char quote) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   size_t i = 0;
   while (i < value.size() && i < kQuotedMax) {
     const unsigned char c = static_cast<unsigned char>(value[i]);
@@ -41,8 +42,8 @@ bool AppendEscaped(std::string& out, std::string_view value, char quote) {
       break;  // a character that does not fit whole is cut with the rest
     } else {
       out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      out += HexDigitOf(c >> 4);
+      out += HexDigitOf(c);
       i++;
     }
   }

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "devices/hex.h"
+#include "base/hex.h"
 
 namespace devices {
 
@@ -15,10 +15,7 @@ constexpr size_t kMaxCommand = 64;
 // The most data bytes a request may carry on any of the buses.
 constexpr size_t kMaxRequestBytes = 7;
 
-constexpr char kHex[] = "0123456789ABCDEF";
-constexpr char kLowerHex[] = "0123456789abcdef";
-
-bool IsHex(char c) { return HexDigit(c) >= 0; }
+bool IsHex(char c) { return HexDigitAnyCase(c) >= 0; }
 
 bool AllHex(std::string_view text) { return std::all_of(text.begin(), text.end(), IsHex); }
 
@@ -337,7 +334,7 @@ ElmChip::Reply ElmChip::AtCommand(const std::string& cmd) {
     bool automatic = protocol_ == Protocol::kAuto;
     Protocol shown = automatic && bus_up_ ? car_.car().protocol : protocol_;
     if (cmd == "DPN") {
-      std::string n(1, kHex[static_cast<int>(shown)]);
+      std::string n(1, HexDigitOf(static_cast<unsigned>(shown)));
       return Text(t, automatic && bus_up_ ? "A" + n : n);
     }
     std::string name = ProtocolName(shown);
@@ -352,8 +349,8 @@ ElmChip::Reply ElmChip::AtCommand(const std::string& cmd) {
     std::string arg = cmd.substr(2);
     bool automatic = arg.size() == 2 && arg[0] == 'A';
     if (automatic) arg = arg.substr(1);
-    if (arg.size() != 1 || !IsHex(arg[0]) || HexDigit(arg[0]) >= kProtocolCount) return Text(t, "?");
-    Protocol p = automatic ? Protocol::kAuto : static_cast<Protocol>(HexDigit(arg[0]));
+    if (arg.size() != 1 || !IsHex(arg[0]) || HexDigitAnyCase(arg[0]) >= kProtocolCount) return Text(t, "?");
+    Protocol p = automatic ? Protocol::kAuto : static_cast<Protocol>(HexDigitAnyCase(arg[0]));
     if (cmd[0] == 'S') stored_protocol_ = p;
     protocol_ = p;
     bus_up_ = false;
@@ -382,14 +379,14 @@ ElmChip::Reply ElmChip::Request(const std::string& line) {
   std::string cmd = line;
   size_t wanted = 0;  // answers to wait for; 0: whatever comes within the answer time
   if (response_counts_ && cmd.size() % 2 && cmd.size() >= 3 && IsHex(cmd.back()) && cmd.back() != '0') {
-    wanted = static_cast<size_t>(HexDigit(cmd.back()));
+    wanted = static_cast<size_t>(HexDigitAnyCase(cmd.back()));
     cmd.pop_back();
   }
   if (cmd.size() % 2 || !AllHex(cmd) || cmd.size() / 2 > kMaxRequestBytes) return Text(chip.command_time, "?");
   last_request_ = line;
   std::vector<uint8_t> request;
   for (size_t i = 0; i < cmd.size(); i += 2)
-    request.push_back(static_cast<uint8_t>(HexDigit(cmd[i]) * 16 + HexDigit(cmd[i + 1])));
+    request.push_back(static_cast<uint8_t>(HexDigitAnyCase(cmd[i]) * 16 + HexDigitAnyCase(cmd[i + 1])));
 
   Reply reply;
   bool searching = !bus_up_ && protocol_ == Protocol::kAuto && elm327_;
@@ -438,20 +435,16 @@ ElmChip::Reply ElmChip::Request(const std::string& line) {
   return reply;
 }
 
-const char* ElmChip::Digits() const { return scenario_.chip.lowercase ? kLowerHex : kHex; }
+char ElmChip::Digit(unsigned value) const { return HexDigitOf(value, scenario_.chip.lowercase); }
 
-std::string ElmChip::ThreeDigits(unsigned value) const {
-  const char* digits = Digits();
-  return {digits[(value >> 8) & 15], digits[(value >> 4) & 15], digits[value & 15]};
-}
+std::string ElmChip::ThreeDigits(unsigned value) const { return {Digit(value >> 8), Digit(value >> 4), Digit(value)}; }
 
 std::string ElmChip::Bytes(const std::vector<uint8_t>& bytes) const {
-  const char* digits = Digits();
   std::string hex;
   for (uint8_t byte : bytes) {
     if (spaces_ && !hex.empty()) hex += ' ';
-    hex += digits[byte >> 4];
-    hex += digits[byte & 15];
+    hex += Digit(byte >> 4);
+    hex += Digit(byte);
   }
   return hex;
 }
@@ -514,7 +507,7 @@ std::vector<std::string> ElmChip::FormatMessage(const CarMessage& m, Protocol p)
       f.insert(f.end(), part.begin(), part.end());
       lines.push_back(can_frame(f));
     } else {
-      lines.push_back(std::string(1, Digits()[index & 15]) + ":" + sep + Bytes(part));
+      lines.push_back(std::string(1, Digit(index)) + ":" + sep + Bytes(part));
     }
   }
   return lines;

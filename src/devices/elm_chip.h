@@ -77,8 +77,8 @@ class ElmChip {
   void Restart(bool reset_protocol);
   void Stop();
   std::string Eol() const { return linefeeds_ ? "\r\n" : "\r"; }
-  // The hexadecimal digits of answers, in the chip's case.
-  const char* Digits() const;
+  // A hexadecimal digit of an answer (the low four bits of `value`), in the chip's case.
+  char Digit(unsigned value) const;
   std::string ThreeDigits(unsigned value) const;  // a CAN identifier, a byte count
   std::string Bytes(const std::vector<uint8_t>& bytes) const;
   std::vector<std::string> FormatMessage(const CarMessage& m, Protocol p) const;

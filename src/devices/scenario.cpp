@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/hex.h"
 #include "base/quote.h"
-#include "devices/hex.h"
 
 namespace devices {
 
@@ -61,7 +61,7 @@ constexpr FaultName kFaultNames[] = {
 
 // A table key of two hexadecimal digits (a PID, a service) as its byte; -1 if it is not one.
 int HexPairKey(std::string_view key) {
-  int hi = key.size() == 2 ? HexDigit(key[0]) : -1, lo = key.size() == 2 ? HexDigit(key[1]) : -1;
+  int hi = key.size() == 2 ? HexDigitAnyCase(key[0]) : -1, lo = key.size() == 2 ? HexDigitAnyCase(key[1]) : -1;
   return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
 }
 
@@ -367,7 +367,7 @@ class Reader {
       std::string digits = NormalizeCommand(n.as_string()->get());
       if (digits.size() % 2) return Fail(n, "'" + name + "' must be pairs of hexadecimal digits");
       for (size_t i = 0; i < digits.size(); i += 2) {
-        int hi = HexDigit(digits[i]), lo = HexDigit(digits[i + 1]);
+        int hi = HexDigitAnyCase(digits[i]), lo = HexDigitAnyCase(digits[i + 1]);
         if (hi < 0 || lo < 0) return Fail(n, "'" + name + "' must be pairs of hexadecimal digits");
         out->push_back(static_cast<uint8_t>(hi * 16 + lo));
       }
@@ -670,7 +670,7 @@ bool ParseTroubleCode(std::string_view text, uint16_t* code) {
   if (text.size() == 4) {
     uint16_t v = 0;
     for (char c : text) {
-      int d = HexDigit(c);
+      int d = HexDigitAnyCase(c);
       if (d < 0) return false;
       v = static_cast<uint16_t>(v * 16 + d);
     }
@@ -685,7 +685,7 @@ bool ParseTroubleCode(std::string_view text, uint16_t* code) {
   if (letter < 0 || text[1] < '0' || text[1] > '3') return false;
   uint16_t v = static_cast<uint16_t>((letter << 2) | (text[1] - '0'));
   for (size_t i = 2; i < 5; i++) {
-    int d = HexDigit(text[i]);
+    int d = HexDigitAnyCase(text[i]);
     if (d < 0) return false;
     v = static_cast<uint16_t>(v * 16 + d);
   }

@@ -2,15 +2,14 @@
 
 #include <cstdio>
 
+#include "base/hex.h"
 #include "base/quote.h"
 #include "devices/bit_line.h"
-#include "devices/hex.h"
 
 namespace devices {
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr const char* kComNames[2] = {"COM1", "COM2"};
 
 struct ModemBit {
@@ -131,7 +130,7 @@ class EventParser {
             pos_ = text_.size();
             return Fail(reason, "expected two hexadecimal digits after \\x");
           }
-          int hi = HexDigit(text_[pos_]), lo = HexDigit(text_[pos_ + 1]);
+          int hi = HexDigitAnyCase(text_[pos_]), lo = HexDigitAnyCase(text_[pos_ + 1]);
           if (hi < 0 || lo < 0) return Fail(reason, "expected two hexadecimal digits after \\x");
           *bytes += static_cast<char>(hi * 16 + lo);
           pos_ += 2;
@@ -205,7 +204,7 @@ std::string EscapeTraceByte(uint8_t byte) {
     default: break;
   }
   if (byte >= ' ' && byte <= '~') return std::string(1, static_cast<char>(byte));
-  return {'\\', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 15]};
+  return {'\\', 'x', HexDigitOf(byte >> 4), HexDigitOf(byte)};
 }
 
 std::string EscapeTraceBytes(std::string_view bytes) {

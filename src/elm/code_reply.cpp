@@ -61,8 +61,7 @@ bool JoinSegments(const Str255& lines, int& pos, int total, Str255& message) {
   Str255 line;
   for (int index = 0; message.Length() < 2 * total; index++) {
     if (!NextReplyLine(lines, pos, line)) return false;
-    static const char kDigits[] = "0123456789ABCDEF";
-    if (line.Length() < 4 || line.Length() % 2 != 0 || line[1] != kDigits[index & 15] || line[2] != ':' ||
+    if (line.Length() < 4 || line.Length() % 2 != 0 || line[1] != HexDigitOf(index) || line[2] != ':' ||
         !HexDigitsFrom(line, 3)) {
       return false;
     }

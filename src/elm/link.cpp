@@ -23,13 +23,7 @@ constexpr int kRequestSeconds = 5;
 
 const Str255 kSearchNotice = "SEARCHING...";
 
-Str255 AnswerHeader(uint8_t answer) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  Str255 header;
-  header += static_cast<uint8_t>(kDigits[answer >> 4]);
-  header += static_cast<uint8_t>(kDigits[answer & 15]);
-  return header;
-}
+Str255 AnswerHeader(uint8_t answer) { return HexByte(answer); }
 
 bool NextReplyLine(const Str255& lines, int& pos, Str255& line) {
   line = Str255();

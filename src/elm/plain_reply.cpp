@@ -28,18 +28,14 @@ bool PlainFrame(const Frame& frame, Str255& out) {
     return frame.whole;
   }
   IsoTpFrame tp = ReadIsoTp(frame.data);
-  static const char kDigits[] = "0123456789ABCDEF";
   switch (tp.kind) {
     case IsoTpKind::kSingle: out = tp.bytes; return true;
     case IsoTpKind::kFirst:
-      out = Str255::Char(static_cast<uint8_t>(kDigits[tp.length >> 8])) +
-            AnswerHeader(static_cast<uint8_t>(tp.length & 255));
+      out = Str255::Char(HexDigitOf(tp.length >> 8)) + HexByte(static_cast<uint8_t>(tp.length & 255));
       out += 13;
       out += Str255("0:") + tp.bytes;
       return true;
-    case IsoTpKind::kConsecutive:
-      out = Str255::Char(static_cast<uint8_t>(kDigits[tp.sequence])) + ":" + tp.bytes;
-      return true;
+    case IsoTpKind::kConsecutive: out = Str255::Char(HexDigitOf(tp.sequence)) + ":" + tp.bytes; return true;
     default: return false;
   }
 }

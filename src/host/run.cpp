@@ -24,6 +24,7 @@
 #include "host/screen_env.h"
 #include "host/terminal/lcd_terminal_panel.h"
 #include "host/terminal/terminal.h"
+#include "host/terminal/terminfo_probe.h"
 
 namespace host {
 
@@ -54,20 +55,36 @@ int ElmCom(const std::vector<std::string>& args) {
 
 bool OnTerminal() { return ::isatty(STDIN_FILENO) || ::isatty(STDOUT_FILENO); }
 
-// Started in a terminal that curses cannot draw on (TERM unset or dumb) and with no
-// script to stand in for the user, the run could only sit there unseen: why, and what
-// to set, before it starts. The help screen needs no screen.
-std::string UnusableTerminal(const std::vector<std::string>& args, const Environment& env) {
-  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO) || Terminal::Available()) return "";
+// Started in a terminal that curses cannot draw on (TERM unset, dumb or of a type this
+// computer has no description of, or a size the terminal library cannot hold) and with no
+// script to stand in for the user, the run could only go on unseen, keys and all: why,
+// and what to set, before it starts. The help screen needs no screen; a program that never
+// draws one (`draws_screen` false) is asked only for a TERM it could show lines on.
+std::string UnusableTerminal(const std::vector<std::string>& args, const Environment& env, bool draws_screen) {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return "";
   const char* script = env("QUIVELAN_SCRIPT");
   if (script && *script) return "";
   for (const std::string& arg : args) {
     if (IsDosHelp(arg)) return "";
   }
   const char* term = env("TERM");
-  std::string which = term && *term ? "TERM=" + QuotedIfNeeded(term) : "no TERM";
-  return "this terminal cannot show the screen (" + which +
-         "): set TERM to the terminal's type (TERM=xterm-256color, say) or run it in another terminal";
+  if (!Terminal::Available()) {
+    std::string which = term && *term ? "TERM=" + QuotedIfNeeded(term) : "no TERM";
+    return "this terminal cannot show the screen (" + which +
+           "): set TERM to the terminal's type (TERM=xterm-256color, say) or run it in another terminal";
+  }
+  if (!draws_screen) return "";
+  if (!TerminalTypeKnown(term, STDOUT_FILENO)) {
+    return "this terminal cannot show the screen (TERM=" + QuotedIfNeeded(term) +
+           ", a type this computer has no description of): set TERM to one it has (TERM=xterm-256color, say) "
+           "or run it in another terminal";
+  }
+  std::string size = TerminalTooLarge(STDOUT_FILENO);
+  if (!size.empty()) {
+    return "this terminal cannot show the screen (" + size + ", more than " + std::to_string(kLargestTerminalSide) +
+           " rows or columns): make it smaller";
+  }
+  return "";
 }
 
 int RunToEnd(pc::Machine& machine, ProgramEntry program) {
@@ -102,7 +119,7 @@ class ControllerInput : public HostInput {
 
 int RunProgram(const std::vector<std::string>& args, const Environment& env, ProgramEntry program,
                bool waits_for_keys) {
-  std::string error = UnusableTerminal(args, env);
+  std::string error = UnusableTerminal(args, env, waits_for_keys);
   if (!error.empty()) return Refuse(error);
   Wiring wiring;
   if (!ReadWiring(env, OnTerminal(), &wiring, &error)) return Refuse(error);

@@ -1,3 +1,4 @@
+#include "base/hex.h"
 #include "dtc/dtc.h"
 #include "elm/link.h"
 #include "pc/api.h"
@@ -12,7 +13,6 @@ namespace {
 constexpr int kLongestString = 160;
 
 Str255 Json(const Str255& text) {
-  static const char kDigits[] = "0123456789abcdef";
   Str255 out = "\"";
   for (int i = 1; i <= text.Length(); i++) {
     uint8_t c = text[i];
@@ -21,8 +21,7 @@ Str255 Json(const Str255& text) {
       piece = Str255::Char('\\') + Str255::Char(c);
     } else if (c < 0x20 || c >= 0x7F) {
       // Characters beyond ASCII come from the chip's own texts: written out, never passed on.
-      piece = Str255("\\u00") + Str255::Char(static_cast<uint8_t>(kDigits[c >> 4])) +
-              Str255::Char(static_cast<uint8_t>(kDigits[c & 15]));
+      piece = Str255("\\u00") + HexByte(c, true);
     } else {
       piece = Str255::Char(c);
     }

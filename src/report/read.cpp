@@ -1,6 +1,7 @@
 #include "report/read.h"
 
 #include "base/globals.h"
+#include "base/hex.h"
 #include "elm/code_reply.h"
 #include "elm/link.h"
 #include "pc/api.h"
@@ -166,17 +167,14 @@ void ReadStatus(Section& car, Section UnitReport::*section, bool UnitReport::*la
 // code answers take it: one line, or the byte count and numbered lines of six bytes,
 // then seven.
 Str255 PlainCanLines(const Str255& message) {
-  static const char kDigits[] = "0123456789ABCDEF";
   const Str255 cr = Str255::Char(13);
   int bytes = message.Length() / 2;
   if (bytes <= 7) return message + cr;
-  Str255 lines = Str255::Char(static_cast<uint8_t>(kDigits[bytes >> 8 & 15])) +
-                 Str255::Char(static_cast<uint8_t>(kDigits[bytes >> 4 & 15])) +
-                 Str255::Char(static_cast<uint8_t>(kDigits[bytes & 15])) + cr;
+  Str255 lines = Str255::Char(HexDigitOf(bytes >> 8)) + HexByte(static_cast<uint8_t>(bytes & 255)) + cr;
   int pos = 1;
   for (int index = 0; pos <= message.Length(); index++) {
     int take = index == 0 ? 6 : 7;
-    lines += Str255::Char(static_cast<uint8_t>(kDigits[index & 15])) + ":" + Copy(message, pos, 2 * take) + cr;
+    lines += Str255::Char(HexDigitOf(index)) + ":" + Copy(message, pos, 2 * take) + cr;
     pos += 2 * take;
   }
   return lines;
@@ -295,12 +293,10 @@ void ReadFreezeFrame() {
       int k = FindUnit(Messages[i].unit);
       FreezeValue code;
       if (k >= 0 && ReadFreezeMessage(Messages[i].data, 0x02, code) && code.length == 2) {
-        static const char kDigits[] = "0123456789ABCDEF";
         Str255& raw = Report.units[k].freeze_code;
         raw = Str255();
         for (int n = 0; n < 2; n++) {
-          raw += static_cast<uint8_t>(kDigits[code.bytes[n] >> 4]);
-          raw += static_cast<uint8_t>(kDigits[code.bytes[n] & 15]);
+          raw += HexByte(code.bytes[n]);
         }
       }
     }

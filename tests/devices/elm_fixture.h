@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "base/hex.h"
 #include "devices/elm_device.h"
 #include "devices/scenario.h"
 #include "serial/serial.h"
@@ -14,7 +15,6 @@ namespace testing_support {
 
 // Control characters written out, so that a failing answer can be read.
 inline std::string Visible(const std::string& s) {
-  static const char kHex[] = "0123456789ABCDEF";
   std::string o;
   for (unsigned char c : s) {
     if (c == '\r') {
@@ -22,7 +22,7 @@ inline std::string Visible(const std::string& s) {
     } else if (c == '\n') {
       o += "\\n";
     } else if (c < ' ' || c > '~') {
-      o += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+      o += std::string("\\x") + HexDigitOf(c >> 4) + HexDigitOf(c);
     } else {
       o += static_cast<char>(c);
     }

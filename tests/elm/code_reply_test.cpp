@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/hex.h"
 #include "elm/link.h"
 #include "serial/serial.h"
 #include "support/machine_fixture.h"
@@ -97,7 +98,7 @@ TEST(ReadCanCodeReply, AsManyCodesAsTheLinesCanHold) {
   }
   for (size_t at = 0, index = 0; at < data.size(); index++) {
     size_t take = index == 0 ? 12 : 14;
-    lines += "0123456789ABCDEF"[index & 15] + std::string(":") + data.substr(at, take) + "\r";
+    lines += HexDigitOf(static_cast<unsigned>(index)) + std::string(":") + data.substr(at, take) + "\r";
     at += take;
   }
   ASSERT_LE(lines.size(), 255u);

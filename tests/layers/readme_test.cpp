@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -30,14 +31,16 @@ bool Names(const std::string& readme, const std::string& stem) {
 }
 
 TEST(FolderReadmes, NameEveryFileOfTheirFolder) {
-  for (const char* name : {"host", "devices", "pc"}) {
+  // The folders and how many files each has at least, so that a folder moved away is noticed.
+  const std::pair<const char*, size_t> folders[] = {{"host", 9}, {"devices", 9}, {"pc", 9}, {"obd", 2}};
+  for (const auto& [name, least] : folders) {
     const fs::path folder = fs::path(QUIVELAN_SOURCE_DIR) / "src" / name;
     std::ifstream in(folder / "README.md");
     ASSERT_TRUE(in) << name << "/README.md";
     std::stringstream text;
     text << in.rdbuf();
     const std::set<std::string> files = FilesOf(folder);
-    EXPECT_GT(files.size(), 8u) << name;
+    EXPECT_GE(files.size(), least) << name;
     for (const std::string& stem : files)
       EXPECT_TRUE(Names(text.str(), stem)) << name << "/README.md names no " << stem;
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/hex.h"
 #include "support/car_run.h"
 #include "support/scripted_elm.h"
 
@@ -80,8 +81,7 @@ std::string Toml(const Profile& p, const std::vector<Unit>& units, const std::st
 std::string RawCode(const std::string& code) {
   static const std::string kLetters = "PCBU";
   int first = static_cast<int>(kLetters.find(code[0])) * 4 + (code[1] - '0');
-  static const char kHex[] = "0123456789ABCDEF";
-  return std::string(1, kHex[first]) + code.substr(2);
+  return std::string(1, HexDigitOf(static_cast<unsigned>(first))) + code.substr(2);
 }
 
 // What a run came to, read from its records.
@@ -410,7 +410,7 @@ TEST(CloneMatrix, ExactBytes) {
   for (int i = 0; i < 41; i++) message.insert(message.end(), {1, i});
   std::string cut = "SEARCHING...\r43 00\r43 01 01 33\r43 00\r054";
   for (size_t at = 0, line = 0; at < message.size(); line++) {
-    cut += "\r" + std::string(1, "0123456789ABCDEF"[line % 16]) + ":";
+    cut += "\r" + std::string(1, HexDigitOf(static_cast<unsigned>(line))) + ":";
     for (size_t k = 0; k < (line == 0 ? 6u : 7u); k++, at++) {
       char byte[4];
       std::snprintf(byte, sizeof byte, " %02X", at < message.size() ? message[at] & 255 : 0);

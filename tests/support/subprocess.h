@@ -11,6 +11,7 @@
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <string>
@@ -47,10 +48,19 @@ inline bool BecomeNobody() {
   return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 && ::getuid() != 0;
 }
 
+// With StandardOutput::kTerminal: the terminal's size (0: none set) and what is typed at
+// it before the program starts, the terminal's modes letting every byte through as typed.
+struct TerminalSetup {
+  int rows = 0;
+  int columns = 0;
+  std::string typed;
+};
+
 // `env` is the whole environment of the process, "NAME=value" each; standard input is
 // /dev/null (the terminal with kTerminal).
 inline ProcessResult RunProcess(const std::string& binary, const std::vector<std::string>& args,
-                                const std::vector<std::string>& env, StandardOutput output = StandardOutput::kPipe) {
+                                const std::vector<std::string>& env, StandardOutput output = StandardOutput::kPipe,
+                                const TerminalSetup& setup = {}) {
   ProcessResult result;
   int out[2] = {-1, -1}, err[2];
   if (::pipe2(err, O_CLOEXEC) != 0) return result;
@@ -60,6 +70,20 @@ inline ProcessResult RunProcess(const std::string& binary, const std::vector<std
     if (out[0] < 0 || ::grantpt(out[0]) != 0 || ::unlockpt(out[0]) != 0) return result;
     out[1] = ::open(::ptsname(out[0]), O_RDWR | O_NOCTTY | O_CLOEXEC);
     terminal = out[1];
+    if (setup.rows > 0 || setup.columns > 0) {
+      struct winsize size {};
+      size.ws_row = static_cast<unsigned short>(setup.rows);
+      size.ws_col = static_cast<unsigned short>(setup.columns);
+      ::ioctl(out[0], TIOCSWINSZ, &size);
+    }
+    if (!setup.typed.empty()) {
+      termios modes{};
+      ::tcgetattr(terminal, &modes);
+      modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+      modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+      ::tcsetattr(terminal, TCSANOW, &modes);
+      if (::write(out[0], setup.typed.data(), setup.typed.size()) < 0) return result;
+    }
   } else if (output == StandardOutput::kFull) {
     out[1] = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   } else if (::pipe2(out, O_CLOEXEC) != 0) {

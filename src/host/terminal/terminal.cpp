@@ -115,7 +115,9 @@ void Terminal::ReadKeys() {
     keys_.Feed(std::string_view(buf, static_cast<size_t>(n)), &keys);
   }
   if (keys.empty()) return;
-  // Behind the size notice nothing may run unseen: what is typed there is lost.
+  // Behind the size notice nothing may run unseen: what is typed there is lost; and so it
+  // is when the screen could not be shown at all.
+  if (failed_) return;
   if (curses_) {
     curses_->UpdateSize();
     if (!LayoutFor(curses_->rows(), curses_->columns()).fits) return;
@@ -132,12 +134,14 @@ void Terminal::Service() {
     if (!wanted) return;
     curses_ = std::make_unique<CursesScreen>(out_, in_, term_);
     if (!curses_->ok()) {
-      // An unknown terminal type: the run goes on without the screen, and says so.
+      // A terminal the start did not find unfit but curses will not draw on: the run shows
+      // nothing, so it takes no key that could act unseen, and says so.
       curses_.reset();
       failed_ = true;
       const char* type = term_ ? term_ : std::getenv("TERM");
-      WriteAll(STDERR_FILENO, "quivelan: the terminal type " + (type ? QuotedIfNeeded(type) : "?") +
-                                  " is unknown here; the screen cannot be shown\n");
+      WriteAll(STDERR_FILENO,
+               "quivelan: the terminal type " + (type ? QuotedIfNeeded(type) : "?") +
+                   " is unknown here; the screen cannot be shown, and keys are not taken: Ctrl-C ends the run\n");
       return;
     }
     full_ = true;

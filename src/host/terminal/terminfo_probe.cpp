@@ -1,6 +1,7 @@
 #include "host/terminal/terminfo_probe.h"
 
 #include <curses.h>
+#include <sys/ioctl.h>
 #include <term.h>
 
 namespace host {
@@ -11,6 +12,14 @@ bool TerminalTypeKnown(const char* term, int fd) {
   if (setupterm(term, fd, &error) != OK) return false;
   del_curterm(set_curterm(saved));
   return true;
+}
+
+bool TooLargeToDraw(int height, int width) { return height > kLargestTerminalSide || width > kLargestTerminalSide; }
+
+std::string TerminalTooLarge(int fd) {
+  struct winsize size {};
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || !TooLargeToDraw(size.ws_row, size.ws_col)) return "";
+  return std::to_string(size.ws_col) + "x" + std::to_string(size.ws_row);
 }
 
 }  // namespace host

@@ -192,7 +192,9 @@ TEST_F(TerminalTest, TheNoticeFitsAnySize) {
             (std::vector<std::string>{"Quivelan needs 80x25; this terminal is", "12x3. Please make it larger."}));
 }
 
-TEST_F(TerminalTest, AnUnknownTerminalTypeIsSaidOnce) {
+// The start refuses such a terminal; one that curses turns down all the same shows
+// nothing, so nothing typed there may act.
+TEST_F(TerminalTest, AnUnknownTerminalTypeIsSaidOnceAndTakesNoKey) {
   ASSERT_TRUE(pty_.ok());
   host::Terminal terminal(machine_, pty_.out, pty_.in, "no-such-terminal-type");
   pc::ClrScr();
@@ -200,9 +202,13 @@ TEST_F(TerminalTest, AnUnknownTerminalTypeIsSaidOnce) {
   terminal.Service();
   terminal.Service();
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "quivelan: the terminal type no-such-terminal-type is unknown here; the screen cannot be shown\n");
+            "quivelan: the terminal type no-such-terminal-type is unknown here; the screen cannot be shown, "
+            "and keys are not taken: Ctrl-C ends the run\n");
   EXPECT_FALSE(terminal.showing_screen());
   EXPECT_EQ(pty_.Drain(), "");
+  pty_.Type("\r");
+  terminal.Readable();
+  EXPECT_FALSE(machine_.KeyWaiting());
 }
 
 // A 2x4 panel that says where it was put.
