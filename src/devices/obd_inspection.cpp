@@ -80,7 +80,10 @@ void ObdCar::AnswerTests(size_t unit, uint8_t id, bool can, std::vector<CarMessa
   // On CAN the IDs are the monitors'; on the older buses the tests'.
   if (id % 0x20 == 0) {
     std::set<int> present;
-    for (const MonitorTest& t : u.tests) present.insert(can ? t.mid : t.tid);
+    // A test ID of 20, 40... is one the older form cannot ask for: left out there.
+    for (const MonitorTest& t : u.tests) {
+      if (can || t.tid % 0x20 != 0) present.insert(can ? t.mid : t.tid);
+    }
     std::vector<uint8_t> data{0x46, id};
     if (!AppendSupport(id, present, &data)) return;
     out->push_back({unit, std::move(data)});

@@ -530,8 +530,7 @@ class Reader {
                       {"min", [&](const toml::node& v) { return Word(v, "min", &test.min); }},
                       {"max", [&](const toml::node& v) { return Word(v, "max", &test.max); }}});
       if (!ok) return false;
-      if (test.mid % 0x20 == 0 || test.tid % 0x20 == 0)
-        return Fail(e, "monitor and test IDs 00, 20, 40... say which others a unit has");
+      if (test.mid % 0x20 == 0) return Fail(e, "monitor IDs 00, 20, 40... say which others a unit has");
       u->tests.push_back(test);
     }
     return true;

@@ -6,13 +6,17 @@ namespace {
 
 // After the general denominator and the ignition cycles, pairs of completions and
 // conditions, in the order the standard gives them.
-constexpr const char* kSparkInUse[] = {"Catalyst bank 1",       "Catalyst bank 2",
-                                       "O2 sensor bank 1",      "O2 sensor bank 2",
-                                       "EGR/VVT",               "Secondary air",
-                                       "EVAP",                  "Secondary O2 sensor bank 1",
+constexpr const char* kSparkInUse[] = {"Catalyst bank 1",
+                                       "Catalyst bank 2",
+                                       "O2 sensor bank 1",
+                                       "O2 sensor bank 2",
+                                       "EGR/VVT",
+                                       "Secondary air",
+                                       "EVAP",
+                                       "Secondary O2 sensor bank 1",
                                        "Secondary O2 sensor bank 2"};
-constexpr const char* kCompressionInUse[] = {"NMHC catalyst", "NOx catalyst", "NOx adsorber", "PM filter",
-                                             "Exhaust gas sensor", "EGR/VVT", "Boost pressure", "Fuel system"};
+constexpr const char* kCompressionInUse[] = {"NMHC catalyst",      "NOx catalyst", "NOx adsorber",   "PM filter",
+                                             "Exhaust gas sensor", "EGR/VVT",      "Boost pressure", "Fuel system"};
 
 long Signed(uint16_t raw, bool is_signed) { return is_signed ? static_cast<int16_t>(raw) : static_cast<long>(raw); }
 

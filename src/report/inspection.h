@@ -36,8 +36,8 @@ struct TestResult {
 };
 
 struct UnitInspection {
-  bool can;  // the unit answered in CAN frames
-  Section support;  // 01 00, 01 20, 01 40: which PIDs the unit has
+  bool can;                  // the unit answered in CAN frames
+  Section support;           // 01 00, 01 20, 01 40: which PIDs the unit has
   uint8_t support_bits[12];  // PIDs 01-60
   PidAnswer pids[kInspectionPidCount];
   Section info_support;  // 09 00

@@ -1,13 +1,9 @@
+#include "base/hex.h"
 #include "obd/test_ids.h"
 #include "report/print.h"
 #include "report/verdict.h"
 
 namespace {
-
-Str255 Hex2(uint8_t byte) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  return Str255::Char(static_cast<uint8_t>(kDigits[byte >> 4])) + Str255::Char(static_cast<uint8_t>(kDigits[byte & 15]));
-}
 
 Str255 Member(const char* name, const Str255& value) { return JsonText(name) + ": " + value; }
 
@@ -74,7 +70,7 @@ void VehicleInfo(const UnitReport& u) {
   Str255 cvns;
   for (int n = 0; n < unit.cvn_count; n++) {
     Str255 hex;
-    for (int shift = 24; shift >= 0; shift -= 8) hex += Hex2(static_cast<uint8_t>(unit.cvns[n] >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8) hex += HexByte(static_cast<uint8_t>(unit.cvns[n] >> shift));
     cvns += Str255(n ? ", " : "") + JsonText(hex);
   }
   JsonLine(Str255("        ") + Member("cvns", Object(unit.cvn, Str255("\"cvns\": [") + cvns + "]")) + ",");
@@ -136,21 +132,21 @@ void TestResults(const UnitReport& u) {
   Str255 ids;
   for (int id = 1; id < 256; id++) {
     if (id % 0x20 != 0 && (unit.test_bits[(id - 1) / 8] >> (7 - (id - 1) % 8) & 1))
-      ids += Str255(ids.Empty() ? "" : ", ") + JsonText(Hex2(static_cast<uint8_t>(id)));
+      ids += Str255(ids.Empty() ? "" : ", ") + JsonText(HexByte(static_cast<uint8_t>(id)));
   }
   JsonLine(head + ", " + Member("form", JsonText(unit.can ? "can" : "older")) + ", \"ids\": [" + ids +
            "], \"tests\": [");
   for (int t = 0; t < unit.test_count; t++) {
     const TestResult& r = unit.results[t];
-    Str255 scaling = r.older ? Str255("null") : JsonText(Hex2(r.scaling));
+    Str255 scaling = r.older ? Str255("null") : JsonText(HexByte(r.scaling));
     Str255 min = r.older && !r.limit_is_min ? Str255("null") : Amount(r, r.min);
     Str255 max = r.older && r.limit_is_min ? Str255("null") : Amount(r, r.max);
     const char* verdict = TestNotRun(r) ? "not run" : (TestPassed(r) ? "pass" : "fail");
-    JsonLine(Str255("        {") + Member("id", JsonText(Hex2(r.mid))) + ", " +
-             Member("monitor", JsonText(r.older ? Str255("Component ") + Hex2(r.mid) : MonitorIdName(r.mid))) + ", " +
-             Member("test_id", JsonText(Hex2(r.tid))) + ", " + Member("test", JsonText(TestIdName(r.tid))) + ", " +
-             Member("scaling", scaling) + ", " + Member("value", Amount(r, r.value)) + ", " + Member("min", min) +
-             ", " + Member("max", max) + ", " + Member("unit", Unit(r)) + ", " +
+    JsonLine(Str255("        {") + Member("id", JsonText(HexByte(r.mid))) + ", " +
+             Member("monitor", JsonText(r.older ? Str255("Component ") + HexByte(r.mid) : MonitorIdName(r.mid))) +
+             ", " + Member("test_id", JsonText(HexByte(r.tid))) + ", " + Member("test", JsonText(TestIdName(r.tid))) +
+             ", " + Member("scaling", scaling) + ", " + Member("value", Amount(r, r.value)) + ", " +
+             Member("min", min) + ", " + Member("max", max) + ", " + Member("unit", Unit(r)) + ", " +
              Member("result", JsonText(verdict)) + (t + 1 < unit.test_count ? "}," : "}"));
   }
   JsonLine("      ]}");
@@ -175,6 +171,3 @@ void PrintJsonVerdict() {
     JsonLine(Str255("    ") + JsonText(verdict.reasons[i]) + (i + 1 < verdict.reason_count ? "," : ""));
   JsonLine("  ]},");
 }
-
-// Until the VIN's year is decoded, not known: the stricter rule.
-int ReportModelYear() { return 0; }

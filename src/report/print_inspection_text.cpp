@@ -1,17 +1,13 @@
+#include "base/hex.h"
 #include "obd/test_ids.h"
 #include "report/print.h"
 #include "report/verdict.h"
 
 namespace {
 
-Str255 Hex2(uint8_t byte) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  return Str255::Char(static_cast<uint8_t>(kDigits[byte >> 4])) + Str255::Char(static_cast<uint8_t>(kDigits[byte & 15]));
-}
-
 Str255 Hex8(uint32_t value) {
   Str255 text;
-  for (int shift = 24; shift >= 0; shift -= 8) text += Hex2(static_cast<uint8_t>(value >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8) text += HexByte(static_cast<uint8_t>(value >> shift));
   return text;
 }
 
@@ -49,7 +45,8 @@ void PrintDriveCycle() {
     TextLine(Str255("  ") + PaddedText(UnitLabel(u), 29) + PaddedText("this drive cycle", 18) + "since the clear");
     for (int m = 0; m < kMonitorCount; m++) {
       if (!now[m].supported && !since[m].supported) continue;
-      TextLine(Str255("    ") + PaddedText(since[m].name, 27) + PaddedText(State(now[m].supported, now[m].complete), 18) +
+      TextLine(Str255("    ") + PaddedText(since[m].name, 27) +
+               PaddedText(State(now[m].supported, now[m].complete), 18) +
                (since[m].supported ? State(true, since[m].complete) : "not supported"));
     }
   });
@@ -126,7 +123,7 @@ Str255 TestAmount(const TestResult& result, uint16_t raw, const char*& unit) {
     return text;
   }
   const ScalingUnit* scaling = FindScalingUnit(result.scaling);
-  if (!scaling) return IntToStr(raw) + " (unit " + Hex2(result.scaling) + " not known)";
+  if (!scaling) return IntToStr(raw) + " (unit " + HexByte(result.scaling) + " not known)";
   unit = scaling->unit;
   return ScaledTestText(*scaling, raw);
 }
@@ -156,14 +153,15 @@ void PrintTestResults() {
     if (SaidUnitOutcome(u, unit.test_support)) return;
     Str255 ids;
     for (int id = 1; id < 256; id++) {
-      if (id % 0x20 != 0 && (unit.test_bits[(id - 1) / 8] >> (7 - (id - 1) % 8) & 1)) ids += Str255(" ") + Hex2(id);
+      if (id % 0x20 != 0 && (unit.test_bits[(id - 1) / 8] >> (7 - (id - 1) % 8) & 1)) ids += Str255(" ") + HexByte(id);
     }
     TextLine(Str255("  ") + UnitLabel(u) + (unit.can ? ", monitor IDs:" : ", test IDs (the older form):") + ids);
     int shown = -1;
     for (int t = 0; t < unit.test_count; t++) {
       const TestResult& result = unit.results[t];
       if (result.mid != shown) {
-        TextLine(Str255("    ") + (result.older ? Str255("Component ") + Hex2(result.mid) : MonitorIdName(result.mid)));
+        TextLine(Str255("    ") +
+                 (result.older ? Str255("Component ") + HexByte(result.mid) : MonitorIdName(result.mid)));
         shown = result.mid;
       }
       PrintTest(result);

@@ -13,8 +13,6 @@ constexpr uint8_t kPidLengths[kInspectionPidCount] = {4, 1, 2, 2, 2, 2};
 QV_GLOBAL const UnitMessage* Answer;
 QV_GLOBAL int AnswerCount;
 
-Str255 Hex2(uint8_t byte) { return Copy(AnswerHeader(byte), 1, 2); }
-
 bool Ask(const Str255& command, Section& section) { return AskUnits(command, section, Answer, AnswerCount); }
 
 // The unit the status found at this address; -1 for one it did not.
@@ -64,7 +62,7 @@ void ReadSupport(uint8_t service, int ranges, Section UnitInspection::*section, 
     }
     if (!wanted) return;
     Section asked{};
-    if (!Ask(Hex2(service) + " " + Hex2(base), asked)) {
+    if (!Ask(HexByte(service) + " " + HexByte(base), asked)) {
       if (r > 0) continue;
       for (int k = 0; k < Report.unit_count; k++) Report.units[k].inspection.*section = asked;
       return;
@@ -85,7 +83,7 @@ void ReadSupport(uint8_t service, int ranges, Section UnitInspection::*section, 
       } else if (r == 0 && Negative(Answer[i])) {
         (unit.*section).outcome = Outcome::kNotSupported;
       } else if (r == 0) {
-        Fail(unit.*section, Str255("Not an answer to ") + Quote(Hex2(service) + " " + Hex2(base)) + ": " +
+        Fail(unit.*section, Str255("Not an answer to ") + Quote(HexByte(service) + " " + HexByte(base)) + ": " +
                                 Quote(Answer[i].data));
       }
     }
@@ -146,7 +144,7 @@ void ReadPids() {
   for (int p = 0; p < kInspectionPidCount; p++) {
     uint8_t pid = kInspectionPids[p];
     AskWhereSupported(
-        Str255("01 ") + Hex2(pid), [p](UnitInspection& unit) -> Section& { return unit.pids[p].section; },
+        Str255("01 ") + HexByte(pid), [p](UnitInspection& unit) -> Section& { return unit.pids[p].section; },
         [pid](const UnitInspection& unit) { return HasPid(unit, pid); },
         [p, pid](int k, UnitInspection& unit) {
           PidAnswer& value = unit.pids[p];
@@ -160,7 +158,7 @@ void ReadPids() {
               return;
             }
           }
-          Fail(value.section, Str255("Not an answer to \"01 ") + Hex2(pid) + "\".");
+          Fail(value.section, Str255("Not an answer to \"01 ") + HexByte(pid) + "\".");
         });
   }
 }
@@ -217,7 +215,7 @@ Section& NameSection(UnitInspection& unit) { return unit.name; }
 Section& InUseSection(UnitInspection& unit) { return unit.in_use; }
 
 void WrongAnswer(Section& section, uint8_t pid) {
-  Fail(section, Str255("The unit's answer to \"09 ") + Hex2(pid) + "\" could not be read.");
+  Fail(section, Str255("The unit's answer to \"09 ") + HexByte(pid) + "\" could not be read.");
 }
 
 void ReadVehicleInfo() {
@@ -263,7 +261,7 @@ void ReadVehicleInfo() {
   // of a unit that answered the first.
   for (uint8_t pid : {static_cast<uint8_t>(0x08), static_cast<uint8_t>(0x0B)}) {
     AskWhereSupported(
-        Str255("09 ") + Hex2(pid), InUseSection,
+        Str255("09 ") + HexByte(pid), InUseSection,
         [pid](const UnitInspection& unit) { return HasInfo(unit, pid) && unit.in_use.outcome != Outcome::kRead; },
         [pid](int k, UnitInspection& unit) {
           Str255 bytes;
@@ -343,7 +341,7 @@ void ReadTestResults() {
       wanted = wanted || (unit.test_support.outcome == Outcome::kRead && Bit(unit.test_bits, id - 1));
     }
     if (!wanted) continue;
-    Str255 command = Str255("06 ") + Hex2(static_cast<uint8_t>(id));
+    Str255 command = Str255("06 ") + HexByte(static_cast<uint8_t>(id));
     Section asked{};
     bool answered = Ask(command, asked);
     for (int k = 0; k < Report.unit_count; k++) {
@@ -375,8 +373,7 @@ void ReadInspection() {
     for (int k = 0; k < Report.unit_count; k++) {
       UnitInspection& unit = Report.units[k].inspection;
       Section not_asked{Outcome::kNotAsked, "Not asked: the car did not answer its status."};
-      unit.support = unit.info_support = unit.calibration = unit.cvn = unit.name = unit.in_use = unit.tests =
-          not_asked;
+      unit.support = unit.info_support = unit.calibration = unit.cvn = unit.name = unit.in_use = unit.tests = not_asked;
       for (PidAnswer& value : unit.pids) value.section = not_asked;
     }
     return;

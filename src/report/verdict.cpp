@@ -1,6 +1,7 @@
 #include "report/verdict.h"
 
 #include "dtc/dtc.h"
+#include "obd/vin.h"
 #include "report/print.h"
 
 namespace {
@@ -19,15 +20,17 @@ void Append(Str255& list, const Str255& item, const char* separator) {
 Verdict Judge(const VerdictFacts& facts) {
   Verdict verdict{};
   verdict.year_known = facts.model_year >= 1996;
+  verdict.model_year = facts.model_year;
+  verdict.not_complete = facts.not_complete;
   // Where the year is not known, the stricter rule of the later cars.
   verdict.allowed = verdict.year_known && facts.model_year <= 2000 ? 2 : 1;
   if (!facts.status_read) AddReason(verdict, "the status could not be read");
   if (!facts.lamp_units.Empty()) AddReason(verdict, Str255("the lamp is on (") + facts.lamp_units + ")");
   if (!facts.permanent.Empty()) AddReason(verdict, Str255("permanent codes: ") + facts.permanent);
   if (facts.not_complete > verdict.allowed) {
-    Str255 rule = verdict.year_known ? Str255("at most ") + IntToStr(verdict.allowed) + " for model year " +
-                                           IntToStr(facts.model_year)
-                                     : Str255("at most 1, the model year not known");
+    Str255 rule = verdict.year_known
+                      ? Str255("at most ") + IntToStr(verdict.allowed) + " for model year " + IntToStr(facts.model_year)
+                      : Str255("at most 1, the model year not known");
     AddReason(verdict, IntToStr(facts.not_complete) + " monitor" + (facts.not_complete == 1 ? "" : "s") +
                            " not complete (" + rule + "): " + facts.monitor_names);
   }
@@ -65,8 +68,11 @@ Str255 VerdictLine(const Verdict& verdict) {
   Str255 line = "Ready for an emissions test: ";
   if (verdict.ready) {
     line += "yes";
-    if (!verdict.year_known) line += " (the model year not known: at most 1 monitor not complete allowed)";
-    return line;
+    if (verdict.not_complete == 0) return line;
+    line += Str255(" (") + IntToStr(verdict.not_complete) + " monitor" + (verdict.not_complete == 1 ? "" : "s") +
+            " not complete, at most " + IntToStr(verdict.allowed);
+    return line + (verdict.year_known ? Str255(" for model year ") + IntToStr(verdict.model_year) + ")"
+                                      : Str255(", the model year not known)"));
   }
   line += "no: ";
   for (int i = 0; i < verdict.reason_count; i++) {
@@ -74,4 +80,15 @@ Str255 VerdictLine(const Verdict& verdict) {
     line += verdict.reasons[i];
   }
   return line;
+}
+
+int ReportModelYear() {
+  for (int i = 0; i < Report.unit_count; i++) {
+    const UnitReport& u = Report.units[i];
+    if (u.vin.outcome != Outcome::kRead) continue;
+    // Next year's models are on sale this year; a year the cycle leaves open is not known.
+    obd::VinInfo info = obd::DecodeVin(u.vin_text.ToStd(), Report.year + 1);
+    return info.model_year_count == 1 ? info.model_years[0] : 0;
+  }
+  return 0;
 }
