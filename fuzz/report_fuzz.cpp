@@ -47,14 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Monitor monitors[kMonitorCount];
       ReadMonitors(readiness, monitors);
     }
-    for (int p = 0; p < kFreezePidCount; p++) {
+    for (int pid = 0; pid < 256; pid++) {
       FreezeValue value;
-      if (!ReadFreezeMessage(m.data, kFreezePids[p], value)) continue;
-      Check(value.length >= 1 && value.length <= 4);
-      Str255 name, unit;
-      long amount = 0;
-      bool tenths = false;
-      if (DecodeFreezeValue(value, name, amount, tenths, unit)) Check(!name.Empty() && !unit.Empty());
+      if (!ReadFreezeMessage(m.data, static_cast<uint8_t>(pid), value)) continue;
+      Check(value.length >= 1 && value.length <= kMaxValueBytes);
+      FreezeShown shown[kMaxShownPerPid];
+      int shown_count = DecodeFreezeValue(value, shown);
+      Check(shown_count >= 0 && shown_count <= kMaxShownPerPid);
+      for (int f = 0; f < shown_count; f++) Check(!shown[f].name.Empty() && !shown[f].amount.Empty());
     }
     Str255 codes_read;
     if (m.can) ReadCanCodeReply(m.data + Str255::Char(13), kPendingCodesAnswer, codes_read);

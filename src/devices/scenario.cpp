@@ -1,11 +1,5 @@
 #include "devices/scenario.h"
 
-// The parser's internal assertions abort on some malformed files that its release
-// builds simply refuse (known upstream bugs of this version); a scenario file is the
-// user's own text, so every build refuses them the same way.
-#define TOML_ASSERT(expr) static_cast<void>(0)
-#include <toml++/toml.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -15,29 +9,12 @@
 
 #include "base/hex.h"
 #include "base/quote.h"
+#include "devices/toml_guard.h"
+#include "devices/toml_reader.h"
 
 namespace devices {
 
 namespace {
-
-constexpr const char* kProtocolNames[kProtocolCount] = {
-    "AUTO",
-    "SAE J1850 PWM",
-    "SAE J1850 VPW",
-    "ISO 9141-2",
-    "ISO 14230-4 (KWP 5BAUD)",
-    "ISO 14230-4 (KWP FAST)",
-    "ISO 15765-4 (CAN 11/500)",
-    "ISO 15765-4 (CAN 29/500)",
-    "ISO 15765-4 (CAN 11/250)",
-    "ISO 15765-4 (CAN 29/250)",
-};
-
-// Short names a scenario may use besides the chip's own and the numbers.
-constexpr const char* kProtocolShortNames[kProtocolCount] = {
-    "auto",     "J1850 PWM",  "J1850 VPW",  "ISO 9141",   "KWP 5BAUD",
-    "KWP FAST", "CAN 11/500", "CAN 29/500", "CAN 11/250", "CAN 29/250",
-};
 
 struct FaultName {
   const char* name;
@@ -59,109 +36,10 @@ constexpr FaultName kFaultNames[] = {
     {"delay", FaultKind::kDelay},
 };
 
-// A table key of two hexadecimal digits (a PID, a service) as its byte; -1 if it is not one.
-int HexPairKey(std::string_view key) {
-  int hi = key.size() == 2 ? HexDigitAnyCase(key[0]) : -1, lo = key.size() == 2 ? HexDigitAnyCase(key[1]) : -1;
-  return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
-}
-
-bool SameWords(std::string_view one, std::string_view other) {
-  if (one.size() != other.size()) return false;
-  for (size_t i = 0; i < one.size(); i++) {
-    if (std::toupper(static_cast<unsigned char>(one[i])) != std::toupper(static_cast<unsigned char>(other[i])))
-      return false;
-  }
-  return true;
-}
-
-// The line (from 1) where tables, keys, arrays and inline tables first nest more than
-// `max` levels, each part of a dotted key or table header a level; 0 if they never do.
-// It reads only as much TOML as that takes: strings and comments are skipped, the rest
-// is left to the parser.
-size_t DeeperThan(std::string_view text, size_t max) {
-  struct Open {
-    char kind;  // '[' an array, '{' an inline table
-    size_t level;
-  };
-  std::vector<Open> open;
-  size_t line = 1, header = 0, level = 0;
-  bool in_key = true, key_part = false;
-  const auto deeper = [&] { return ++level > max; };
-  for (size_t i = 0; i < text.size(); i++) {
-    const char c = text[i];
-    if (c == '\n') {
-      line++;
-      if (open.empty()) {
-        in_key = true;
-        key_part = false;
-        level = header;
-      }
-    } else if (c == '#') {
-      while (i + 1 < text.size() && text[i + 1] != '\n') i++;
-    } else if (c == '"' || c == '\'') {
-      if (in_key && !key_part) {
-        key_part = true;
-        if (deeper()) return line;
-      }
-      const bool triple = text.substr(i, 3) == std::string_view(std::string(3, c));
-      i += triple ? 3 : 1;
-      for (; i < text.size(); i++) {
-        if (text[i] == '\n' && !triple) {
-          i--;  // a string cut short by the line's end: the parser stops there
-          break;
-        }
-        if (text[i] == '\n') line++;
-        if (c == '"' && text[i] == '\\') {
-          if (i + 1 < text.size() && text[i + 1] == '\n') line++;
-          i++;
-        } else if (text[i] == c && (!triple || text.substr(i, 3) == std::string_view(std::string(3, c)))) {
-          if (triple) i += 2;
-          break;
-        }
-      }
-    } else if (in_key && open.empty() && !key_part && level == header && c == '[') {
-      // A table header: its parts are the level of the keys below it.
-      size_t parts = 1;
-      for (i++; i < text.size() && text[i] != '\n' && text[i] != ']'; i++) {
-        if (text[i] == '.' && ++parts > max) return line;
-      }
-      if (parts > max) return line;
-      header = level = parts;
-      key_part = true;  // until the end of the line
-    } else if (in_key) {
-      if (c == '=') {
-        in_key = false;
-      } else if (c == '.') {
-        key_part = false;
-      } else if (c == '}' && !open.empty()) {
-        level = open.back().level;
-        open.pop_back();
-        in_key = false;
-      } else if (!key_part && c != ' ' && c != '\t' && c != '\r' && c != ',') {
-        key_part = true;
-        if (deeper()) return line;
-      }
-    } else if (c == '[' || c == '{') {
-      open.push_back({c, level});
-      if (deeper()) return line;
-      in_key = c == '{';
-      key_part = false;
-    } else if ((c == ']' || c == '}') && !open.empty()) {
-      level = open.back().level;
-      open.pop_back();
-    } else if (c == ',' && !open.empty()) {
-      level = open.back().level + 1;
-      in_key = open.back().kind == '{';
-      key_part = false;
-    }
-  }
-  return 0;
-}
-
 // Reads one scenario file into a Scenario, stopping at the first mistake.
-class Reader {
+class Reader : public TomlReader {
  public:
-  Reader(const std::string& file, Scenario* out) : file_(file), out_(out) {}
+  Reader(const std::string& file, Scenario* out) : TomlReader(file), out_(out) {}
 
   bool Read(const toml::table& root) {
     return Keys(root, "the file",
@@ -170,94 +48,7 @@ class Reader {
                  {"fault", [&](const toml::node& n) { return Faults(n); }}});
   }
 
-  std::string error;
-
  private:
-  using KeyReader = std::function<bool(const toml::node&)>;
-
-  bool Fail(const toml::node& at, const std::string& reason) { return FailAt(at.source().begin.line, reason); }
-  bool FailAt(uint32_t line, const std::string& reason) {
-    error = file_ + ":" + std::to_string(line) + ": " + reason;
-    return false;
-  }
-
-  // Every key of `table` must be one of `readers`; each reads its value.
-  bool Keys(const toml::table& table, const std::string& where, const std::map<std::string, KeyReader>& readers) {
-    for (const auto& [key, node] : table) {
-      auto it = readers.find(std::string(key.str()));
-      if (it == readers.end())
-        return FailAt(key.source().begin.line, "unknown key " + Quoted(key.str()) + " in " + where);
-      if (!it->second(node)) return false;
-    }
-    return true;
-  }
-
-  const toml::table* Table(const toml::node& n, const std::string& name) {
-    const toml::table* t = n.as_table();
-    if (!t) Fail(n, "'" + name + "' must be a table");
-    return t;
-  }
-
-  bool Bool(const toml::node& n, const char* name, bool* out) {
-    if (!n.is_boolean()) return Fail(n, std::string("'") + name + "' must be true or false");
-    *out = n.as_boolean()->get();
-    return true;
-  }
-
-  bool Int(const toml::node& n, const char* name, int64_t lo, int64_t hi, int64_t* out) {
-    if (!n.is_integer()) return Fail(n, std::string("'") + name + "' must be an integer");
-    int64_t v = n.as_integer()->get();
-    if (v < lo || v > hi) {
-      return Fail(n, std::string("'") + name + "' must be from " + std::to_string(lo) + " to " + std::to_string(hi));
-    }
-    *out = v;
-    return true;
-  }
-
-  template <typename T>
-  bool IntAs(const toml::node& n, const char* name, int64_t lo, int64_t hi, T* out) {
-    int64_t v = 0;
-    if (!Int(n, name, lo, hi, &v)) return false;
-    *out = static_cast<T>(v);
-    return true;
-  }
-
-  bool Number(const toml::node& n, const char* name, double lo, double hi, double* out) {
-    double v = 0;
-    if (n.is_integer()) {
-      v = static_cast<double>(n.as_integer()->get());
-    } else if (n.is_floating_point()) {
-      v = n.as_floating_point()->get();
-    } else {
-      return Fail(n, std::string("'") + name + "' must be a number");
-    }
-    if (!(v >= lo && v <= hi)) {
-      return Fail(n, std::string("'") + name + "' must be from " + Trim(lo) + " to " + Trim(hi));
-    }
-    *out = v;
-    return true;
-  }
-
-  static std::string Trim(double v) {
-    std::string text = std::to_string(v);
-    while (text.size() > 1 && text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
-    return text;
-  }
-
-  bool Seconds(const toml::node& n, const char* name, pc::Time* out) {
-    double seconds = 0;
-    if (!Number(n, name, 0, 600, &seconds)) return false;
-    *out = pc::Nanoseconds(static_cast<int64_t>(std::llround(seconds * 1e9)));
-    return true;
-  }
-
-  bool String(const toml::node& n, const char* name, std::string* out) {
-    if (!n.is_string()) return Fail(n, std::string("'") + name + "' must be a string");
-    *out = n.as_string()->get();
-    return true;
-  }
-
   bool ProtocolValue(const toml::node& n, bool allow_auto, Protocol* out) {
     int first = allow_auto ? 0 : 1;
     if (n.is_integer()) {
@@ -268,12 +59,7 @@ class Reader {
     }
     if (!n.is_string()) return Fail(n, "'protocol' must be a number or a name");
     std::string protocol_name = n.as_string()->get();
-    for (int i = first; i < kProtocolCount; i++) {
-      if (SameWords(protocol_name, kProtocolNames[i]) || SameWords(protocol_name, kProtocolShortNames[i])) {
-        *out = static_cast<Protocol>(i);
-        return true;
-      }
-    }
+    if (ProtocolFromName(protocol_name, allow_auto, out)) return true;
     return Fail(n, "unknown protocol " + Quoted(protocol_name));
   }
 
@@ -350,47 +136,6 @@ class Reader {
       }
       if (code == 0) return Fail(e, "P0000 is the filler of service 03, not a code");
       out->push_back(code);
-    }
-    return true;
-  }
-
-  // Data bytes: a list of integers or a string of hexadecimal pairs.
-  bool Bytes(const toml::node& n, const std::string& name, size_t max, std::vector<uint8_t>* out) {
-    out->clear();
-    if (const toml::array* a = n.as_array()) {
-      for (const toml::node& e : *a) {
-        uint8_t byte = 0;
-        if (!IntAs(e, name.c_str(), 0, 255, &byte)) return false;
-        out->push_back(byte);
-      }
-    } else if (n.is_string()) {
-      std::string digits = NormalizeCommand(n.as_string()->get());
-      if (digits.size() % 2) return Fail(n, "'" + name + "' must be pairs of hexadecimal digits");
-      for (size_t i = 0; i < digits.size(); i += 2) {
-        int hi = HexDigitAnyCase(digits[i]), lo = HexDigitAnyCase(digits[i + 1]);
-        if (hi < 0 || lo < 0) return Fail(n, "'" + name + "' must be pairs of hexadecimal digits");
-        out->push_back(static_cast<uint8_t>(hi * 16 + lo));
-      }
-    } else {
-      return Fail(n, "'" + name + "' must be a list of bytes or a string of hexadecimal pairs");
-    }
-    if (out->empty() || out->size() > max) {
-      return Fail(n, "'" + name + "' must have 1 to " + std::to_string(max) + " bytes");
-    }
-    return true;
-  }
-
-  // A table keyed by two hexadecimal digits (PIDs, services); `each` reads an entry.
-  using ByteKeyReader = std::function<bool(uint8_t byte, const std::string& key, uint32_t line, const toml::node&)>;
-  bool ByteKeys(const toml::node& n, const char* table, const char* what, const ByteKeyReader& each) {
-    const toml::table* t = Table(n, table);
-    if (!t) return false;
-    for (const auto& [key, value] : *t) {
-      std::string k(key.str());
-      uint32_t line = key.source().begin.line;
-      int byte = HexPairKey(k);
-      if (byte < 0) return FailAt(line, std::string(what) + " " + Quoted(k) + " must be two hexadecimal digits");
-      if (!each(static_cast<uint8_t>(byte), k, line, value)) return false;
     }
     return true;
   }
@@ -637,22 +382,10 @@ class Reader {
     return true;
   }
 
-  const std::string& file_;
   Scenario* out_;
 };
 
 }  // namespace
-
-const char* ProtocolName(Protocol p) {
-  int i = static_cast<int>(p);
-  return i < kProtocolCount ? kProtocolNames[i] : "?";
-}
-
-bool IsInitProtocol(Protocol p) {
-  return p == Protocol::kIso9141 || p == Protocol::kKwp5Baud || p == Protocol::kKwpFast;
-}
-
-bool IsCanProtocol(Protocol p) { return static_cast<int>(p) >= static_cast<int>(Protocol::kCan11x500); }
 
 std::string NormalizeCommand(std::string_view command) {
   std::string normal;
@@ -702,34 +435,8 @@ bool ParseScenario(std::string_view text, const std::string& file_name, Scenario
     *error = file + ": larger than " + std::to_string(kMaxScenarioBytes) + " bytes, more than a scenario needs";
     return false;
   }
-  // The TOML parser of this Debian release reaches undefined behaviour on some non-ASCII
-  // characters (Latin letters among them); a scenario needs none, so they are refused
-  // before it sees them.
-  int line = 1;
-  for (char c : text) {
-    if (c == '\n') line++;
-    if (static_cast<unsigned char>(c) >= 0x80) return refuse(line, "only ASCII characters are allowed");
-  }
-  // It recurses once per level of nesting, so a deep enough file overflows the stack.
-  if (size_t deep = DeeperThan(text, kMaxScenarioNesting)) {
-    return refuse(deep, "nested more than " + std::to_string(kMaxScenarioNesting) + " levels deep");
-  }
-  // Nor does it cope with a table header without a name ("[[[", "[[]"), which it
-  // asserts can never be.
-  line = 1;
-  for (size_t start = 0; start < text.size(); line++) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view l = text.substr(start, end - start);
-    start = end + 1;
-    size_t i = l.find_first_not_of(" \t");
-    if (i == std::string_view::npos || l[i] != '[') continue;
-    i = l.find_first_not_of(" \t", i + (l.substr(i, 2) == "[[" ? 2 : 1));
-    char c = i == std::string_view::npos ? '\0' : l[i];
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '"' || c == '\'')) {
-      return refuse(line, "a table header needs a name");
-    }
-  }
+  std::string reason;
+  if (size_t line = TomlUnsafeLine(text, kMaxScenarioNesting, &reason)) return refuse(line, reason);
   toml::parse_result parsed = toml::parse(text, file_name);
   if (!parsed) {
     const toml::parse_error& e = parsed.error();

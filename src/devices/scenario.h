@@ -10,30 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "devices/protocol.h"
 #include "pc/time.h"
 
 namespace devices {
-
-// OBD-II bus protocols by the chip's numbers (AT SP n).
-enum class Protocol : uint8_t {
-  kAuto = 0,
-  kJ1850Pwm = 1,
-  kJ1850Vpw = 2,
-  kIso9141 = 3,
-  kKwp5Baud = 4,
-  kKwpFast = 5,
-  kCan11x500 = 6,
-  kCan29x500 = 7,
-  kCan11x250 = 8,
-  kCan29x250 = 9,
-};
-constexpr int kProtocolCount = 10;
-
-// The chip's name for a protocol, as AT DP gives it.
-const char* ProtocolName(Protocol p);
-// Protocols that wake the bus with a slow or fast init and say "BUS INIT" doing so.
-bool IsInitProtocol(Protocol p);
-bool IsCanProtocol(Protocol p);
 
 // What a chip does with ATE0: clones that cannot turn their echo off say "OK" or "?".
 enum class EchoOff : uint8_t { kObeyed, kIgnored, kRefused };

@@ -1,6 +1,8 @@
 #include "report/answers.h"
 
 #include "base/hex.h"
+#include "base/protocol_names.h"
+#include "obd/pids.h"
 #include "report/unit_messages.h"
 
 namespace {
@@ -19,40 +21,7 @@ constexpr const char* kCompression[8] = {"NMHC catalyst",  "NOx/SCR monitor",  "
                                          "Boost pressure", "Reserved (bit 4)", "Exhaust gas sensor",
                                          "PM filter",      "EGR/VVT system"};
 
-struct FreezePid {
-  uint8_t pid;
-  uint8_t length;
-  const char* name;
-  const char* unit;
-};
-
-constexpr FreezePid kKnownPids[] = {
-    {0x04, 1, "Calculated load", "%"},
-    {0x05, 1, "Coolant temperature", "C"},
-    {0x06, 1, "Short term fuel trim, bank 1", "%"},
-    {0x07, 1, "Long term fuel trim, bank 1", "%"},
-    {0x08, 1, "Short term fuel trim, bank 2", "%"},
-    {0x09, 1, "Long term fuel trim, bank 2", "%"},
-    {0x0A, 1, "Fuel pressure", "kPa"},
-    {0x0B, 1, "Intake manifold pressure", "kPa"},
-    {0x0C, 2, "Engine speed", "rpm"},
-    {0x0D, 1, "Vehicle speed", "km/h"},
-    {0x0E, 1, "Timing advance", "deg"},
-    {0x0F, 1, "Intake air temperature", "C"},
-    {0x10, 2, "Air flow rate", "g/s"},
-    {0x11, 1, "Throttle position", "%"},
-};
-
-// a * num / den, rounded half away from zero.
-long Scaled(long a, long num, long den) {
-  long n = a * num;
-  return n >= 0 ? (n + den / 2) / den : -((-n + den / 2) / den);
-}
-
 }  // namespace
-
-const uint8_t kFreezePids[] = {0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11};
-const int kFreezePidCount = sizeof kFreezePids;
 
 bool ReadStatusMessage(const Str255& data, bool& lamp, uint8_t& count, uint8_t readiness[3]) {
   if (data.Length() != 12 || Copy(data, 1, 4) != Str255("4101") || !IsHexText(data)) return false;
@@ -76,63 +45,40 @@ void ReadMonitors(const uint8_t readiness[3], Monitor monitors[kMonitorCount]) {
   }
 }
 
-bool DecodeFreezeValue(const FreezeValue& value, Str255& name, long& amount, bool& tenths, Str255& unit) {
-  for (const FreezePid& known : kKnownPids) {
-    if (known.pid != value.pid) continue;
-    if (value.length < known.length) return false;
-    // The first byte and the second, A and B as the tables name them.
-    long a = value.bytes[0], a2 = value.bytes[1];
-    name = known.name;
-    unit = known.unit;
-    tenths = true;
-    switch (value.pid) {
-      case 0x04:
-      case 0x11: amount = Scaled(a, 1000, 255); break;
-      case 0x05:
-      case 0x0F:
-        amount = a - 40;
-        tenths = false;
-        break;
-      case 0x06:
-      case 0x07:
-      case 0x08:
-      case 0x09: amount = Scaled(a - 128, 1000, 128); break;
-      case 0x0A:
-        amount = 3 * a;
-        tenths = false;
-        break;
-      case 0x0B:
-      case 0x0D:
-        amount = a;
-        tenths = false;
-        break;
-      case 0x0C:
-        amount = Scaled(256 * a + a2, 1, 4);
-        tenths = false;
-        break;
-      case 0x0E: amount = 5 * a - 640; break;
-      case 0x10: amount = Scaled(256 * a + a2, 1, 10); break;
-      default: return false;
+int DecodeFreezeValue(const FreezeValue& value, FreezeShown shown[kMaxShownPerPid]) {
+  const obd::Pid* pid = obd::FindPid(value.pid);
+  if (!pid) return 0;
+  int count = 0;
+  for (int f = 0; f < pid->field_count && count < kMaxShownPerPid; f++) {
+    const obd::Field& field = pid->fields[f];
+    obd::Reading reading = obd::ReadField(field, value.bytes, value.length);
+    if (!reading.present) continue;
+    FreezeShown& out = shown[count++];
+    out.name = field.name;
+    out.unit = obd::UnitText(field.unit, false);
+    if (field.kind == obd::Kind::kLinear) {
+      out.amount = obd::ReadingText(field, reading, false);
+      out.state = Str255();
+    } else {
+      out.amount = obd::FixedText(reading.value, 0);
+      out.state = obd::ReadingText(field, reading, false);
     }
-    return true;
   }
-  return false;
+  return count;
 }
 
 bool ReadFreezeMessage(const Str255& data, uint8_t pid, FreezeValue& value) {
   int bytes = data.Length() / 2 - 3;
-  if (data.Length() % 2 != 0 || bytes < 1 || bytes > 4 || !IsHexText(data)) return false;
+  if (data.Length() % 2 != 0 || bytes < 1 || bytes > kMaxValueBytes || !IsHexText(data)) return false;
   if (MessageByte(data, 1) != 0x42 || MessageByte(data, 2) != pid || MessageByte(data, 3) != 0) return false;
   value.pid = pid;
   value.length = static_cast<uint8_t>(bytes);
-  for (int i = 0; i < 4; i++) value.bytes[i] = i < bytes ? MessageByte(data, 4 + i) : 0;
+  for (int i = 0; i < kMaxValueBytes; i++) value.bytes[i] = i < bytes ? MessageByte(data, 4 + i) : 0;
   return true;
 }
 
 bool FreezePidSupported(const FreezeValue& support, uint8_t pid) {
-  if (support.length != 4 || pid < 1 || pid > 32) return false;
-  int bit = pid - 1;
-  return (support.bytes[bit / 8] >> (7 - bit % 8) & 1) != 0;
+  return support.length == 4 && obd::SupportBitSet(support.pid, support.bytes, pid);
 }
 
 bool JoinVin(const Str255* messages, int count, Str255& vin) {
@@ -196,22 +142,11 @@ bool ReadProtocolNumber(const Str255& reply, bool& automatic, int& number) {
   if (automatic) Delete(text, 1, 1);
   if (text.Length() != 1 || !IsHexDigit(text[1])) return false;
   number = HexDigitValue(text[1]);
-  return number <= 12;
+  return number < kProtocolNumbers;
 }
 
 const char* ProtocolName(int number) {
-  static constexpr const char* kNames[] = {"Automatic",
-                                           "SAE J1850 PWM",
-                                           "SAE J1850 VPW",
-                                           "ISO 9141-2",
-                                           "ISO 14230-4 (KWP 5BAUD)",
-                                           "ISO 14230-4 (KWP FAST)",
-                                           "ISO 15765-4 (CAN 11/500)",
-                                           "ISO 15765-4 (CAN 29/500)",
-                                           "ISO 15765-4 (CAN 11/250)",
-                                           "ISO 15765-4 (CAN 29/250)",
-                                           "SAE J1939 (CAN 29/250)",
-                                           "USER1 CAN (11/125)",
-                                           "USER2 CAN (11/50)"};
-  return number >= 0 && number <= 12 ? kNames[number] : "";
+  // The chip says "AUTO" for it; the report, a word.
+  if (number == 0) return "Automatic";
+  return number > 0 && number < kProtocolNumbers ? kProtocolNaming[number].name : "";
 }

@@ -21,20 +21,27 @@ bool CompressionIgnition(const uint8_t readiness[3]);
 void ReadMonitors(const uint8_t readiness[3], Monitor monitors[kMonitorCount]);
 
 // A freeze-frame value: the PID and the bytes the car kept.
+constexpr int kMaxValueBytes = 16;
 struct FreezeValue {
   uint8_t pid;
   uint8_t length;
-  uint8_t bytes[4];
+  uint8_t bytes[kMaxValueBytes];
 };
-// The PIDs the report asks for, in the order it shows them; kFreezePidCount of them.
-extern const uint8_t kFreezePids[];
-extern const int kFreezePidCount;
-// What the value is called, its amount in tenths (`tenths` false: whole units) and its
-// unit; false for a PID the report does not know or a length that does not fit it.
-bool DecodeFreezeValue(const FreezeValue& value, Str255& name, long& amount, bool& tenths, Str255& unit);
+// One of the values a PID holds, as shown: `amount` a number (a state's number, with
+// its words in `state`), in the unit `unit`.
+struct FreezeShown {
+  Str255 name;
+  Str255 amount;
+  Str255 unit;
+  Str255 state;  // empty for a number
+};
+constexpr int kMaxShownPerPid = 8;
+// The values the PID holds that the bytes carry, in the table's order: how many were put
+// in `shown` (0 for a PID the table does not know or bytes too few for any).
+int DecodeFreezeValue(const FreezeValue& value, FreezeShown shown[kMaxShownPerPid]);
 // "42 PID 00" and the bytes behind it; false when the message is no such answer.
 bool ReadFreezeMessage(const Str255& data, uint8_t pid, FreezeValue& value);
-// The support bits of "42 00 00": whether `pid` (1-32) is among them.
+// The support bits of "42 nn 00" (nn = `base`): whether `pid` is among the 32 after it.
 bool FreezePidSupported(const FreezeValue& support, uint8_t pid);
 
 // One unit's answers to 09 02: on CAN one message with the count of items and the 17

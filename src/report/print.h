@@ -13,7 +13,6 @@ void PrintJsonReport(bool cleared);
 // Shared by both: "2026-12-24", "12:00:10", "12.3" from tenths, a unit's label.
 Str255 DateText();
 Str255 TimeText();
-Str255 AmountText(long amount, bool tenths);
 Str255 UnitLabel(const UnitReport& unit);
 // The readiness monitors a unit has and how many of them have not run.
 int MonitorsNotComplete(const UnitReport& unit, int& supported);

@@ -107,19 +107,20 @@ void FreezeFrame(const UnitReport& u) {
   }
   Line(head + ", " + Member("code", Json(FormatTroubleCode(u.freeze_code))) + ", \"values\": [");
   // A value the report cannot decode is left out; the comma goes after every value but the last shown.
-  Str255 name, unit;
-  long amount = 0;
-  bool tenths = false;
-  int last = -1;
+  Str255 pending;
   for (int v = 0; v < u.value_count; v++) {
-    if (DecodeFreezeValue(u.values[v], name, amount, tenths, unit)) last = v;
+    FreezeShown shown[kMaxShownPerPid];
+    int count = DecodeFreezeValue(u.values[v], shown);
+    for (int f = 0; f < count; f++) {
+      if (!pending.Empty()) Line(pending + ",");
+      pending = Str255("        {") + Member("pid", Json(Copy(AnswerHeader(u.values[v].pid), 1, 2))) + ", " +
+                Member("name", Json(shown[f].name)) + ", " + Member("value", shown[f].amount) + ", " +
+                Member("unit", Json(shown[f].unit));
+      if (!shown[f].state.Empty()) pending += Str255(", ") + Member("state", Json(shown[f].state));
+      pending += "}";
+    }
   }
-  for (int v = 0; v <= last; v++) {
-    if (!DecodeFreezeValue(u.values[v], name, amount, tenths, unit)) continue;
-    Line(Str255("        {") + Member("pid", Json(Copy(AnswerHeader(u.values[v].pid), 1, 2))) + ", " +
-         Member("name", Json(name)) + ", " + Member("value", AmountText(amount, tenths)) + ", " +
-         Member("unit", Json(unit)) + (v == last ? "}" : "},"));
-  }
+  if (!pending.Empty()) Line(pending);
   Line("      ]},");
 }
 

@@ -124,11 +124,12 @@ void PrintFreezeFrame() {
     }
     Line(Str255("  ") + UnitLabel(u) + ", stored by " + FormatTroubleCode(u.freeze_code));
     for (int v = 0; v < u.value_count; v++) {
-      Str255 name, unit;
-      long amount = 0;
-      bool tenths = false;
-      if (!DecodeFreezeValue(u.values[v], name, amount, tenths, unit)) continue;
-      Line(Str255("    ") + Padded(name, 30) + AmountText(amount, tenths) + " " + unit);
+      FreezeShown shown[kMaxShownPerPid];
+      int count = DecodeFreezeValue(u.values[v], shown);
+      for (int f = 0; f < count; f++) {
+        Str255 amount = shown[f].state.Empty() ? shown[f].amount + " " + shown[f].unit : shown[f].state;
+        Line(Str255("    ") + Padded(shown[f].name + " ", 30) + amount);
+      }
     }
     if (!u.freeze.message.Empty()) Line(Str255("    ") + u.freeze.message);
   }
@@ -176,13 +177,6 @@ bool SaidTextOutcome(const Section& section, const Str255& indent) { return Said
 Str255 DateText() { return IntToStr(Report.year) + "-" + TwoDigits(Report.month) + "-" + TwoDigits(Report.day); }
 
 Str255 TimeText() { return TwoDigits(Report.hour) + ":" + TwoDigits(Report.minute) + ":" + TwoDigits(Report.second); }
-
-Str255 AmountText(long amount, bool tenths) {
-  if (!tenths) return IntToStr(amount);
-  long whole = (amount < 0 ? -amount : amount) / 10;
-  Str255 text = amount < 0 ? Str255("-") : Str255();
-  return text + IntToStr(whole) + "." + IntToStr((amount < 0 ? -amount : amount) % 10);
-}
 
 Str255 UnitLabel(const UnitReport& unit) {
   Str255 role = UnitRole(unit.address);

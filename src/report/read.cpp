@@ -4,6 +4,7 @@
 #include "base/hex.h"
 #include "elm/code_reply.h"
 #include "elm/link.h"
+#include "obd/pids.h"
 #include "pc/api.h"
 #include "report/ask.h"
 #include "report/unit_messages.h"
@@ -11,6 +12,9 @@
 QV_GLOBAL CarReport Report;
 
 namespace {
+
+// The blocks of 32 PIDs a unit may say it keeps in a freeze frame: 01-20 to C1-E0.
+constexpr int kSupportBlocks = 7;
 
 QV_GLOBAL UnitMessage Messages[kMaxUnitMessages];
 QV_GLOBAL bool HeadersOn;
@@ -265,27 +269,52 @@ void ReadCodes(const Str255& command, uint8_t answer, Section& car, Section Unit
   CarAnswered(car, section);
 }
 
-// Each unit's support bits for frame 0, then the code that stored it, then the values.
-void ReadFreezeFrame() {
-  Section& car = Report.freeze;
-  FreezeValue support[kMaxUnits] = {};
-  if (!Ask("02 00 00", car)) {
-    ShareOutcome(car, &UnitReport::freeze);
-    return;
-  }
+// The support bits of one block of 32 PIDs of frame 0, for each unit that says it has
+// the block; false when the car did not answer.
+bool ReadFreezeSupport(uint8_t base, Section& section, FreezeValue support[kMaxUnits][kSupportBlocks]) {
+  Str255 command = Str255("02 ") + Copy(AnswerHeader(base), 1, 2) + " 00";
+  if (!Ask(command, section)) return false;
   for (int i = 0; i < MessageCount; i++) {
     int k = FindUnit(Messages[i].unit);
     if (k < 0) continue;
+    bool block_said = base == 0 || FreezePidSupported(support[k][base / 32 - 1], base);
+    if (!block_said) continue;
+    FreezeValue bits;
     if (Negative(Messages[i])) {
-      Report.units[k].freeze.outcome = Outcome::kNotSupported;
-    } else if (ReadFreezeMessage(Messages[i].data, 0x00, support[k]) && support[k].length == 4) {
-      Report.units[k].freeze.outcome = Outcome::kRead;
-    } else {
-      Fail(Report.units[k].freeze, Str255("Not an answer to \"02 00 00\": ") + Quote(Messages[i].data));
+      if (base == 0) Report.units[k].freeze.outcome = Outcome::kNotSupported;
+    } else if (ReadFreezeMessage(Messages[i].data, base, bits) && bits.length == 4) {
+      support[k][base / 32] = bits;
+      if (base == 0) Report.units[k].freeze.outcome = Outcome::kRead;
+    } else if (base == 0) {
+      Fail(Report.units[k].freeze, Str255("Not an answer to \"") + command + "\": " + Quote(Messages[i].data));
     }
+  }
+  return true;
+}
+
+bool AnyUnitHas(const FreezeValue support[kMaxUnits][kSupportBlocks], int pid) {
+  for (int k = 0; k < Report.unit_count; k++) {
+    if (FreezePidSupported(support[k][(pid - 1) / 32], static_cast<uint8_t>(pid))) return true;
+  }
+  return false;
+}
+
+// Each unit's support bits for frame 0, block after block, then the code that stored
+// it, then every value the units kept that has a meaning.
+void ReadFreezeFrame() {
+  Section& car = Report.freeze;
+  FreezeValue support[kMaxUnits][kSupportBlocks] = {};
+  if (!ReadFreezeSupport(0x00, car, support)) {
+    ShareOutcome(car, &UnitReport::freeze);
+    return;
   }
   MarkSilent(&UnitReport::freeze);
   if (!CarAnswered(car, &UnitReport::freeze)) return;
+  for (int base = 0x20; base < 32 * kSupportBlocks; base += 0x20) {
+    if (!AnyUnitHas(support, base)) break;
+    Section block{};
+    if (!ReadFreezeSupport(static_cast<uint8_t>(base), block, support)) break;
+  }
 
   Section code_section{};
   if (Ask("02 02 00", code_section)) {
@@ -302,26 +331,23 @@ void ReadFreezeFrame() {
     }
   }
 
-  for (int p = 0; p < kFreezePidCount; p++) {
-    uint8_t pid = kFreezePids[p];
-    bool wanted = false;
-    for (int k = 0; k < Report.unit_count; k++) wanted = wanted || FreezePidSupported(support[k], pid);
-    if (!wanted) continue;
-    Str255 command = Str255("02 ") + Copy(AnswerHeader(pid), 1, 2) + " 00";
+  for (int pid = 0x03; pid < 32 * kSupportBlocks; pid++) {
+    if (pid % 32 == 0 || !obd::FindPid(static_cast<uint8_t>(pid)) || !AnyUnitHas(support, pid)) continue;
+    Str255 command = Str255("02 ") + Copy(AnswerHeader(static_cast<uint8_t>(pid)), 1, 2) + " 00";
     Section value_section{};
     if (!Ask(command, value_section)) {
       for (int k = 0; k < Report.unit_count; k++) {
-        if (FreezePidSupported(support[k], pid))
+        if (FreezePidSupported(support[k][(pid - 1) / 32], static_cast<uint8_t>(pid)))
           Report.units[k].freeze.message = Str255("Not every value could be read: ") + command + ".";
       }
       continue;
     }
     for (int i = 0; i < MessageCount; i++) {
       int k = FindUnit(Messages[i].unit);
-      if (k < 0 || !FreezePidSupported(support[k], pid)) continue;
+      if (k < 0 || !FreezePidSupported(support[k][(pid - 1) / 32], static_cast<uint8_t>(pid))) continue;
       UnitReport& u = Report.units[k];
       FreezeValue value;
-      if (u.value_count < kMaxFreezeValues && ReadFreezeMessage(Messages[i].data, pid, value))
+      if (u.value_count < kMaxFreezeValues && ReadFreezeMessage(Messages[i].data, static_cast<uint8_t>(pid), value))
         u.values[u.value_count++] = value;
     }
   }

@@ -10,7 +10,7 @@
 #include "report/inspection.h"
 
 constexpr int kMaxUnits = 8;
-constexpr int kMaxFreezeValues = 14;
+constexpr int kMaxFreezeValues = 64;
 
 struct UnitReport {
   Str255 address;  // as the headers give it: "7E8", "18DAF110", "10"

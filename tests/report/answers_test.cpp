@@ -81,58 +81,60 @@ TEST(Readiness, WhichMonitorsTheUnitHasAndWhichHaveRun) {
 struct ValueCase {
   const char* message;  // the answer to 02 PID 00
   uint8_t pid;
-  const char* name;
-  const char* text;  // amount and unit as the report shows them
+  std::vector<std::string> shown;  // each value the PID holds: name, amount and unit, or name and state
 };
 
-std::string Shown(long amount, bool tenths, const Str255& unit) {
-  std::string text;
-  if (tenths) {
-    long a = amount < 0 ? -amount : amount;
-    text = (amount < 0 ? "-" : "") + std::to_string(a / 10) + "." + std::to_string(a % 10);
-  } else {
-    text = std::to_string(amount);
+std::vector<std::string> ShownValues(const FreezeValue& value) {
+  FreezeShown shown[kMaxShownPerPid];
+  int count = DecodeFreezeValue(value, shown);
+  std::vector<std::string> out;
+  for (int i = 0; i < count; i++) {
+    out.push_back(shown[i].name.ToStd() + ": " + shown[i].amount.ToStd() + " " + shown[i].unit.ToStd() +
+                  (shown[i].state.Empty() ? "" : " (" + shown[i].state.ToStd() + ")"));
   }
-  return text + " " + unit.ToStd();
+  return out;
 }
 
 TEST(FreezeFrame, ValuesInTheirUnits) {
   const ValueCase cases[] = {
-      {"4204004D", 0x04, "Calculated load", "30.2 %"},
-      {"420400FF", 0x04, "Calculated load", "100.0 %"},
-      {"4205005A", 0x05, "Coolant temperature", "50 C"},
-      {"42050000", 0x05, "Coolant temperature", "-40 C"},
-      {"42060084", 0x06, "Short term fuel trim, bank 1", "3.1 %"},
-      {"4207007A", 0x07, "Long term fuel trim, bank 1", "-4.7 %"},
-      {"42070000", 0x07, "Long term fuel trim, bank 1", "-100.0 %"},
-      {"420C000C80", 0x0C, "Engine speed", "800 rpm"},
-      {"420C00FFFF", 0x0C, "Engine speed", "16384 rpm"},
-      {"420D001E", 0x0D, "Vehicle speed", "30 km/h"},
-      {"420E0000", 0x0E, "Timing advance", "-64.0 deg"},
-      {"4210000190", 0x10, "Air flow rate", "4.0 g/s"},
-      {"420A0010", 0x0A, "Fuel pressure", "48 kPa"},
+      {"4204004D", 0x04, {"Calculated engine load: 30.2 %"}},
+      {"420400FF", 0x04, {"Calculated engine load: 100.0 %"}},
+      {"4205005A", 0x05, {"Engine coolant temperature: 50 C"}},
+      {"42050000", 0x05, {"Engine coolant temperature: -40 C"}},
+      {"42060084", 0x06, {"Short term fuel trim bank 1: 3.1 %"}},
+      {"4207007A", 0x07, {"Long term fuel trim bank 1: -4.7 %"}},
+      {"42070000", 0x07, {"Long term fuel trim bank 1: -100.0 %"}},
+      {"420C000C80", 0x0C, {"Engine speed: 800 rpm"}},
+      {"420C00FFFF", 0x0C, {"Engine speed: 16384 rpm"}},
+      {"420D001E", 0x0D, {"Vehicle speed: 30 km/h"}},
+      {"420E0000", 0x0E, {"Timing advance: -64.0 deg"}},
+      {"4210000190", 0x10, {"Mass air flow rate: 4.00 g/s"}},
+      {"420A0010", 0x0A, {"Fuel pressure (gauge): 48 kPa"}},
+      // Beyond the first fourteen: the fuel system's state, a sensor's two values.
+      {"4203000200", 0x03, {"Fuel system 1 status: 2  (closed loop)"}},
+      {"4203000104",
+       0x03,
+       {"Fuel system 1 status: 1  (open loop, not yet warm)",
+        "Fuel system 2 status: 4  (open loop, load or deceleration)"}},
+      {"4214005A80", 0x14, {"O2 sensor voltage bank 1 sensor 1: 0.450 V", "O2 sensor trim bank 1 sensor 1: 0.0 %"}},
+      {"4214005AFF", 0x14, {"O2 sensor voltage bank 1 sensor 1: 0.450 V"}},
+      {"42460041", 0x46, {"Ambient air temperature: 25 C"}},
   };
   for (const ValueCase& c : cases) {
     FreezeValue value;
     ASSERT_TRUE(ReadFreezeMessage(c.message, c.pid, value)) << c.message;
-    Str255 name, unit;
-    long amount = 0;
-    bool tenths = false;
-    ASSERT_TRUE(DecodeFreezeValue(value, name, amount, tenths, unit)) << c.message;
-    EXPECT_EQ(name.ToStd(), c.name);
-    EXPECT_EQ(Shown(amount, tenths, unit), c.text) << c.message;
+    EXPECT_EQ(ShownValues(value), c.shown) << c.message;
   }
   FreezeValue value;
   // Another PID, another frame, another service, no bytes, too many.
-  for (const char* bad : {"420500 5A", "4205015A", "4105005A", "420500", "4205000102030405"}) {
+  for (const char* bad : {"420500 5A", "4205015A", "4105005A", "420500", "4205000102030405060708091011121314151617"}) {
     EXPECT_FALSE(ReadFreezeMessage(bad, 0x05, value)) << bad;
   }
-  // Engine speed needs two bytes.
+  // Engine speed needs two bytes; a PID with no meaning shows nothing.
   ASSERT_TRUE(ReadFreezeMessage("420C000C", 0x0C, value));
-  Str255 name, unit;
-  long amount = 0;
-  bool tenths = false;
-  EXPECT_FALSE(DecodeFreezeValue(value, name, amount, tenths, unit));
+  EXPECT_TRUE(ShownValues(value).empty());
+  ASSERT_TRUE(ReadFreezeMessage("42130003", 0x13, value));
+  EXPECT_TRUE(ShownValues(value).empty());
 }
 
 TEST(FreezeFrame, SupportBits) {
@@ -143,6 +145,12 @@ TEST(FreezeFrame, SupportBits) {
     if (FreezePidSupported(support, static_cast<uint8_t>(pid))) supported.push_back(pid);
   }
   EXPECT_EQ(supported, (std::vector<int>{0x02, 0x04, 0x05, 0x06, 0x07, 0x0C, 0x0D, 0x20}));
+  // The next block's bits, of "02 20 00", count from 0x21.
+  ASSERT_TRUE(ReadFreezeMessage("42200080000001", 0x20, support));
+  EXPECT_TRUE(FreezePidSupported(support, 0x21));
+  EXPECT_TRUE(FreezePidSupported(support, 0x40));
+  EXPECT_FALSE(FreezePidSupported(support, 0x22));
+  EXPECT_FALSE(FreezePidSupported(support, 0x01));
 }
 
 TEST(Vin, OneMessageOnCanFiveOnTheSlowBuses) {

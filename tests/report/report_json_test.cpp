@@ -173,15 +173,16 @@ TEST(ReportJson, EveryKindOfSectionKeepsTheSchema) {
 TEST(ReportJson, FreezeValuesOneToALineTheLastWithoutComma) {
   testing_support::CarRun run({"--json"}, testing_support::Car("[[car.unit]]\nlamp = true\ncodes = [\"P0301\"]\n"
                                                                "freeze = { code = \"P0301\", pids = { \"05\" = [0x5A], "
-                                                               "\"0C\" = \"0C 80\", \"1F\" = \"00 3C\" } }\n"));
+                                                               "\"0C\" = \"0C 80\", \"13\" = [0x03] } }\n"));
   run.entry = ReportMain;
   EXPECT_EQ(run.Run(), 0);
   const std::string& doc = run.host.console;
-  EXPECT_NE(doc.find("\"values\": [\n"
-                     "        {\"pid\": \"05\", \"name\": \"Coolant temperature\", \"value\": 50, \"unit\": \"C\"},\n"
-                     "        {\"pid\": \"0C\", \"name\": \"Engine speed\", \"value\": 800, \"unit\": \"rpm\"}\n"
-                     "      ]},\n"),
-            std::string::npos)
+  EXPECT_NE(
+      doc.find("\"values\": [\n"
+               "        {\"pid\": \"05\", \"name\": \"Engine coolant temperature\", \"value\": 50, \"unit\": \"C\"},\n"
+               "        {\"pid\": \"0C\", \"name\": \"Engine speed\", \"value\": 800, \"unit\": \"rpm\"}\n"
+               "      ]},\n"),
+      std::string::npos)
       << doc;
   JsonFile file(doc);
   testing_support::ProcessResult valid = Validate({file.path});

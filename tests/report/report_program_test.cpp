@@ -93,10 +93,10 @@ TEST(ReportProgram, TheDemoCarOnItsSlowBusWholeAsPrinted) {
             "\n"
             "Freeze frame (service 02, frame 0)\n"
             "  10 engine, stored by P0301\n"
-            "    Calculated load               30.2 %\n"
-            "    Coolant temperature           50 C\n"
-            "    Short term fuel trim, bank 1  3.1 %\n"
-            "    Long term fuel trim, bank 1   -4.7 %\n"
+            "    Calculated engine load        30.2 %\n"
+            "    Engine coolant temperature    50 C\n"
+            "    Short term fuel trim bank 1   3.1 %\n"
+            "    Long term fuel trim bank 1    -4.7 %\n"
             "    Engine speed                  800 rpm\n"
             "    Vehicle speed                 30 km/h\n"
             "\n"
@@ -182,7 +182,7 @@ TEST(ReportProgram, TwoUnitsOnCanEachSectionByUnit) {
             "  7E8 engine        P0420  Catalyst system efficiency below threshold. (Bank 1)\n"
             "  7E9 transmission  none\n");
   EXPECT_NE(
-      SectionOf(out, "Freeze frame").find("  7E8 engine, stored by P0301\n    Calculated load               30.2 %"),
+      SectionOf(out, "Freeze frame").find("  7E8 engine, stored by P0301\n    Calculated engine load        30.2 %"),
       std::string::npos);
   EXPECT_EQ(SectionOf(out, "Vehicle identification"), "  7E8 engine        1QVFULL0REPORT005\n");
   // The voltage before the car is woken; the protocol once the search has found it.
@@ -270,8 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
              {"Permanent codes", "  not supported by this car\n"},
              {"Freeze frame",
               "  10 engine, stored by P0135\n"
-              "    Calculated load               20.0 %\n"
-              "    Coolant temperature           72 C\n"
+              "    Calculated engine load        20.0 %\n"
+              "    Engine coolant temperature    72 C\n"
               "    Engine speed                  1000 rpm\n"
               "    Vehicle speed                 50 km/h\n"},
              {"Vehicle identification", "  not supported by this car\n"}}}));
