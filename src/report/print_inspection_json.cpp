@@ -137,17 +137,19 @@ void TestResults(const UnitReport& u) {
   JsonLine(head + ", " + Member("form", JsonText(unit.can ? "can" : "older")) + ", \"ids\": [" + ids +
            "], \"tests\": [");
   for (int t = 0; t < unit.test_count; t++) {
-    const TestResult& r = unit.results[t];
-    Str255 scaling = r.older ? Str255("null") : JsonText(HexByte(r.scaling));
-    Str255 min = r.older && !r.limit_is_min ? Str255("null") : Amount(r, r.min);
-    Str255 max = r.older && r.limit_is_min ? Str255("null") : Amount(r, r.max);
-    const char* verdict = TestNotRun(r) ? "not run" : (TestPassed(r) ? "pass" : "fail");
-    JsonLine(Str255("        {") + Member("id", JsonText(HexByte(r.mid))) + ", " +
-             Member("monitor", JsonText(r.older ? Str255("Component ") + HexByte(r.mid) : MonitorIdName(r.mid))) +
-             ", " + Member("test_id", JsonText(HexByte(r.tid))) + ", " + Member("test", JsonText(TestIdName(r.tid))) +
-             ", " + Member("scaling", scaling) + ", " + Member("value", Amount(r, r.value)) + ", " +
-             Member("min", min) + ", " + Member("max", max) + ", " + Member("unit", Unit(r)) + ", " +
-             Member("result", JsonText(verdict)) + (t + 1 < unit.test_count ? "}," : "}"));
+    const TestResult& result = unit.results[t];
+    Str255 scaling = result.older ? Str255("null") : JsonText(HexByte(result.scaling));
+    Str255 min = result.older && !result.limit_is_min ? Str255("null") : Amount(result, result.min);
+    Str255 max = result.older && result.limit_is_min ? Str255("null") : Amount(result, result.max);
+    const char* verdict = TestNotRun(result) ? "not run" : (TestPassed(result) ? "pass" : "fail");
+    JsonLine(Str255("        {") + Member("id", JsonText(HexByte(result.mid))) + ", " +
+             Member("monitor",
+                    JsonText(result.older ? Str255("Component ") + HexByte(result.mid) : MonitorIdName(result.mid))) +
+             ", " + Member("test_id", JsonText(HexByte(result.tid))) + ", " +
+             Member("test", JsonText(TestIdName(result.tid))) + ", " + Member("scaling", scaling) + ", " +
+             Member("value", Amount(result, result.value)) + ", " + Member("min", min) + ", " + Member("max", max) +
+             ", " + Member("unit", Unit(result)) + ", " + Member("result", JsonText(verdict)) +
+             (t + 1 < unit.test_count ? "}," : "}"));
   }
   JsonLine("      ]}");
 }

@@ -53,17 +53,17 @@ bool Bit(const uint8_t* bits, int index) { return (bits[index / 8] >> (7 - index
 // Support bits of a service (01 00, 09 00, 06 00...): each range of 32 read while a
 // unit's last bit says another follows. `bits` of each unit has 4 bytes a range.
 void ReadSupport(uint8_t service, int ranges, Section UnitInspection::*section, uint8_t* (*bits)(UnitInspection&)) {
-  for (int r = 0; r < ranges; r++) {
-    uint8_t base = static_cast<uint8_t>(0x20 * r);
-    bool wanted = r == 0;
+  for (int range = 0; range < ranges; range++) {
+    uint8_t base = static_cast<uint8_t>(0x20 * range);
+    bool wanted = range == 0;
     for (int k = 0; k < Report.unit_count && !wanted; k++) {
       UnitInspection& unit = Report.units[k].inspection;
-      wanted = (unit.*section).outcome == Outcome::kRead && Bit(bits(unit), 32 * r - 1);
+      wanted = (unit.*section).outcome == Outcome::kRead && Bit(bits(unit), 32 * range - 1);
     }
     if (!wanted) return;
     Section asked{};
     if (!Ask(HexByte(service) + " " + HexByte(base), asked)) {
-      if (r > 0) continue;
+      if (range > 0) continue;
       for (int k = 0; k < Report.unit_count; k++) Report.units[k].inspection.*section = asked;
       return;
     }
@@ -76,20 +76,20 @@ void ReadSupport(uint8_t service, int ranges, Section UnitInspection::*section, 
       bool read = ReadPidMessage(Answer[i].data, static_cast<uint8_t>(service + 0x40), base, 0, bytes) &&
                   (bytes.Length() == 8 || (bytes.Length() == 10 && !Answer[i].can && service == 0x09));
       if (bytes.Length() == 10) Delete(bytes, 1, 2);
-      if (r == 0) unit.can = Answer[i].can;
+      if (range == 0) unit.can = Answer[i].can;
       if (read) {
-        if (r == 0) (unit.*section).outcome = Outcome::kRead;
-        for (int n = 0; n < 4; n++) bits(unit)[4 * r + n] = MessageByte(bytes, n + 1);
-      } else if (r == 0 && Negative(Answer[i])) {
+        if (range == 0) (unit.*section).outcome = Outcome::kRead;
+        for (int n = 0; n < 4; n++) bits(unit)[4 * range + n] = MessageByte(bytes, n + 1);
+      } else if (range == 0 && Negative(Answer[i])) {
         (unit.*section).outcome = Outcome::kNotSupported;
-      } else if (r == 0) {
+      } else if (range == 0) {
         Fail(unit.*section, Str255("Not an answer to ") + Quote(HexByte(service) + " " + HexByte(base)) + ": " +
                                 Quote(Answer[i].data));
       }
     }
     for (int k = 0; k < Report.unit_count; k++) {
       Section& unit = Report.units[k].inspection.*section;
-      if (r == 0 && unit.outcome == Outcome::kNotAsked) unit.outcome = Outcome::kNotSupported;
+      if (range == 0 && unit.outcome == Outcome::kNotAsked) unit.outcome = Outcome::kNotSupported;
     }
   }
 }
@@ -244,7 +244,7 @@ void ReadVehicleInfo() {
         unit.cvn_count = 0;
         for (int n = 0; n < bytes.Length() / 8 && n < kMaxCalibrations; n++) {
           uint32_t cvn = 0;
-          for (int b = 1; b <= 4; b++) cvn = cvn << 8 | MessageByte(bytes, 4 * n + b);
+          for (int pos = 1; pos <= 4; pos++) cvn = cvn << 8 | MessageByte(bytes, 4 * n + pos);
           unit.cvns[unit.cvn_count++] = cvn;
         }
       });
