@@ -14,9 +14,10 @@ configure: deps
 build: configure
 	cmake --build --preset default
 
-# Only the program: the tests, benchmarks and fuzz targets wait for `make test`.
+# Every program of the family, so that each one's part of the README works next; the
+# tests, benchmarks and fuzz targets wait for `make test`.
 run: configure
-	cmake --build --preset default --target quivelan
+	cmake --build --preset default --target programs
 	./build/quivelan $(ARGS)
 
 # Twice as many tests at once as the machine has cores, and at least eight: many of

@@ -63,19 +63,24 @@ void Show(const char* what, const std::string& bytes) {
   std::printf("  %s (%zu): %s\n", what, bytes.size(), shown.c_str());
 }
 
-// A machine of its own drawing into a pseudo-terminal of type `term`.
+// A machine of its own drawing into a pseudo-terminal of type `term`; `own`: the
+// screen's own updates, as the program runs, else every update ncurses' own.
 struct Scene {
-  explicit Scene(const char* term)
-      : machine(&host), pty(25, 80), curses(pty.out, pty.in, term), renderer(machine.video()) {
+  Scene(const char* term, bool own)
+      : own(own), machine(&host), pty(25, 80), curses(pty.out, pty.in, term), renderer(machine.video()) {
     machine.MakeCurrent();
     ResetSystemGlobals();
   }
   size_t Update(const char* what = "") {
-    if (renderer.Render(curses)) curses.Flush();
+    if (renderer.Render(curses)) {
+      curses.Stage();
+      curses.Commit(!own);
+    }
     std::string bytes = pty.Drain();
     if (*what) Show(what, bytes);
     return bytes.size();
   }
+  bool own;
   testing_support::FakeHost host;
   pc::Machine machine;
   testing_support::Pty pty;
@@ -83,8 +88,10 @@ struct Scene {
   host::ScreenRenderer renderer;
 };
 
-void HighlightBytes(const char* term) {
-  Scene scene(term);
+const char* Updater(bool own) { return own ? "own" : "ncurses"; }
+
+void HighlightBytes(const char* term, bool own) {
+  Scene scene(term, own);
   host::CursesScreen& curses = scene.curses;
   if (!curses.ok()) {
     std::printf("%-16s unknown terminal type\n", term);
@@ -105,10 +112,9 @@ void HighlightBytes(const char* term) {
   Entry(3, 0xF0);
   size_t back = scene.Update("and back");
   std::printf(
-      "%-16s %2d colours: whole menu %5zu bytes, highlight move (40 cells) %3zu, and back %3zu, 4 cells %3zu, no "
-      "change "
-      "%zu\n",
-      term, curses.colours(), whole, move, back, four, none);
+      "%-16s %-7s %2d colours: whole menu %5zu bytes, highlight move (40 cells) %3zu, and back %3zu, 4 cells %3zu, "
+      "no change %zu\n",
+      term, Updater(own), curses.colours(), whole, move, back, four, none);
   RestoreWindow();
 }
 
@@ -138,8 +144,8 @@ void DrawList(const char* const* codes, int first, int selected) {
 }
 
 // The bar moves down past the list's last row: every row shows the next code.
-void ScrollBytes(const char* term, const char* const* codes, const char* which) {
-  Scene scene(term);
+void ScrollBytes(const char* term, const char* const* codes, const char* which, bool own) {
+  Scene scene(term, own);
   host::CursesScreen& curses = scene.curses;
   if (!curses.ok()) return;
   DrawMenu();
@@ -158,9 +164,9 @@ void ScrollBytes(const char* term, const char* const* codes, const char* which) 
   DrawList(codes, 2, kShown + 1);
   size_t again = scene.Update("scroll again");
   std::printf(
-      "%-16s %2d colours: the list opens %4zu bytes, closes %4zu; a move that scrolls the list of 30 %s "
+      "%-16s %-7s %2d colours: the list opens %4zu bytes, closes %4zu; a move that scrolls the list of 30 %s "
       "%3zu bytes, the next %3zu\n",
-      term, curses.colours(), open, close, which, scroll, again);
+      term, Updater(own), curses.colours(), open, close, which, scroll, again);
   RestoreWindow();
   RestoreWindow();
 }
@@ -196,9 +202,11 @@ void WaitingBox(int seconds) {
 int main(int argc, char** argv) {
   int seconds = argc > 1 ? std::atoi(argv[1]) : 5;
   const char* const terms[] = {"xterm-256color", "tmux-256color", "screen", "xterm", "linux"};
-  for (const char* term : terms) HighlightBytes(term);
-  for (const char* term : terms) ScrollBytes(term, kCodes, "codes");
-  for (const char* term : terms) ScrollBytes(term, kMixed, "mixed codes");
+  for (bool own : {true, false}) {
+    for (const char* term : terms) HighlightBytes(term, own);
+    for (const char* term : terms) ScrollBytes(term, kCodes, "codes", own);
+    for (const char* term : terms) ScrollBytes(term, kMixed, "mixed codes", own);
+  }
   WaitingBox(seconds > 0 ? seconds : 5);
   return 0;
 }

@@ -1,13 +1,21 @@
-# Installing and packaging: the three programs, their manual pages, the README and the
-# example cars, in the places a Linux system keeps them; `cpack -G DEB` (or `make
-# package` / `ninja package`) makes a Debian package of the same tree.
+# Installing and packaging: the programs of the family (each one quivelan_main makes),
+# their manual pages (man/<program>.1, one each), the README and the example cars, in
+# the places a Linux system keeps them; `cpack -G DEB` (or `make package` / `ninja
+# package`) makes a Debian package of the same tree.
 include(GNUInstallDirs)
 
-install(TARGETS quivelan quivelan-elmsim quivelan-report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+get_property(QUIVELAN_PROGRAMS GLOBAL PROPERTY QUIVELAN_PROGRAMS)
+install(TARGETS ${QUIVELAN_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The manual pages and the changelog compressed, as Debian keeps them (-n: no name or
 # time in the header, so that the same sources make the same package).
 set(QUIVELAN_GZIPPED)
-foreach(doc man/quivelan.1 man/quivelan-elmsim.1 man/quivelan-report.1 packaging/changelog)
+set(QUIVELAN_MAN_PAGES)
+set(QUIVELAN_MAN_SOURCES)
+foreach(program ${QUIVELAN_PROGRAMS})
+  list(APPEND QUIVELAN_MAN_PAGES ${CMAKE_BINARY_DIR}/man/${program}.1.gz)
+  list(APPEND QUIVELAN_MAN_SOURCES man/${program}.1)
+endforeach()
+foreach(doc ${QUIVELAN_MAN_SOURCES} packaging/changelog)
   set(gz ${CMAKE_BINARY_DIR}/${doc}.gz)
   get_filename_component(gz_dir ${gz} DIRECTORY)
   add_custom_command(OUTPUT ${gz} COMMAND ${CMAKE_COMMAND} -E make_directory ${gz_dir}
@@ -16,8 +24,7 @@ foreach(doc man/quivelan.1 man/quivelan-elmsim.1 man/quivelan-report.1 packaging
   list(APPEND QUIVELAN_GZIPPED ${gz})
 endforeach()
 add_custom_target(gzipped_docs ALL DEPENDS ${QUIVELAN_GZIPPED})
-install(FILES ${CMAKE_BINARY_DIR}/man/quivelan.1.gz ${CMAKE_BINARY_DIR}/man/quivelan-elmsim.1.gz
-              ${CMAKE_BINARY_DIR}/man/quivelan-report.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${QUIVELAN_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The schema of quivelan-report --json, for the scripts that read it.
 install(FILES ${CMAKE_SOURCE_DIR}/docs/report.schema.json DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/copyright
@@ -57,8 +64,8 @@ set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/")
 include(CPack)
 
 # The manual pages render without a warning and name every variable the program reads.
-add_test(NAME man.pages COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-man ${CMAKE_SOURCE_DIR}/man/quivelan.1
-                                ${CMAKE_SOURCE_DIR}/man/quivelan-elmsim.1 ${CMAKE_SOURCE_DIR}/man/quivelan-report.1)
+add_test(NAME man.pages COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-man ${QUIVELAN_MAN_SOURCES}
+         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 add_test(NAME man.variables COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-man-variables)
 
 # Turns screen dumps into the README's pictures (scripts/make-pictures); built, not installed.

@@ -122,10 +122,15 @@ set(MAIN_SEES ${SHARED_BASE} base/globals.h pc devices host app/app.h report/rep
 quivelan_include_root(main main ${MAIN_SEES})
 list(JOIN MAIN_SEES " " main_sees)
 file(APPEND ${QUIVELAN_LAYER_TABLE} "main ${main_sees}\n")
+# Every program of the family joins `programs` (what `make run` builds: not the tests,
+# benchmarks or fuzz targets) and is installed.
+add_custom_target(programs)
 function(quivelan_main target source)
   add_executable(${target} ${source})
   target_include_directories(${target} PRIVATE ${QUIVELAN_LAYER_ROOTS}/main)
   target_link_libraries(${target} PRIVATE layer_host)
+  add_dependencies(programs ${target})
+  set_property(GLOBAL APPEND PROPERTY QUIVELAN_PROGRAMS ${target})
 endfunction()
 
 # Tests, benchmarks and fuzz targets look at every part, each from src/.

@@ -46,7 +46,8 @@ const char kUsage[] =
     "                 command it does not hold is answered \"?\" and said on standard error\n"
     "  --baud N       the chip's line speed (default: the scenario's or the trace's, 9600)\n"
     "  --verbose      print each command line received on standard error\n"
-    "  --help         print this and exit; --version the version\n";
+    "  --help         print this and exit; --version the version\n"
+    "More: man quivelan-elmsim\n";
 
 // The chip's surroundings: the real clock, timers, and a line paced at its speed.
 class SimBoard {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host {
@@ -24,8 +25,9 @@ LinuxOption TakeLinuxOptions(std::vector<std::string>* args, bool* linux_help = 
 // does not know it ignores).
 std::string UnknownLinuxOption(const std::vector<std::string>& args);
 
-// What --help adds after the program's own help screen: how this computer's adapter,
-// display, controllers and trace are named.
-extern const char* const kLinuxHelp;
+// What --help adds after `program`'s own help screen: how this computer's adapter is
+// named, what else that program takes from the environment (for quivelan its display,
+// controllers and screen), the trace, and the program's own manual page.
+std::string LinuxHelp(std::string_view program);
 
 }  // namespace host

@@ -225,16 +225,17 @@ int RunQuivelan(int argc, char** argv) {
   bool linux_help = false;
   if (TakeLinuxOptions(&args, &linux_help) == LinuxOption::kVersion) return PrintOut(std::string(kVersionLine) + "\n");
   int code = RunProgram(args, ProcessEnvironment(), QuivelanMain);
-  if (linux_help && code == 0) return PrintOut(kLinuxHelp);
+  if (linux_help && code == 0) return PrintOut(LinuxHelp("quivelan"));
   return code;
 }
 
-int RunCompanion(int argc, char** argv, ProgramEntry program, const char* version_line) {
+int RunCompanion(int argc, char** argv, const Companion& companion) {
   std::vector<std::string> args(argv + 1, argv + argc);
   bool linux_help = false;
-  if (TakeLinuxOptions(&args, &linux_help) == LinuxOption::kVersion) return PrintOut(std::string(version_line) + "\n");
-  int code = RunProgram(args, ProcessEnvironment(), program, /*waits_for_keys=*/false);
-  if (linux_help && code == 0) return PrintOut(kLinuxHelp);
+  if (TakeLinuxOptions(&args, &linux_help) == LinuxOption::kVersion)
+    return PrintOut(std::string(companion.version_line) + "\n");
+  int code = RunProgram(args, ProcessEnvironment(), companion.entry, /*waits_for_keys=*/false);
+  if (linux_help && code == 0) return PrintOut(LinuxHelp(companion.name));
   return code;
 }
 

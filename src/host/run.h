@@ -30,6 +30,11 @@ int RunQuivelan(int argc, char** argv);
 // Another program of the family on the same machine, whose own options start with "--"
 // too (it says which it does not know) and which, asking nothing without a terminal,
 // runs to its end there however long the car takes.
-int RunCompanion(int argc, char** argv, ProgramEntry program, const char* version_line);
+struct Companion {
+  const char* name;  // "quivelan-report": its manual page, the prefix of the host's lines
+  ProgramEntry entry;
+  const char* version_line;  // what --version prints
+};
+int RunCompanion(int argc, char** argv, const Companion& companion);
 
 }  // namespace host

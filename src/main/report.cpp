@@ -2,4 +2,6 @@
 
 #include "host/run.h"
 
-int main(int argc, char** argv) { return host::RunCompanion(argc, argv, ReportMain, kReportVersionLine); }
+int main(int argc, char** argv) {
+  return host::RunCompanion(argc, argv, {"quivelan-report", ReportMain, kReportVersionLine});
+}

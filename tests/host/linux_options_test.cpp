@@ -48,22 +48,55 @@ TEST(QuivelanBinary, HelpAndVersionAsLinuxProgramsTakeThem) {
     EXPECT_EQ(r.err, "");
     const std::string expected = c.printed == Printed::kVersion ? "Quivelan, Version 0.96\n"
                                  : c.printed == Printed::kHelp  ? help
-                                                                : help + host::kLinuxHelp;
+                                                                : help + host::LinuxHelp("quivelan");
     EXPECT_EQ(r.out, expected);
   }
 }
 
-TEST(QuivelanBinary, LinuxHelpNamesTheAdapterAndFitsTheScreen) {
-  const std::string text = host::kLinuxHelp;
-  for (const char* named : {"QUIVELAN_COM1=/dev/ttyUSB0@auto", "QUIVELAN_COM1=auto", "tcp:HOST:35000", "/LCD",
-                            "QUIVELAN_JOYSTICK", "QUIVELAN_GAMEPAD", "QUIVELAN_TRACE", "man quivelan"}) {
-    EXPECT_NE(text.find(named), std::string::npos) << named;
+// Each program's --help, as its user reads it: what that program takes, nothing it does
+// not, its own manual page, in lines that fit the screen.
+struct ProgramHelp {
+  const char* binary;
+  const char* program;
+  std::vector<const char*> named;
+  std::vector<const char*> not_named;
+};
+
+TEST(EveryProgram, HelpShowsOnlyItsOwnSettingsAndItsManualPage) {
+  const std::vector<const char*> adapter = {"QUIVELAN_COM1=/dev/ttyUSB0@auto",
+                                            "QUIVELAN_COM1=/dev/rfcomm0@auto",
+                                            "QUIVELAN_COM1=auto",
+                                            "tcp:HOST:35000",
+                                            "QUIVELAN_TRACE",
+                                            "QUIVELAN_CAR"};
+  const std::vector<const char*> screen = {"/LCD", "QUIVELAN_JOYSTICK", "QUIVELAN_GAMEPAD", "NO_COLOR", "80x25"};
+  std::vector<const char*> quivelan = adapter, report = adapter;
+  quivelan.insert(quivelan.end(), screen.begin(), screen.end());
+  quivelan.push_back("man quivelan\n");
+  report.insert(report.end(), {"--json", "--clear", "/COM2", "QUIVELAN_COM2", "man quivelan-report\n"});
+  const ProgramHelp cases[] = {
+      {QUIVELAN_BINARY, "quivelan", quivelan, {"man quivelan-"}},
+      {QUIVELAN_REPORT_BINARY, "quivelan-report", report, screen},
+      {QUIVELAN_ELMSIM_BINARY,
+       "quivelan-elmsim",
+       {"--pty", "--tcp PORT", "--car FILE", "man quivelan-elmsim\n"},
+       {"QUIVELAN_COM1", "/LCD", "QUIVELAN_JOYSTICK"}},
+  };
+  for (const ProgramHelp& c : cases) {
+    SCOPED_TRACE(c.program);
+    testing_support::ProcessResult r = testing_support::RunProcess(c.binary, {"--help"}, kEnv);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "");
+    for (const char* named : c.named) EXPECT_NE(r.out.find(named), std::string::npos) << named << "\n" << r.out;
+    for (const char* other : c.not_named) EXPECT_EQ(r.out.find(other), std::string::npos) << other << "\n" << r.out;
+    if (c.binary == std::string(QUIVELAN_ELMSIM_BINARY)) continue;  // its usage is of its own
+    EXPECT_TRUE(r.out.ends_with(host::LinuxHelp(c.program)));
+    size_t start = 0;
+    for (size_t end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1) {
+      EXPECT_LE(end - start, 79u) << r.out.substr(start, end - start);
+    }
+    EXPECT_EQ(start, r.out.size()) << "the last line ends in a newline";
   }
-  size_t start = 0;
-  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    EXPECT_LE(end - start, 79u) << text.substr(start, end - start);
-  }
-  EXPECT_EQ(start, text.size()) << "the last line ends in a newline";
 }
 
 // A "--" word the program does not know is refused in one line; the DOS options keep

@@ -1,8 +1,7 @@
 // One terminal under ncursesw, as a cell sink: the sixteen PC colours (folded to eight
 // on a terminal that has no more, none with NO_COLOR set), blink, underline and the
-// cursor. An update of the screen's cells alone goes out in bytes of its own, from the
-// terminal's description, only what differs from what the terminal was last sent; the
-// rest (a repaint, the notice, panels' windows) is ncurses' update.
+// cursor. An update of the screen's cells alone goes out by `TerminalUpdater`, in bytes
+// of its own; the rest (a repaint, the notice, panels' windows) is ncurses' update.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "host/terminal/cell_renderer.h"
+#include "host/terminal/terminal_updater.h"
 
 struct screen;
 
@@ -50,38 +50,12 @@ class CursesScreen : public CellSink {
   void End();
 
  private:
-  // How the terminal shows a cell: its colour numbers (-1 its own) and modes.
-  struct Look {
-    int fg = -1, bg = -1;
-    bool bold = false, blink = false, underline = false, reverse = false;
-    bool operator==(const Look&) const = default;
-  };
-  struct Cell {
-    char32_t ch = ' ';
-    Look look;
-    uint32_t attrs = 0;  // ncurses' attributes and pair for the same look
-    int pair = 0;
-  };
-  struct Change {
-    int row, column;
-    Cell cell;
-  };
-  // What the terminal is in, as far as the bytes sent so far say.
-  struct State {
-    Look look;
-    bool modes_known = false, colours_known = false;
-    int row = -1, column = -1;  // -1: unknown
-  };
-  class Out;
-
   void Select() const;
   int Pair(int fg, int bg);
-  Cell CellFor(char32_t ch, const CellStyle& style);
-  bool Writable(int row, int column, char32_t ch) const;
-  bool Showable(const Look& look) const;
+  TermCell CellFor(char32_t ch, const CellStyle& style);
   void Send(const std::string& bytes) const;
-  // The update in bytes of its own, the cheapest of a plain cell diff and a scroll of
-  // the changed rows; false when ncurses must do it.
+  // The update in bytes of its own, ncurses told what the terminal then shows; false
+  // when ncurses must do it.
   bool CommitOwn(int visibility);
   // The terminal as ncurses last left it: default attributes, its cursor.
   void HandBack();
@@ -97,21 +71,12 @@ class CursesScreen : public CellSink {
   CursorLook look_ = CursorLook::kNormal;
   int shown_visibility_ = -1;
   bool ended_ = false;
-  // The terminal's sequences, from its description.
-  std::string cup_, vpa_, hpa_, csr_, ech_, ind_, ri_, sgr0_, el_, op_, setaf_, setab_, bold_, blink_, smul_, rev_;
-  bool bce_ = false;
-  // Cursor steps: by one, and by a count.
-  std::string cud1_, cuu1_, cuf1_, cub1_, cud_, cuu_, cuf_, cub_;
-  // What the terminal shows (LINES x COLS), what this update changes, the state the
-  // terminal is in, and where ncurses believes its cursor is.
-  std::vector<Cell> shadow_;
-  int shadow_rows_ = 0, shadow_columns_ = 0;
-  std::vector<Change> changes_;
-  State state_;
+  // What the terminal was last sent, and the updates of its own.
+  TerminalUpdater updater_;
+  // Where ncurses believes its cursor is.
   int curses_row_ = -1, curses_column_ = -1;
   bool repaint_ = true;  // the next update is ncurses' own, as after a clear
   bool notice_ = false;  // and so is every one while the notice stands
-  bool own_ = false;     // the description has what updates of their own need
   int continued_ = 0;
 };
 
