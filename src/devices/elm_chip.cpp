@@ -39,17 +39,11 @@ int Elm327Version(std::string_view identity) {
   return (major - '0') * 10 + (minor - '0');
 }
 
-uint8_t Checksum(const std::vector<uint8_t>& bytes) {
-  unsigned sum = 0;
-  for (uint8_t byte : bytes) sum += byte;
-  return static_cast<uint8_t>(sum);
-}
-
 // Settings commands the chip accepts with "OK" and that change nothing modelled here.
-constexpr const char* kPlainCommands[] = {"M0",   "M1",  "CAF0", "CAF1", "CFC0", "CFC1",  "AL",   "NL",   "R0",
-                                          "R1",   "V0",  "V1",   "KW0",  "KW1",  "JE",    "JS",   "AR",   "CSM0",
-                                          "CSM1", "AT0", "AT1",  "AT2",  "BI",   "IB10",  "IB48", "IB96", "CRA",
-                                          "FE",   "CEA", "D0",   "D1",   "SS",   "FCSM0", "FCSM1"};
+constexpr const char* kPlainCommands[] = {"M0",   "M1",  "CFC0", "CFC1", "AL", "NL",   "R0",    "R1",
+                                          "V0",   "V1",  "KW0",  "KW1",  "JE", "JS",   "AR",    "CSM0",
+                                          "CSM1", "AT0", "AT1",  "AT2",  "BI", "IB10", "IB48",  "IB96",
+                                          "CRA",  "FE",  "CEA",  "D0",   "D1", "SS",   "FCSM0", "FCSM1"};
 
 }  // namespace
 
@@ -75,6 +69,7 @@ void ElmChip::Restart(bool reset_protocol) {
   echo_ = true;
   linefeeds_ = scenario_.chip.linefeeds;
   headers_ = scenario_.chip.headers;
+  can_formatting_ = scenario_.chip.can_formatting;
   spaces_ = true;
   if (reset_protocol) protocol_ = stored_protocol_;
   bus_up_ = false;
@@ -127,8 +122,9 @@ void ElmChip::Execute(const std::string& line) {
   }
   bool at_command = StartsWith(cmd, "AT");
   const Fault* fault = MatchFault(cmd);
-  bool passes =
-      fault && (fault->kind == FaultKind::kCut || fault->kind == FaultKind::kLong || fault->kind == FaultKind::kDelay);
+  bool passes = fault && (fault->kind == FaultKind::kCut || fault->kind == FaultKind::kLong ||
+                          fault->kind == FaultKind::kDelay || fault->kind == FaultKind::kShort);
+  short_bytes_ = fault && fault->kind == FaultKind::kShort ? fault->keep : -1;
   stoppable_ = elm327_ && !at_command && !(fault && !passes);
   if (stoppable_) {
     car_before_ = car_.car();
@@ -224,6 +220,7 @@ ElmChip::Reply ElmChip::FaultReply(const Fault& fault, const Reply* normal, bool
       return reply;
     }
     case FaultKind::kCut:
+    case FaultKind::kShort:
     case FaultKind::kDelay:
     case FaultKind::kLong: {
       Reply reply = *normal;
@@ -250,8 +247,8 @@ std::vector<ElmChip::Step> ElmChip::Render(const Reply& reply) const {
     return steps;
   }
   std::string out;
-  for (const std::string& l : reply.lines) out += l + Eol();
-  out += Eol() + ">";
+  for (const std::string& l : reply.lines) out += l + Eol() + Noise(NoisePlace::kAfterLines);
+  out += Eol() + Noise(NoisePlace::kBeforePrompt) + ">";
   steps.push_back({reply.at, out});
   return steps;
 }
@@ -292,7 +289,7 @@ ElmChip::Reply ElmChip::Reset() {
   reply.has_raw = true;
   reply.raw = Eol() + Eol();
   if (!chip.banner.empty()) reply.raw += chip.banner + Eol();
-  reply.raw += chip.identity + Eol() + Eol() + ">";
+  reply.raw += chip.identity + Eol() + Eol() + Noise(NoisePlace::kBeforePrompt) + ">";
   return reply;
 }
 
@@ -323,7 +320,10 @@ ElmChip::Reply ElmChip::AtCommand(const std::string& cmd) {
   if (cmd == "I") return Text(t, chip.identity);
   if (cmd == "@1") return Text(t, chip.description);
   if (cmd == "E0" && chip.ate0 != EchoOff::kObeyed) return EchoStaysOn();
-  if (flag("E", &echo_) || flag("L", &linefeeds_) || flag("H", &headers_) || flag("S", &spaces_)) return ok();
+  if (flag("E", &echo_) || flag("L", &linefeeds_) || flag("H", &headers_) || flag("S", &spaces_) ||
+      flag("CAF", &can_formatting_)) {
+    return ok();
+  }
   if (cmd == "RV") {
     char volts[16];
     std::snprintf(volts, sizeof volts, "%.1fV", car_.car().voltage);
@@ -422,6 +422,9 @@ ElmChip::Reply ElmChip::Request(const std::string& line) {
   reply.at = reply.on_bus + chip.answer_time;
   if (wrong_bus) return Text(reply.at, "NO DATA");
   std::vector<CarMessage> messages = car_.Request(request, IsCanProtocol(p));
+  for (CarMessage& m : messages) {
+    if (short_bytes_ >= 0 && m.data.size() > static_cast<size_t>(short_bytes_)) m.data.resize(short_bytes_);
+  }
   if (wanted && messages.size() >= wanted) {
     // The units answer early in the answer time; the rest is the chip waiting for more.
     messages.resize(wanted);
@@ -433,84 +436,6 @@ ElmChip::Reply ElmChip::Request(const std::string& line) {
     reply.lines.insert(reply.lines.end(), lines.begin(), lines.end());
   }
   return reply;
-}
-
-char ElmChip::Digit(unsigned value) const { return HexDigitOf(value, scenario_.chip.lowercase); }
-
-std::string ElmChip::ThreeDigits(unsigned value) const { return {Digit(value >> 8), Digit(value >> 4), Digit(value)}; }
-
-std::string ElmChip::Bytes(const std::vector<uint8_t>& bytes) const {
-  std::string hex;
-  for (uint8_t byte : bytes) {
-    if (spaces_ && !hex.empty()) hex += ' ';
-    hex += Digit(byte >> 4);
-    hex += Digit(byte);
-  }
-  return hex;
-}
-
-std::vector<std::string> ElmChip::FormatMessage(const CarMessage& m, Protocol p) const {
-  const ControlUnit& unit = car_.car().units[m.unit];
-  if (!IsCanProtocol(p)) {
-    if (!headers_) return {Bytes(m.data)};
-    std::vector<uint8_t> frame;
-    switch (p) {
-      case Protocol::kJ1850Pwm: frame = {0x41, 0x6B, unit.address}; break;
-      case Protocol::kKwp5Baud:
-      case Protocol::kKwpFast: frame = {static_cast<uint8_t>(0x80 | m.data.size()), 0xF1, unit.address}; break;
-      default: frame = {0x48, 0x6B, unit.address}; break;
-    }
-    frame.insert(frame.end(), m.data.begin(), m.data.end());
-    bool j1850 = p == Protocol::kJ1850Pwm || p == Protocol::kJ1850Vpw;
-    frame.push_back(j1850 ? J1850Crc(frame) : Checksum(frame));
-    return {Bytes(frame)};
-  }
-
-  // ISO 15765-4: the unit's CAN identifier, then single or segmented frames of 8 bytes.
-  bool extended = p == Protocol::kCan29x500 || p == Protocol::kCan29x250;
-  std::string id;
-  if (extended) {
-    id = Bytes({0x18, 0xDA, 0xF1, unit.address});
-  } else {
-    unsigned can_id = 0x7E8 + static_cast<unsigned>(m.unit);
-    id = ThreeDigits(can_id);
-  }
-  std::string sep = spaces_ ? " " : "";
-  auto can_frame = [&](std::vector<uint8_t> bytes) {
-    bytes.resize(8, 0x00);
-    return id + sep + Bytes(bytes);
-  };
-  const std::vector<uint8_t>& d = m.data;
-  if (d.size() <= 7) {
-    if (!headers_) return {Bytes(d)};
-    std::vector<uint8_t> f{static_cast<uint8_t>(d.size())};
-    f.insert(f.end(), d.begin(), d.end());
-    return {can_frame(f)};
-  }
-  std::vector<std::string> lines;
-  if (!headers_) {
-    lines.push_back(ThreeDigits(static_cast<unsigned>(d.size())));
-  }
-  size_t pos = 0;
-  for (int index = 0; pos < d.size(); index++) {
-    size_t take = index == 0 ? 6 : 7;
-    std::vector<uint8_t> part(d.begin() + static_cast<long>(pos),
-                              d.begin() + static_cast<long>(std::min(d.size(), pos + take)));
-    pos += take;
-    if (headers_) {
-      std::vector<uint8_t> f;
-      if (index == 0) {
-        f = {static_cast<uint8_t>(0x10 | (d.size() >> 8)), static_cast<uint8_t>(d.size())};
-      } else {
-        f = {static_cast<uint8_t>(0x20 | (index & 15))};
-      }
-      f.insert(f.end(), part.begin(), part.end());
-      lines.push_back(can_frame(f));
-    } else {
-      lines.push_back(std::string(1, Digit(index)) + ":" + sep + Bytes(part));
-    }
-  }
-  return lines;
 }
 
 }  // namespace devices

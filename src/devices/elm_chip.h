@@ -77,6 +77,8 @@ class ElmChip {
   void Restart(bool reset_protocol);
   void Stop();
   std::string Eol() const { return linefeeds_ ? "\r\n" : "\r"; }
+  // The byte a noisy clone sends at `place`, or nothing.
+  std::string Noise(NoisePlace place) const;
   // A hexadecimal digit of an answer (the low four bits of `value`), in the chip's case.
   char Digit(unsigned value) const;
   std::string ThreeDigits(unsigned value) const;  // a CAN identifier, a byte count
@@ -93,8 +95,9 @@ class ElmChip {
   std::vector<int> fault_hits_;
   std::string line_;
   std::string last_request_;
-  bool busy_ = false;  // between a command's carriage return and its prompt: no input taken
-  uint64_t play_ = 0;  // the answer under way; the steps of a stopped one find it changed
+  int short_bytes_ = -1;  // the bytes a unit's message keeps on the bus, for one request
+  bool busy_ = false;     // between a command's carriage return and its prompt: no input taken
+  uint64_t play_ = 0;     // the answer under way; the steps of a stopped one find it changed
 
   // An ELM327 searches for the bus itself and drops a request when a character comes in;
   // from v1.3 on a request may end in the number of answers to wait for.
@@ -111,6 +114,7 @@ class ElmChip {
   bool linefeeds_ = false;
   bool headers_ = false;
   bool spaces_ = true;
+  bool can_formatting_ = true;
   Protocol stored_protocol_ = Protocol::kAuto;  // AT SP: kept over a reset
   Protocol protocol_ = Protocol::kAuto;         // AT TP: until the next reset
   bool bus_up_ = false;                         // the bus has been woken since the reset

@@ -34,6 +34,7 @@ constexpr FaultName kFaultNames[] = {
     {"long", FaultKind::kLong},
     {"reply", FaultKind::kReply},
     {"delay", FaultKind::kDelay},
+    {"short", FaultKind::kShort},
 };
 
 // Reads one scenario file into a Scenario, stopping at the first mistake.
@@ -77,6 +78,28 @@ class Reader : public TomlReader {
     return Fail(n, "'ate0' must be \"obeyed\", \"ignored\" or \"refused\"");
   }
 
+  bool NoiseValue(const toml::node& n, NoisePlace* out) {
+    static constexpr std::pair<const char*, NoisePlace> kNames[] = {{"none", NoisePlace::kNone},
+                                                                    {"before_prompt", NoisePlace::kBeforePrompt},
+                                                                    {"after_lines", NoisePlace::kAfterLines}};
+    std::string value;
+    if (!String(n, "noise", &value)) return false;
+    for (const auto& [name, place] : kNames) {
+      if (value == name) {
+        *out = place;
+        return true;
+      }
+    }
+    return Fail(n, "'noise' must be \"none\", \"before_prompt\" or \"after_lines\"");
+  }
+
+  // A byte that is no character of an answer: a printable one would be read as one.
+  bool NoiseByte(const toml::node& n, uint8_t* out) {
+    if (!IntAs(n, "noise_byte", 0, 255, out)) return false;
+    if (*out != 0x00 && *out != 0xFF) return Fail(n, "'noise_byte' must be 0x00 or 0xFF");
+    return true;
+  }
+
   // One line of text: a line end or a prompt in it would end the reset text early.
   bool Banner(const toml::node& n, std::string* out) {
     std::string line;
@@ -103,6 +126,11 @@ class Reader : public TomlReader {
                  {"lowercase", [&](const toml::node& v) { return Bool(v, "lowercase", &c.lowercase); }},
                  {"ate0", [&](const toml::node& v) { return EchoOffValue(v, &c.ate0); }},
                  {"banner", [&](const toml::node& v) { return Banner(v, &c.banner); }},
+                 {"noise", [&](const toml::node& v) { return NoiseValue(v, &c.noise); }},
+                 {"noise_byte", [&](const toml::node& v) { return NoiseByte(v, &c.noise_byte); }},
+                 {"can_formatting", [&](const toml::node& v) { return Bool(v, "can_formatting", &c.can_formatting); }},
+                 {"frame_labels", [&](const toml::node& v) { return Bool(v, "frame_labels", &c.frame_labels); }},
+                 {"padding", [&](const toml::node& v) { return Bool(v, "padding", &c.padding); }},
                  {"protocol", [&](const toml::node& v) { return ProtocolValue(v, true, &c.protocol); }},
                  {"reset_time", [&](const toml::node& v) { return Seconds(v, "reset_time", &c.reset_time); }},
                  {"command_time", [&](const toml::node& v) { return Seconds(v, "command_time", &c.command_time); }},

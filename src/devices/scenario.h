@@ -18,6 +18,9 @@ namespace devices {
 // What a chip does with ATE0: clones that cannot turn their echo off say "OK" or "?".
 enum class EchoOff : uint8_t { kObeyed, kIgnored, kRefused };
 
+// Where a clone puts bytes that carry nothing (NUL, 0xFF) into its answers.
+enum class NoisePlace : uint8_t { kNone, kBeforePrompt, kAfterLines };
+
 struct ChipSettings {
   std::string identity = "ELM323 v2.0";                    // ATZ, ATI
   std::string description = "OBDII to RS232 Interpreter";  // AT@1
@@ -26,7 +29,17 @@ struct ChipSettings {
   bool headers = false;    // after a reset (AT H1)
   bool lowercase = false;  // hexadecimal digits of answers in lower case
   EchoOff ate0 = EchoOff::kObeyed;
-  std::string banner;                   // a line of the reset text before the identity
+  std::string banner;  // a line of the reset text before the identity
+  NoisePlace noise = NoisePlace::kNone;
+  uint8_t noise_byte = 0x00;
+  // CAN formatting (AT CAF) after a reset: off, the frames come with their protocol
+  // bytes and padding even with the headers off, as a program before may have left it.
+  bool can_formatting = true;
+  // Off: a message of several CAN frames comes without its byte count and the "0:"
+  // labels when the headers are off, each frame's data bytes alone on their line.
+  bool frame_labels = true;
+  // Off: a CAN frame with the headers on is as long as its length byte says, unpadded.
+  bool padding = true;
   Protocol protocol = Protocol::kAuto;  // the stored default (AT SP)
   pc::Time reset_time = pc::Milliseconds(800);
   pc::Time command_time = pc::Milliseconds(2);      // an AT command
@@ -108,6 +121,7 @@ enum class FaultKind : uint8_t {
   kLong,      // the answer repeated past a length
   kReply,     // a text of the scenario's own
   kDelay,     // the answer, later
+  kShort,     // each unit's message cut to its first `keep` bytes on the bus, framed as sent
 };
 
 // A fault injected into the answer to a command.
@@ -118,7 +132,7 @@ struct Fault {
   pc::Time delay{};  // added before the answer (any kind)
   std::string text;  // kReply: lines separated by "\n"
   int count = 16;    // kGarbage: bytes
-  int keep = -1;     // kCut: characters of the answer kept; -1: all but the prompt
+  int keep = -1;     // kCut: characters of the answer kept, -1 all but the prompt; kShort: bytes
   uint32_t seed = 1;
   bool prompt = true;  // kGarbage: ends with the prompt
   int length = 300;    // kLong: characters without blanks and line ends, at least

@@ -53,26 +53,35 @@ bool IsNegativeAnswer(const Str255& line, uint8_t answer) {
 // The byte count in front of a message of several frames.
 bool IsCountLine(const Str255& line) { return line.Length() == 3 && HexDigitsFrom(line, 1); }
 
-// The numbered lines of a message of several frames, joined in order without the
-// padding of the last: the message's hexadecimal digits in `message`.
-bool JoinSegments(const Str255& lines, int& pos, int total, Str255& message) {
+// The lines of a message of several frames from `first` on, joined in order without the
+// padding of the last: numbered ("0:", "1:" ...), or bare as some clones leave them.
+// The message's hexadecimal digits in `message`.
+bool JoinSegments(const Str255& lines, int& pos, int total, Str255 line, Str255& message) {
   if (2 * total > Str255::kMax) return false;  // more than the answer could have kept
   message = Str255();
-  Str255 line;
+  bool labelled = line.Length() >= 2 && line[2] == ':';
   for (int index = 0; message.Length() < 2 * total; index++) {
-    if (!NextReplyLine(lines, pos, line)) return false;
-    if (line.Length() < 4 || line.Length() % 2 != 0 || line[1] != HexDigitOf(index) || line[2] != ':' ||
-        !HexDigitsFrom(line, 3)) {
-      return false;
+    if (index > 0 && !NextReplyLine(lines, pos, line)) return false;
+    Str255 data = line;
+    if (labelled) {
+      if (line.Length() < 2 || line[1] != HexDigitOf(index) || line[2] != ':') return false;
+      data = Copy(line, 3, Str255::kMax);
     }
+    if (data.Length() < 2 || data.Length() % 2 != 0 || !HexDigitsFrom(data, 1)) return false;
     // The first frame carries six bytes, each one after it seven.
-    int bytes = (line.Length() - 2) / 2;
+    int bytes = data.Length() / 2;
     int full = index == 0 ? 6 : 7;
     int left = total - message.Length() / 2;
     if (bytes > full || (bytes < full && bytes < left)) return false;
-    message += Copy(line, 3, 2 * (bytes < left ? bytes : left));
+    message += Copy(data, 1, 2 * (bytes < left ? bytes : left));
   }
   return true;
+}
+
+// The first frame of a message of several, bare: six bytes, a count of more codes than
+// a single frame holds.
+bool IsBareFirstFrame(const Str255& line) {
+  return line.Length() == 12 && 16 * HexDigitValue(line[3]) + HexDigitValue(line[4]) >= 3;
 }
 
 // One unit's message: the answer byte, the count, that many codes; filler codes are
@@ -111,9 +120,14 @@ CanCodeReply ReadCanCodeReply(const Str255& lines, uint8_t answer, Str255& codes
     Str255 message = line;
     if (IsCountLine(line)) {
       int total = 256 * HexDigitValue(line[1]) + 16 * HexDigitValue(line[2]) + HexDigitValue(line[3]);
-      if (!JoinSegments(lines, pos, total, message)) return Malformed(codes);
+      Str255 first;
+      if (!NextReplyLine(lines, pos, first) || !JoinSegments(lines, pos, total, first, message))
+        return Malformed(codes);
     } else if (!IsSingleFrame(line, header)) {
       return Malformed(codes);
+    } else if (IsBareFirstFrame(line)) {
+      int total = 2 + 2 * (16 * HexDigitValue(line[3]) + HexDigitValue(line[4]));
+      if (!JoinSegments(lines, pos, total, line, message)) return Malformed(codes);
     }
     if (!AddCodes(message, header, codes)) return Malformed(codes);
   }
@@ -163,7 +177,8 @@ CodeAnswer ReadCodeAnswer(const Str255& command, uint8_t answer) {
   }
   Str255 can_codes;
   CanCodeReply can = CanCodeReply::kNotCan;
-  if (Elm327Family) can = ReadCanCodeReply(ElmReplyLines, answer, can_codes);
+  // On a slow bus no answer is CAN's: a frame cut short would read as a count and codes.
+  if (Elm327Family && !SlowBus) can = ReadCanCodeReply(ElmReplyLines, answer, can_codes);
   // A unit's frame that could not be read may have held codes: no list without them.
   // Lines that fill all the room kept may have lost a unit's last frames whole.
   bool lines_full = ElmReplyLines.Length() == Str255::kMax;

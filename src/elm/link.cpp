@@ -12,6 +12,7 @@ QV_GLOBAL Str255 ElmReplyLines;
 QV_GLOBAL Str255 ElmReplyText;
 QV_GLOBAL bool WarningsOnError;
 QV_GLOBAL bool Elm327Family;
+QV_GLOBAL bool SlowBus;
 QV_GLOBAL pc::TextFile DebugLog;
 
 namespace {
@@ -118,6 +119,7 @@ bool DetectInterface() {
   bool found = Copy(banner, 1, 5) == Str255("ELM32");
   // A clone's banner line may name an older chip before the chip it is.
   Elm327Family = false;
+  SlowBus = false;
   for (int i = 1; found && i + 5 <= banner.Length(); i++) {
     if (Copy(banner, i, 5) == Str255("ELM32") && banner[i + 5] >= '7' && banner[i + 5] <= '9') Elm327Family = true;
   }
@@ -155,10 +157,18 @@ bool DetectInterface() {
   return found;
 }
 
+bool IsNoise(uint8_t c) { return c == 0x00 || c == 0xFF; }
+
+void DropNoise(Str255& reply) {
+  for (int i = reply.Length(); i >= 1; i--) {
+    if (IsNoise(reply[i])) Delete(reply, i, 1);
+  }
+}
+
 // A line feed ends a line as a carriage return does: some chips send both, a few only
 // the line feed.
 static void KeepInLines(uint8_t c) {
-  if (c == ' ' || c == '>') return;
+  if (c == ' ' || c == '>' || IsNoise(c)) return;
   if (c == 10) c = 13;
   int n = ElmReplyLines.Length();
   if (c == 13 && (n == 0 || ElmReplyLines[n] == 13)) return;
@@ -166,7 +176,7 @@ static void KeepInLines(uint8_t c) {
 }
 
 static void KeepInText(uint8_t c) {
-  if (c == 10 || c == '>') return;
+  if (c == 10 || c == '>' || IsNoise(c)) return;
   int n = ElmReplyText.Length();
   if (c == 13 && (n == 0 || ElmReplyText[n] == 13)) return;
   ElmReplyText += c;
@@ -195,7 +205,8 @@ bool SendCommand(Str255 command) {
       }
       KeepInLines(LastChar);
       KeepInText(LastChar);
-      if (!searching && kept == kSearchNotice.Length() && ElmReply == kSearchNotice) {
+      // Only a chip of the ELM327 family searches; the older ones have the design's wait.
+      if (Elm327Family && !searching && kept == kSearchNotice.Length() && ElmReply == kSearchNotice) {
         searching = true;
         deadline = static_cast<int8_t>((deadline + kSearchSeconds - kRequestSeconds) % 60);
       }
@@ -231,7 +242,8 @@ constexpr ErrorWord kErrorWords[] = {
     {"<DATAERROR",
      "\"<DATA ERROR\". The CRC byte received from the vehicle was not as expected. There may have been a noise burst "
      "which interfered or a circuit problem."},
-    // The words of the later chips, tried only once the ones above did not match.
+    // The words of the later chips, tried only once the ones above did not match, and
+    // only on a chip of the ELM327 family: to the older chips' readers they are no words.
     {"UNABLETOCONNECT",
      "\"UNABLE TO CONNECT\". The ELM32x device searched for an OBD-II bus on your vehicle and found none. Check that "
      "the car's switch is in the on position and that the OBD-II cable is seated, and try again."},
@@ -257,6 +269,7 @@ constexpr ErrorWord kErrorWords[] = {
      "\"ACT ALERT\". The ELM32x device saw no activity for a while and is about to go into its low power mode. "
      "Check that the car's switch is on, and try again."},
 };
+constexpr int kDesignWords = 5;
 
 }  // namespace
 
@@ -270,7 +283,9 @@ bool ExplainErrorReply(Str255& message) {
     }
     return true;
   }
-  for (const ErrorWord& word : kErrorWords) {
+  int words = Elm327Family ? static_cast<int>(sizeof kErrorWords / sizeof kErrorWords[0]) : kDesignWords;
+  for (int i = 0; i < words; i++) {
+    const ErrorWord& word = kErrorWords[i];
     Str255 keyword(word.keyword);
     if (Copy(ElmReply, 1, keyword.Length()) == keyword) {
       message = word.message;

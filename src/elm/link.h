@@ -20,6 +20,9 @@ extern bool WarningsOnError;
 // The chip named itself an ELM327 or a later chip of its family at the reset: it may
 // speak CAN, and the clones of it keep settings of their own (headers, echo, case).
 extern bool Elm327Family;
+// An answer since the reset showed a slow bus (its bus-init notice, a frame behind a
+// slow bus's header, the protocol the chip named): no answer is then read as CAN's.
+extern bool SlowBus;
 // obd.log, open while DebugMode: what the interface answered, and what came of it.
 extern pc::TextFile DebugLog;
 
@@ -41,6 +44,11 @@ bool HexDigitsFrom(const Str255& text, int from);
 bool NextReplyLine(const Str255& lines, int& pos, Str255& line);
 // Deletes the search notice from the start of `reply`.
 void StripSearchNotice(Str255& reply);
+
+// The bytes some clones send that carry nothing, NUL and 0xFF: the lines the link keeps
+// are without them; ElmReply has them as they came, for the records.
+bool IsNoise(uint8_t c);
+void DropNoise(Str255& reply);
 
 bool DetectInterface();
 bool SendCommand(Str255 command);

@@ -40,6 +40,27 @@ bool PlainFrame(const Frame& frame, Str255& out) {
   }
 }
 
+bool IsNotice(const Str255& line) { return line == kSearchNotice || Copy(line, 1, 8) == Str255("BUSINIT:"); }
+
+// With its CAN formatting off a clone shows each frame as it came, headers on or off:
+// eight bytes, the protocol byte in front, padding behind. No plain line has that shape:
+// a plain answer begins with a service's answer byte, a count line has three digits.
+bool UnformattedCan(const Str255 (&lines)[kMaxLines], const Frame (&frames)[kMaxLines], int n) {
+  if (SlowBus) return false;
+  bool any = false;
+  for (int i = 0; i < n; i++) {
+    if (IsNotice(lines[i])) continue;
+    if (frames[i].kind != FrameKind::kNone || lines[i].Length() != 16 || !HexDigitsFrom(lines[i], 1)) return false;
+    IsoTpFrame tp = ReadIsoTp(lines[i]);
+    bool answers = tp.bytes.Length() >= 2 && HexDigitValue(tp.bytes[1]) >= 4;
+    if (tp.kind != IsoTpKind::kConsecutive &&
+        !((tp.kind == IsoTpKind::kSingle || tp.kind == IsoTpKind::kFirst) && answers))
+      return false;
+    any = true;
+  }
+  return any;
+}
+
 void TakeEcho(Str255 (&lines)[kMaxLines], int& n, const Str255& command) {
   Str255 echo = CommandEcho(command);
   if (n == 0 || echo.Empty() || Copy(lines[0], 1, echo.Length()) != echo) return;
@@ -53,6 +74,18 @@ void TakeEcho(Str255 (&lines)[kMaxLines], int& n, const Str255& command) {
   int service = 16 * HexDigitValue(echo[1]) + HexDigitValue(echo[2]);
   Str255 rest = Copy(lines[0], echo.Length() + 1, Str255::kMax);
   if (service < 0x40 && Copy(rest, 1, 2) == AnswerHeader(static_cast<uint8_t>(service + 0x40))) lines[0] = rest;
+}
+
+// A slow bus says so in the notice of its wake-up and in its frames' headers; a car
+// keeps its bus, so what one answer showed holds for every later one.
+void NoteSlowBus(const Str255& lines) {
+  Str255 line;
+  for (int pos = 1; NextReplyLine(lines, pos, line);) {
+    line = UpperCase(line);
+    bool woken = Copy(line, 1, 13) == Str255("BUSINIT:...OK") ||
+                 (Copy(line, 1, 8) == Str255("BUSINIT:") && Copy(line, line.Length() - 1, 2) == Str255("OK"));
+    if (woken || ReadFrameLine(line).kind == FrameKind::kSlow) SlowBus = true;
+  }
 }
 
 }  // namespace
@@ -74,6 +107,14 @@ PlainReply PlainReplyLines(Str255& lines, const Str255& command) {
 
   Frame frames[kMaxLines];  // the header of a line without one is empty
   for (int i = 0; i < n; i++) frames[i] = ReadFrameLine(in[i]);
+  if (UnformattedCan(in, frames, n)) {
+    for (int i = 0; i < n; i++) {
+      if (IsNotice(in[i])) continue;
+      frames[i].kind = FrameKind::kCan;
+      frames[i].data = in[i];
+      frames[i].whole = true;
+    }
+  }
 
   // Each unit's frames together, the units in the order they first answered: frames of
   // two units may come in turn.
@@ -105,6 +146,8 @@ PlainReply PlainReplyLines(Str255& lines, const Str255& command) {
 
 PlainReply PlainElmReply(const Str255& command) {
   if (!Elm327Family) return PlainReply::kPlain;
+  DropNoise(ElmReply);
+  NoteSlowBus(ElmReplyLines);
   Str255 lines = ElmReplyLines;
   PlainReply kind = PlainReplyLines(lines, command);
   // An answer that needed nothing is left as it came, even where its lines were cut.

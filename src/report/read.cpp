@@ -437,6 +437,8 @@ void ReadCar() {
     Fail(Report.protocol, "No answer from the adapter in time to \"AT DPN\".");
   } else if (ReadProtocolNumber(ElmReply, Report.protocol_automatic, Report.protocol_number)) {
     Report.protocol.outcome = Outcome::kRead;
+    // J1850, ISO 9141, ISO 14230: what comes without headers is never CAN's.
+    if (Report.protocol_number >= 1 && Report.protocol_number <= 5) SlowBus = true;
   } else {
     Fail(Report.protocol, UnknownAnswer());
   }

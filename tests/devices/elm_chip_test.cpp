@@ -27,7 +27,7 @@ struct ExchangeCase {
   Scenario scenario;
   std::vector<const char*> before;  // sent first, answers not checked
   const char* command;
-  const char* answer;
+  std::string answer;
 };
 
 std::ostream& operator<<(std::ostream& os, const ExchangeCase& c) {
@@ -448,6 +448,77 @@ INSTANTIATE_TEST_SUITE_P(
                      {"ATE0", "01 01"},
                      "03",
                      "48 6B 10 43 01 33 00 00 00 00 3A\r48 6B 18 7F 03 12 5F\r\r>"}));
+
+// The adapters of a second round: noise bytes, CAN formatting left off, several frames
+// without their labels, frames unpadded, units whose messages stop short.
+const Scenario kNulBeforePrompt =
+    Clone(Protocol::kCan11x500, [](Scenario& s) { s.chip.noise = devices::NoisePlace::kBeforePrompt; });
+const Scenario kFfAfterLines = Clone(Protocol::kCan11x500, [](Scenario& s) {
+  s.chip.noise = devices::NoisePlace::kAfterLines;
+  s.chip.noise_byte = 0xFF;
+});
+const Scenario kNoFormatting = With(kCan327, [](Scenario& s) { s.chip.can_formatting = false; });
+const Scenario kNoLabels = With(kCan327, [](Scenario& s) { s.chip.frame_labels = false; });
+const Scenario kUnpadded = With(kCan327, [](Scenario& s) {
+  s.chip.headers = true;
+  s.chip.padding = false;
+});
+Scenario ShortCodes(Scenario s, int bytes) {
+  devices::Fault f;
+  f.request = "03";
+  f.kind = devices::FaultKind::kShort;
+  f.keep = bytes;
+  s.faults.push_back(f);
+  return s;
+}
+const Scenario kShortSlow = ShortCodes(DemoOn(Protocol::kIso9141, "ELM327 v1.5"), 4);
+const Scenario kShortSlowHeaders = ShortCodes(kHeadersSlow, 4);
+
+INSTANTIATE_TEST_SUITE_P(
+    SecondRound, ElmExchangeTest,
+    ::testing::Values(ExchangeCase{"a NUL before the prompt",
+                                   kNulBeforePrompt,
+                                   {"ATE0", "01 01"},
+                                   "03",
+                                   std::string("43 02 01 33 02 34\r\r\0>", 21)},
+                      ExchangeCase{"0xFF after each line", kFfAfterLines, {"ATE0", "01 01"}, "04", "44\r\xFF\r>"},
+                      ExchangeCase{"CAN formatting off: the protocol byte and the padding",
+                                   kNoFormatting,
+                                   {"ATE0", "01 01"},
+                                   "01 01",
+                                   "06 41 01 84 07 65 04 00\r06 41 01 01 00 00 00 00\r\r>"},
+                      ExchangeCase{"CAN formatting off: several frames",
+                                   kNoFormatting,
+                                   {"ATE0", "01 01"},
+                                   "03",
+                                   "10 0A 43 04 03 01 01 71\r21 04 20 01 33 00 00 00\r04 43 01 07 41 00 00 00\r\r>"},
+                      ExchangeCase{
+                          "AT CAF1 puts it on", kNoFormatting, {"ATE0", "01 01", "AT CAF1"}, "04", "44\r44\r\r>"},
+                      ExchangeCase{"a reset takes it off again",
+                                   kNoFormatting,
+                                   {"ATE0", "AT CAF1", "ATZ", "ATE0", "01 01"},
+                                   "04",
+                                   "01 44 00 00 00 00 00 00\r01 44 00 00 00 00 00 00\r\r>"},
+                      ExchangeCase{"several frames without labels",
+                                   kNoLabels,
+                                   {"ATE0", "01 01"},
+                                   "03",
+                                   "43 04 03 01 01 71\r04 20 01 33\r43 01 07 41\r\r>"},
+                      ExchangeCase{"frames as long as their length byte",
+                                   kUnpadded,
+                                   {"ATE0", "01 01"},
+                                   "03",
+                                   "7E8 10 0A 43 04 03 01 01 71\r7E8 21 04 20 01 33\r7E9 04 43 01 07 41\r\r>"},
+                      ExchangeCase{"a slow bus's frames cut short",
+                                   kShortSlow,
+                                   {"ATE0", "01 01"},
+                                   "03",
+                                   "43 03 01 01\r43 01 33 00\r43 07 41 00\r\r>"},
+                      ExchangeCase{"cut short, the check byte right",
+                                   kShortSlowHeaders,
+                                   {"ATE0", "01 01"},
+                                   "03",
+                                   "48 6B 10 43 03 01 01 0B\r48 6B 10 43 01 33 00 3A\r48 6B 18 43 07 41 00 56\r\r>"}));
 
 TEST(J1850CrcTest, StandardCheckValue) {
   // The catalogued check value of CRC-8/SAE-J1850 over "123456789".

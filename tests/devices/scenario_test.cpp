@@ -71,6 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadScenario{"[chip]\nate0 = \"off\"\n", "car.toml:2: 'ate0' must be \"obeyed\", \"ignored\" or \"refused\""},
         BadScenario{"[chip]\nbanner = \"two\\nlines\"\n", "car.toml:2: 'banner' must be one line of text without '>'"},
         BadScenario{"[chip]\nbanner = \"ready>\"\n", "car.toml:2: 'banner' must be one line of text without '>'"},
+        BadScenario{"[chip]\nnoise = \"loud\"\n",
+                    "car.toml:2: 'noise' must be \"none\", \"before_prompt\" or \"after_lines\""},
+        BadScenario{"[chip]\nnoise_byte = 0x20\n", "car.toml:2: 'noise_byte' must be 0x00 or 0xFF"},
         BadScenario{"[[car.unit]]\nnegative = { \"3\" = 0x12 }\n",
                     "car.toml:2: service '3' must be two hexadecimal digits"},
         BadScenario{"[[car.unit]]\nnegative = { \"03\" = 300 }\n",
@@ -279,6 +282,39 @@ negative = { "03" = 0x12, "04" = 0x22 }
   EXPECT_EQ(s.chip.ate0, devices::EchoOff::kObeyed);
   EXPECT_EQ(s.chip.banner, "");
   EXPECT_TRUE(s.car.units.at(0).negative.empty());
+}
+
+TEST(ScenarioTest, ReadsTheAdaptersOfTheSecondRound) {
+  const char* text = R"(
+[chip]
+noise = "after_lines"
+noise_byte = 0xFF
+can_formatting = false
+frame_labels = false
+padding = false
+
+[[fault]]
+request = "03"
+kind = "short"
+keep = 4
+)";
+  Scenario s;
+  std::string error;
+  ASSERT_TRUE(ParseScenario(text, "clone.toml", &s, &error)) << error;
+  EXPECT_EQ(s.chip.noise, devices::NoisePlace::kAfterLines);
+  EXPECT_EQ(s.chip.noise_byte, 0xFF);
+  EXPECT_FALSE(s.chip.can_formatting);
+  EXPECT_FALSE(s.chip.frame_labels);
+  EXPECT_FALSE(s.chip.padding);
+  ASSERT_EQ(s.faults.size(), 1u);
+  EXPECT_EQ(s.faults[0].kind, devices::FaultKind::kShort);
+  EXPECT_EQ(s.faults[0].keep, 4);
+  // Left out, the chip formats as the ELM327 does from a reset.
+  ASSERT_TRUE(ParseScenario("", "plain.toml", &s, &error)) << error;
+  EXPECT_EQ(s.chip.noise, devices::NoisePlace::kNone);
+  EXPECT_TRUE(s.chip.can_formatting);
+  EXPECT_TRUE(s.chip.frame_labels);
+  EXPECT_TRUE(s.chip.padding);
 }
 
 TEST(ScenarioTest, ReadsTheSearchTimes) {

@@ -193,9 +193,10 @@ constexpr CodeAnswer kOther = CodeAnswer::kOther;
 
 struct AnswerCase {
   const char* what;
-  const char* answer;  // as the chip sends it, without the prompt
+  std::string answer;  // as the chip sends it, without the prompt
   CodeAnswer want;
   const char* codes;  // ElmReply afterwards: the raw code list when there are codes
+  bool slow = false;  // an answer before showed a slow bus (its bus-init notice)
 };
 
 TEST_F(CodeAnswerTest, TheOlderChipsReadFramesAsTheyAlwaysDid) {
@@ -302,8 +303,62 @@ TEST_F(CodeAnswerTest, AnElm327AndItsClones) {
       {"a second frame without its answer byte", "43 04 10 18 30 76 50 41 00 00 20 00 00\r", kWrong,
        "04101830765041200000"},
       {"a digit that is none", "43 01 3G 00 00 00 00\r", kWrong, "013G"},
+
+      // NUL and 0xFF carry nothing, before the prompt or after each line.
+      {"a NUL before the prompt", std::string("43 01 01 33\r\0", 13), kCodes, "0133"},
+      {"a NUL in front and after each line",
+       std::string("\0"
+                   "43 02 01 33 02 34\r\0",
+                   20),
+       kCodes, "01330234"},
+      {"0xFF after each line",
+       "00A\r\xFF"
+       "0: 43 04 01 33 02 01\r\xFF"
+       "1: 01 71 04 20 00 00 00\r\xFF",
+       kCodes, "0133020101710420"},
+      {"0xFF on a slow bus",
+       "43 01 33 00 00 00 00\r\xFF"
+       "43 07 41 00 00 00 00\r\xFF",
+       kCodes, "01330741"},
+
+      // A slow bus's frame cut short is no single CAN frame: its count byte is a code's.
+      {"a slow frame cut short, after the bus-init notice", "43 01 33 01\r", kWrong, "013301", true},
+      {"cut short behind the notice itself", "BUS INIT: ...OK\r43 01 33 01\r", kWrong, "013301"},
+      {"cut short behind a slow bus's header, its check byte right", "48 6B 10 43 01 33 01 3B\r", kWrong, "013301"},
+      {"cut short on KWP, the format byte right", "84 F1 10 43 01 33 01 FD\r", kWrong, "013301"},
+      {"a count and two codes, cut, on a slow bus", "43 02 01 33 02 34\r", kWrong, "0201330234", true},
+      {"whole frames after the notice", "43 01 33 00 00 00 00\r43 07 41 00 00 00 00\r", kCodes, "01330741", true},
+      {"two codes without fillers after the notice", "43 01 33 01 71\r", kCodes, "01330171", true},
+      // Eight data bytes behind a slow header: a frame of codes and a byte more, no code made of it.
+      {"a slow frame of 8 data bytes", "48 6B 10 43 01 33 02 34 01 71 00 E2\r", kWrong, "01330234017100"},
+
+      // CAN formatting left off: every frame with its protocol byte and padding.
+      {"formatting off: one frame", "06 43 02 01 33 02 34 00\r", kCodes, "01330234"},
+      {"formatting off: no codes", "02 43 00 00 00 00 00 00\r", kCodes, ""},
+      {"formatting off: several frames", "10 0A 43 04 01 33 02 01\r21 01 71 04 20 00 00 00\r", kCodes,
+       "0133020101710420"},
+      {"formatting off: two units", "06 43 02 01 33 02 34 00\r04 43 01 07 41 00 00 00\r", kCodes, "013302340741"},
+      {"formatting off: a unit refuses", "03 7F 03 12 00 00 00 00\r04 43 01 01 33 00 00 00\r", kCodes, "0133"},
+      {"formatting off, the search in front", "SEARCHING...\r06 43 02 01 33 02 34 00\r", kCodes, "01330234"},
+      {"formatting off: a first frame without the rest", "10 0A 43 04 01 33 02 01\r", kWrong, "00A0:430401330201"},
+      {"formatting off: frames out of order",
+       "10 0E 43 06 01 01 01 02\r22 01 06 00 00 00 00 00\r21 01 03 01 04 01 05 01\r", kWrong,
+       "00E0:4306010101022:010600000000001:01030104010501"},
+      {"formatting off: a count that does not match", "06 43 03 01 33 02 34 00\r", kWrong, "0301330234"},
+
+      // Several frames without the labels: read where the count byte and the lengths agree.
+      {"several frames without labels", "43 04 01 33 02 01\r01 71 04 20 00 00 00\r", kCodes, "0133020101710420"},
+      {"without labels, the last unpadded, another unit behind", "43 04 03 01 01 71\r04 20 01 33\r43 01 07 41\r",
+       kCodes, "03010171042001330741"},
+      {"without labels behind a count line", "00A\r43 04 01 33 02 01\r01 71 04 20\r", kCodes, "0133020101710420"},
+      {"without labels, a frame missing", "43 05 01 33 02 01\r01 71 04 20\r", kWrong, "050133020101710420"},
+      {"without labels, a frame too many", "43 04 01 33 02 01\r01 71 04 20 00 00 00\r01 00\r", kWrong,
+       "040133020101710420000100"},
+      {"without labels, a frame too long", "43 04 01 33 02 01\r01 71 04 20 00 00 00 00\r", kWrong,
+       "040133020101710420"},
   };
   for (const AnswerCase& c : cases) {
+    SlowBus = c.slow;
     EXPECT_EQ(Ask("03", c.answer, kStoredCodesAnswer), c.want) << c.what;
     EXPECT_EQ(ElmReply.ToStd(), c.codes) << c.what;
   }

@@ -350,6 +350,7 @@ TEST_F(LinkTest, ASearchingChipIsGivenTwentySecondsInAll) {
       {"the notice inside an answer gives no more time", "41 01\rSEARCHING...\r", 8, ">", false, "4101SEARCHING...", 4,
        5},
   };
+  Elm327Family = true;
   for (const Case& c : cases) {
     elm_.On("01 01", c.first);
     pc::Time start = machine_.Now();
@@ -369,7 +370,21 @@ class WrapSearchTest : public LinkTest {
   WrapSearchTest() : LinkTest(At(12, 0, 50)) {}
 };
 
+// The older chips do not search: a reply that begins with the notice has the five
+// seconds of every request.
+TEST_F(LinkTest, TheOlderChipsHaveFiveSecondsWhateverTheReply) {
+  elm_.On("01 01", "SEARCHING...\r");
+  elm_.SendAt(machine_.Now() + pc::Seconds(12), "41 01 83 07 65 04\r\r>");
+  pc::Time start = machine_.Now();
+  EXPECT_FALSE(SendCommand("01 01"));
+  pc::Time took = machine_.Now() - start;
+  EXPECT_GE(took, pc::Seconds(4));
+  EXPECT_LE(took, pc::Seconds(5) + pc::Milliseconds(20));
+  EXPECT_EQ(ElmReply.ToStd(), "SEARCHING...");
+}
+
 TEST_F(WrapSearchTest, TheLongerDeadlineWrapsPastTheMinute) {
+  Elm327Family = true;
   elm_.On("01 01", "SEARCHING...\r");
   EXPECT_FALSE(SendCommand("01 01"));
   EXPECT_EQ(SecondNow(), 10);
@@ -400,6 +415,7 @@ TEST_F(LinkTest, TheWordsOfLaterChipsAfterTheFirstFive) {
       {"BUSINIT:...ERROR", "", ""},
       {"stopped", "", ""},
   };
+  Elm327Family = true;
   for (const Case& c : cases) {
     ElmReply = Str255(c.reply);
     Str255 message;
@@ -410,6 +426,37 @@ TEST_F(LinkTest, TheWordsOfLaterChipsAfterTheFirstFive) {
     EXPECT_LT(message.Length(), Str255::kMax) << c.reply;  // never cut
     EXPECT_EQ(ElmReply.ToStd(), c.reply);
   }
+}
+
+// To the older chips' readers the later words are none: the caller's own text says so.
+TEST_F(LinkTest, TheOlderChipsKnowOnlyTheFirstFiveWords) {
+  for (const char* reply :
+       {"UNABLETOCONNECT", "CANERROR", "BUFFERFULL", "STOPPED", "ERROR", "FBERROR", "LVRESET", "ACTALERT"}) {
+    ElmReply = reply;
+    Str255 message = "left over";
+    EXPECT_FALSE(ExplainErrorReply(message)) << reply;
+    EXPECT_TRUE(message.Empty()) << reply;
+  }
+  ElmReply = "BUSERROR";
+  Str255 message;
+  EXPECT_TRUE(ExplainErrorReply(message));
+}
+
+// NUL and 0xFF carry nothing: the lines are without them, ElmReply keeps them for the
+// records, DropNoise takes them out.
+TEST_F(LinkTest, NoiseBytesStayOutOfTheLines) {
+  elm_.On("03", std::string("\x00"
+                            "43 01 01 33\r\xFF"
+                            "43 00\r\0\r\0>",
+                            24));
+  EXPECT_TRUE(SendCommand("03"));
+  EXPECT_EQ(ElmReplyLines.ToStd(), "43010133\r4300\r");
+  EXPECT_EQ(ElmReply.ToStd(), std::string("\x00"
+                                          "43010133\xFF"
+                                          "4300\0\0",
+                                          16));
+  DropNoise(ElmReply);
+  EXPECT_EQ(ElmReply.ToStd(), "430101334300");
 }
 
 TEST(StripSearchNotice, FromTheStartOnly) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "layers/folder_ranks.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -116,50 +118,34 @@ std::vector<std::string> Violations(const Table& table, const std::vector<Source
   return found;
 }
 
-// Inside a folder the files run one way too: each rank, bottom to top, includes only its
-// own rank and those below. An entry is a file without its extension ("pc/machine" for
-// machine.h and machine.cpp) or a subfolder ("host/lines/"); what no rank names is the
-// bottom one.
-struct FolderRanks {
-  std::string folder;
-  std::vector<std::vector<std::string>> ranks;  // above the bottom one, bottom to top
-  std::string rule;                             // said beside each breach
-};
+// Inside a folder the files run one way too (folder_ranks.h).
+using include_rules::FolderRanks;
 
-const std::vector<FolderRanks> kFolderRanks = {
-    // The machine owns the chips, each of which sees a board of its own; the program's
-    // API acts on the current machine from above it.
-    {"pc", {{"pc/machine"}, {"pc/api"}}, "a chip sees its board, never the machine"},
-    // What the host's parts share (its clock, files, the parsed wiring), then the lines,
-    // the terminal and the controllers, each for itself, then the run that puts them
-    // together.
-    {"host",
-     {{"host/lines/", "host/terminal/", "host/controllers/"}, {"host/run", "host/elm_server"}},
-     "the host's parts below what puts them together"},
-    // The exchange, one frame read, the plain form, the answers of codes (src/elm/README.md).
-    {"elm", {{"elm/frames"}, {"elm/plain_reply"}, {"elm/code_reply"}}, "the order of src/elm/README.md"},
-};
-
+// The file's rank in `folder`, -1 when it is not in the folder or not ranked.
 int RankOf(const FolderRanks& folder, const std::string& path) {
-  const std::string stem = path.substr(0, path.rfind('.'));
+  const std::string prefix = folder.folder + "/";
+  if (path.rfind(prefix, 0) != 0) return -1;
+  const std::string inner = path.substr(prefix.size());
+  const std::string stem = inner.substr(0, inner.rfind('.'));
   for (size_t i = 0; i < folder.ranks.size(); i++) {
     for (const std::string& entry : folder.ranks[i]) {
-      if (entry.ends_with('/') ? path.rfind(entry, 0) == 0 : stem == entry) return static_cast<int>(i) + 1;
+      if (entry.ends_with('/') ? inner.rfind(entry, 0) == 0 : stem == entry) return static_cast<int>(i);
     }
   }
-  return 0;
+  return -1;
 }
 
 std::vector<std::string> RankViolations(const std::vector<FolderRanks>& ranks, const std::vector<SourceFile>& files) {
   std::vector<std::string> found;
   for (const SourceFile& file : files) {
     for (const FolderRanks& folder : ranks) {
-      if (TopFolder(file.path) != folder.folder) continue;
       const int own = RankOf(folder, file.path);
+      if (own < 0) continue;
       for (const Include& inc : IncludesOf(file.text)) {
-        if (inc.angle || TopFolder(inc.name) != folder.folder || RankOf(folder, inc.name) <= own) continue;
-        found.push_back(file.path + ": \"" + inc.name + "\" runs back up inside " + folder.folder + "/ (" +
-                        folder.rule + ")");
+        if (inc.angle || RankOf(folder, inc.name) <= own) continue;
+        const std::string rule =
+            folder.rule.empty() ? "the order of src/" + TopFolder(folder.folder) + "/README.md" : folder.rule;
+        found.push_back(file.path + ": \"" + inc.name + "\" runs back up inside " + folder.folder + "/ (" + rule + ")");
       }
     }
   }
@@ -220,8 +206,9 @@ TEST(IncludeRules, EachBreachIsFound) {
 
 TEST(IncludeRules, EachBreachInsideAFolderIsFound) {
   const std::vector<FolderRanks> ranks = {
-      {"pc", {{"pc/machine"}, {"pc/api"}}, "chips below the machine"},
-      {"host", {{"host/lines/"}, {"host/run"}}, "lines below the run"},
+      {"pc", {{"video", "uart_8250", "memory"}, {"machine"}, {"api"}}, "chips below the machine"},
+      {"host", {{"text_file"}, {"lines/"}, {"run"}}, "lines below the run"},
+      {"host/lines", {{"stream_line"}, {"tcp_line"}}},
   };
   const BreachCase cases[] = {
       {"pc/video.cpp", "#include \"pc/video.h\"\n#include \"pc/memory.h\"\n", ""},
@@ -236,6 +223,13 @@ TEST(IncludeRules, EachBreachInsideAFolderIsFound) {
       {"host/run.cpp", "#include \"host/lines/tty_line.h\"\n", ""},
       {"host/text_file.cpp", "#include \"host/lines/tty_line.h\"\n", "runs back up inside host/ (lines below the run)"},
       {"devices/elm_device.cpp", "#include \"pc/machine.h\"\n", ""},
+      // A subfolder's own order, and its README's said where no rule is.
+      {"host/lines/stream_line.h", "#include \"host/lines/tcp_line.h\"\n",
+       "host/lines/stream_line.h: \"host/lines/tcp_line.h\" runs back up inside host/lines/ (the order of "
+       "src/host/README.md)"},
+      // A file not ranked yet stands beside the order, both ways.
+      {"pc/new_chip.cpp", "#include \"pc/api.h\"\n", ""},
+      {"pc/video.cpp", "#include \"pc/new_chip.h\"\n", ""},
   };
   for (const BreachCase& c : cases) ExpectVerdict(c, RankViolations(ranks, {{c.path, c.text}}));
 }
@@ -265,8 +259,20 @@ TEST(IncludeRules, TheSourcesKeepThem) {
 
   std::vector<std::string> found = Violations(table, files);
   EXPECT_TRUE(found.empty()) << Join(found);
-  std::vector<std::string> inside = RankViolations(kFolderRanks, files);
+  std::vector<std::string> inside = RankViolations(include_rules::kFolderRanks, files);
   EXPECT_TRUE(inside.empty()) << Join(inside);
+  // Each entry names a file or folder there is, so that a rank moved or renamed is noticed.
+  for (const FolderRanks& folder : include_rules::kFolderRanks) {
+    for (const std::vector<std::string>& rank : folder.ranks) {
+      for (const std::string& entry : rank) {
+        // "elm/link." for a file, "host/lines/" for a folder.
+        const std::string path = folder.folder + "/" + entry + (entry.ends_with('/') ? "" : ".");
+        bool there = false;
+        for (const SourceFile& file : files) there = there || file.path.rfind(path, 0) == 0;
+        EXPECT_TRUE(there) << "folder_ranks.h ranks " << path << ", which is not in src/";
+      }
+    }
+  }
 }
 
 }  // namespace

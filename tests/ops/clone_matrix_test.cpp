@@ -455,8 +455,34 @@ TEST(CloneMatrix, ExactBytes) {
       {"a status line cut short, no headers", "ELM327 v1.5", "41 01 00 07 65 04\r41 01 8\r\r>",
        "43 00\r43 01 01 33\r\r>", "44\r\r>", "0133", true},
       {"lines cut at a line's end", "ELM327 v1.5", "41 01 82 07 65 04\r\r>", cut, "44\r\r>", nullptr, true},
-      {"a stray byte before the answer", "ELM327 v1.5", "41 01 82 07 65 04\r\r>",
-       std::string("\0", 1) + "43 01 01 33\r\r>", "44\r\r>", nullptr, true},
+      // NUL and 0xFF carry nothing, wherever a clone puts them.
+      {"a NUL before the answer", "ELM327 v1.5", "41 01 82 07 65 04\r\r>", std::string("\0", 1) + "43 01 01 33\r\r>",
+       "44\r\r>", "0133", true},
+      {"NULs after each line and before the prompt", "ELM327 v1.5", std::string("41 01 82 07 65 04\r\0\r\0>", 22),
+       std::string("43 01 01 33\r\0\r\0>", 16), std::string("44\r\0\r\0>", 7), "0133", true},
+      // A slow bus's frame cut short: never a code made of its count byte.
+      {"a slow frame cut short after the bus-init notice", "ELM327 v1.5", "BUS INIT: ...OK\r41 01 82 07 65 04\r\r>",
+       "43 01 33 01\r\r>", "44\r\r>", nullptr, true},
+      {"a slow frame cut short behind its header", "ELM327 v1.5", "48 6B 10 41 01 82 07 65 04 F7\r\r>",
+       "48 6B 10 43 01 33 01 3B\r\r>", "48 6B 10 44 07\r\r>", nullptr, true},
+      // CAN formatting left off in the adapter: the frames' protocol bytes shown.
+      {"CAN formatting off", "ELM327 v1.5", "06 41 01 82 07 65 04 00\r\r>", "06 43 02 01 33 02 34 00\r\r>",
+       "01 44 00 00 00 00 00 00\r\r>", "01330234", true},
+      {"CAN formatting off, several frames and two units", "ELM327 v1.5",
+       "06 41 01 82 07 65 04 00\r06 41 01 81 00 00 00 00\r\r>",
+       "10 0A 43 04 01 33 02 01\r21 01 71 04 20 00 00 00\r04 43 01 07 41 00 00 00\r\r>",
+       "01 44 00 00 00 00 00 00\r01 44 00 00 00 00 00 00\r\r>", "01330201017104200741", true},
+      {"CAN formatting off, a unit refuses the clear", "ELM327 v1.5", "06 41 01 82 07 65 04 00\r\r>",
+       "06 43 02 01 33 02 34 00\r\r>", "01 44 00 00 00 00 00 00\r03 7F 04 22 00 00 00 00\r\r>", "01330234", false},
+      // Several frames without the labels, the count byte and the lengths agreeing.
+      {"several frames without labels", "ELM327 v1.5", "41 01 84 07 65 04\r\r>",
+       "43 04 01 33 02 01\r01 71 04 20 00 00 00\r\r>", "44\r\r>", "0133020101710420", true},
+      {"without labels, a frame missing", "ELM327 v1.5", "41 01 85 07 65 04\r\r>",
+       "43 05 01 33 02 01\r01 71 04 20\r\r>", "44\r\r>", nullptr, true},
+      {"the clear's 44 then NULs", "ELM327 v1.5", "41 01 82 07 65 04\r\r>", "43 02 01 33 02 34\r\r>",
+       std::string("44\0\0\0\r\r>", 8), "01330234", true},
+      {"0xFF after each line", "ELM327 v1.5", "41 01 82 07 65 04\r\xFF\r>", "43 02 01 33 02 34\r\xFF\r>", "44\r\xFF\r>",
+       "01330234", true},
   };
   for (const Case& c : cases) {
     testing_support::ProgramRun run({"/DEBUG"});

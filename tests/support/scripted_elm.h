@@ -17,6 +17,9 @@ class ScriptedElm : public pc::SerialDevice {
   struct Answer {
     std::string bytes;
     pc::Time delay = pc::Milliseconds(20);
+    // The rest of the answer, this long after the command: a chip that searches first.
+    std::string rest = "";
+    pc::Time rest_delay{};
   };
 
   explicit ScriptedElm(pc::Machine& machine) : m_(machine) {}
@@ -46,6 +49,7 @@ class ScriptedElm : public pc::SerialDevice {
     const Answer& a = it->second[used < it->second.size() ? used : it->second.size() - 1];
     used++;
     SendAt(m_.EventTime() + a.delay, a.bytes);
+    if (!a.rest.empty()) SendAt(m_.EventTime() + a.rest_delay, a.rest);
   }
 
   std::string received;            // every byte the PC sent
