@@ -117,12 +117,13 @@ class ControllerInput : public HostInput {
 
 }  // namespace
 
-int RunProgram(const std::vector<std::string>& args, const Environment& env, ProgramEntry program,
-               bool waits_for_keys) {
+int RunProgram(const std::vector<std::string>& args, const Environment& env, ProgramEntry program, bool waits_for_keys,
+               const DeviceRoots& roots) {
   std::string error = UnusableTerminal(args, env, waits_for_keys);
   if (!error.empty()) return Refuse(error);
   Wiring wiring;
   if (!ReadWiring(env, OnTerminal(), &wiring, &error)) return Refuse(error);
+  wiring.roots = roots;
 
   PosixHost host(wiring.clock);
   host.CatchStopSignals();

@@ -22,8 +22,9 @@ using ProgramEntry = void (*)();
 // signal) runs its exit procedures and puts the host's devices back as they were.
 // `waits_for_keys`: without a terminal, a program that waits for keys nobody can press
 // is ended five seconds (of its time) after its script; one that reads none runs to its end.
+// `roots`: where this computer's serial devices are looked for.
 int RunProgram(const std::vector<std::string>& args, const Environment& env, ProgramEntry program,
-               bool waits_for_keys = true);
+               bool waits_for_keys = true, const DeviceRoots& roots = {});
 
 // The process: the program itself, on the process's command line and environment.
 int RunQuivelan(int argc, char** argv);

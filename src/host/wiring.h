@@ -42,12 +42,19 @@ struct LineWiring {
 // One COM value; false and the reason (without the variable) when it is bad.
 bool ParseLine(std::string_view value, LineWiring* line, std::string* reason);
 
+// Where this computer's serial devices are looked for (by `auto`, and for the messages
+// that name them); a test lays out a tree of its own.
+struct DeviceRoots {
+  std::string dev = "/dev";
+  std::string sys = "/sys";  // which built-in ports (ttyS*) have a UART
+};
+
 struct Wiring {
   LineWiring com[2];
   std::string car;    // QUIVELAN_CAR; empty: the demo car
   std::string trace;  // QUIVELAN_TRACE; empty: no trace
   PosixHost::Clock clock = PosixHost::Clock::kVirtual;
-  std::string device_dir = "/dev";  // where `auto` looks for serial devices
+  DeviceRoots roots;
 };
 
 // `on_terminal`: standard input or output is a terminal. False and a message such as

@@ -9,6 +9,8 @@ void PrintTextReport();
 // The clear and the status after it, below the report.
 void PrintTextClear();
 void PrintJsonReport(bool cleared);
+// A JSON string of the text, cut with "..." where a line could not hold it.
+Str255 JsonString(const Str255& text);
 
 // Shared by both: "2026-12-24", "12:00:10", "12.3" from tenths, a unit's label.
 Str255 DateText();

@@ -2,6 +2,7 @@
 #include "dtc/dtc.h"
 #include "elm/link.h"
 #include "pc/api.h"
+#include "report/describe.h"
 #include "report/print.h"
 
 // The document is written a line at a time, each line a member or an element, so that
@@ -66,8 +67,8 @@ void CodeList(const char* name, const Section& section, const Str255& raw, bool 
   Line(head + ", \"codes\": [");
   for (int c = 1; c + 3 <= raw.Length(); c += 4) {
     Str255 code = FormatTroubleCode(Copy(raw, c, 4));
-    Line(Str255("        {") + Member("code", Json(code)) + ", " +
-         Member("description", Json(CodeDescriptionText(code))) + (c + 4 <= raw.Length() ? "}," : "}"));
+    Line(Str255("        {") + Member("code", Json(code)) + ", " + Member("description", Json(ReportCodeText(code))) +
+         ", " + Member("kind", Json(ReportCodeKind(code))) + (c + 4 <= raw.Length() ? "}," : "}"));
   }
   Line(last ? "      ]}" : "      ]},");
 }
@@ -105,7 +106,9 @@ void FreezeFrame(const UnitReport& u) {
     Line(head + "},");
     return;
   }
-  Line(head + ", " + Member("code", Json(FormatTroubleCode(u.freeze_code))) + ", \"values\": [");
+  Str255 code = FormatTroubleCode(u.freeze_code);
+  Line(head + ", " + Member("code", Json(code)) + ", " + Member("description", Json(ReportCodeText(code))) +
+       ", \"values\": [");
   // A value the report cannot decode is left out; the comma goes after every value but the last shown.
   Str255 pending;
   for (int v = 0; v < u.value_count; v++) {
@@ -124,6 +127,27 @@ void FreezeFrame(const UnitReport& u) {
   Line("      ]},");
 }
 
+Str255 OrNull(const std::string& text) { return text.empty() ? Str255("null") : Json(text); }
+
+// The VIN as sent and as read, over three lines: one would not hold a long reason; the
+// inspection's members follow it.
+void Vin(const UnitReport& u) {
+  Str255 vin = Str255("      \"vin\": {") + StatusMembers(u.vin);
+  if (u.vin.outcome != Outcome::kRead) {
+    Line(vin + "},");
+    return;
+  }
+  obd::VinInfo info = DecodeUnitVin(u);
+  Line(vin + ", " + Member("vin", Json(u.vin_text)) + ", " + Member("valid", Bool(info.valid)) + ",");
+  Line(Str255("        ") + Member("reason", OrNull(info.reason)) + ", " + Member("maker", OrNull(info.maker)) + ", " +
+       Member("country", OrNull(info.country)) + ",");
+  Str255 years = "[";
+  for (int y = 0; y < info.model_year_count; y++) years += (y == 0 ? "" : ", ") + IntToStr(info.model_years[y]);
+  Line(Str255("        ") + Member("region", OrNull(obd::RegionName(info.region))) + ", " +
+       Member("model_years", years + "]") + ", " + Member("check_digit", Json(CheckDigitName(info.check_digit))) +
+       "},");
+}
+
 void Unit(const UnitReport& u, bool last) {
   Str255 role = UnitRole(u.address);
   Line(Str255("    {") + Member("address", Json(u.address)) + ", " +
@@ -137,9 +161,7 @@ void Unit(const UnitReport& u, bool last) {
   CodeList("pending", u.pending, u.pending_codes, false);
   CodeList("permanent", u.permanent, u.permanent_codes, false);
   FreezeFrame(u);
-  Str255 vin = Str255("      \"vin\": {") + StatusMembers(u.vin);
-  if (u.vin.outcome == Outcome::kRead) vin += Str255(", ") + Member("vin", Json(u.vin_text));
-  Line(vin + "},");
+  Vin(u);
   PrintJsonInspection(u);
   Line(last ? "    }" : "    },");
 }
@@ -200,3 +222,5 @@ void PrintJsonReport(bool cleared) {
   Line("  ]");
   Line("}");
 }
+
+Str255 JsonString(const Str255& text) { return Json(text); }

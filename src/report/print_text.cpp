@@ -1,5 +1,6 @@
 #include "dtc/dtc.h"
 #include "pc/api.h"
+#include "report/describe.h"
 #include "report/print.h"
 
 namespace {
@@ -102,7 +103,7 @@ void PrintCodes(const char* title, const Section& car, Section UnitReport::*sect
     if (list.Empty()) Line(label + "none");
     for (int c = 1; c + 3 <= list.Length(); c += 4) {
       Str255 code = FormatTroubleCode(Copy(list, c, 4));
-      Line(label + code + "  " + CodeDescriptionText(code));
+      Line(label + code + "  " + ReportCodeText(code));
     }
   }
 }
@@ -122,7 +123,8 @@ void PrintFreezeFrame() {
       Line(Str255("  ") + UnitLabel(u) + ": none stored");
       continue;
     }
-    Line(Str255("  ") + UnitLabel(u) + ", stored by " + FormatTroubleCode(u.freeze_code));
+    Str255 code = FormatTroubleCode(u.freeze_code);
+    Line(Str255("  ") + UnitLabel(u) + ", stored by " + code + ": " + ReportCodeText(code));
     for (int v = 0; v < u.value_count; v++) {
       FreezeShown shown[kMaxShownPerPid];
       int count = DecodeFreezeValue(u.values[v], shown);
@@ -135,6 +137,22 @@ void PrintFreezeFrame() {
   }
 }
 
+// What the VIN says, below it: why it is not valid, then what it reads as.
+void PrintVinRead(const obd::VinInfo& info) {
+  const Str255 indent = "    ";
+  if (!info.valid) Line(indent + "NOT VALID: " + info.reason);
+  if (info.region == obd::Region::kUnknown && info.country.empty()) return;
+  Line(indent + Padded("Maker", 16) + (info.maker.empty() ? Str255("not in our table") : Str255(info.maker)));
+  Str255 region = obd::RegionName(info.region);
+  Str255 country = info.country.empty() ? region : Str255(info.country) + " (" + region + ")";
+  Line(indent + Padded("Country", 16) + country);
+  std::string years = obd::ModelYearText(info);
+  Line(indent + Padded("Model year", 16) + (years.empty() ? Str255("not given in position 10") : Str255(years)));
+  Str255 check = CheckDigitName(info.check_digit);
+  if (info.check_digit == obd::CheckDigit::kNotUsed) check += " outside North America";
+  Line(indent + Padded("Check digit", 16) + check);
+}
+
 void PrintVin() {
   Line();
   Line("Vehicle identification number (service 09 PID 02)");
@@ -143,7 +161,10 @@ void PrintVin() {
     const UnitReport& u = Report.units[i];
     if (u.vin.outcome == Outcome::kNotSupported) continue;
     Str255 label = Str255("  ") + Padded(UnitLabel(u), 18);
-    if (!SaidOutcome(u.vin, label)) Line(label + u.vin_text);
+    if (!SaidOutcome(u.vin, label)) {
+      Line(label + u.vin_text);
+      PrintVinRead(DecodeUnitVin(u));
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include "base/settings.h"
 #include "elm/link.h"
 #include "pc/api.h"
+#include "report/describe.h"
 #include "report/print.h"
 #include "report/read.h"
 #include "serial/serial.h"
@@ -35,9 +36,11 @@ void PrintHelp() {
       " the freeze frame and the VIN.",
       "",
       " QUIVELAN-REPORT [--json] [--clear [--yes]] [/COM2] [/?]",
+      " QUIVELAN-REPORT --describe CODE... [--json]",
       "  --json      The report as one JSON document (fields: man quivelan-report).",
       "  --clear     After the report, clear the stored codes and read the status",
       "                again. On a terminal it asks first; only Y clears.",
+      "  --describe  What each CODE means, without adapter or car; --json: an array.",
       "  --yes       Clear without asking; without a terminal --clear needs it.",
       "  /COM2       Elm32x device is connected to COM2.  Default: COM1",
       "  /?          Displays this help screen.",
@@ -100,6 +103,7 @@ void ReportMain() {
   pc::AddExitProc(ClosePort);
   ElmPort = 0;
   DebugMode = false;
+  if (DescribeAsked()) DescribeCodes();
   if (!ReadOptions()) {
     PrintHelp();
     pc::Halt(kRead);

@@ -2,6 +2,7 @@
 
 #include "dtc/dtc.h"
 #include "obd/vin.h"
+#include "report/describe.h"
 #include "report/print.h"
 
 namespace {
@@ -86,8 +87,8 @@ int ReportModelYear() {
   for (int i = 0; i < Report.unit_count; i++) {
     const UnitReport& u = Report.units[i];
     if (u.vin.outcome != Outcome::kRead) continue;
-    // Next year's models are on sale this year; a year the cycle leaves open is not known.
-    obd::VinInfo info = obd::DecodeVin(u.vin_text.ToStd(), Report.year + 1);
+    // A year the cycle leaves open is not known.
+    obd::VinInfo info = DecodeUnitVin(u);
     return info.model_year_count == 1 ? info.model_years[0] : 0;
   }
   return 0;

@@ -17,12 +17,14 @@ namespace testing_support {
 
 class PtyPeer {
  public:
-  PtyPeer() {
+  // `observe`: the test keeps the device open too, to look at its settings (a program
+  // that looks for who else has the device finds the test).
+  explicit PtyPeer(bool observe = true) : observe_(observe) {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
     path_ = ::ptsname(master_);
     // The test's own look at the device's settings, open before the line takes it.
-    observer_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (observe_) observer_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   }
   ~PtyPeer() {
     CloseMaster();
@@ -31,7 +33,7 @@ class PtyPeer {
   PtyPeer(const PtyPeer&) = delete;
   PtyPeer& operator=(const PtyPeer&) = delete;
 
-  bool ok() const { return master_ >= 0 && observer_ >= 0; }
+  bool ok() const { return master_ >= 0 && (observer_ >= 0 || !observe_); }
   const std::string& path() const { return path_; }
   int master() const { return master_; }
 
@@ -69,6 +71,7 @@ class PtyPeer {
   void SetSettings(const termios& t) { ::tcsetattr(observer_, TCSANOW, &t); }
 
  private:
+  bool observe_;
   int master_ = -1;
   int observer_ = -1;
   std::string path_;

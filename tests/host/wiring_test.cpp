@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -199,6 +200,14 @@ TEST(ReadWiring, RefusesWhatCannotWork) {
   ::unlink(link.c_str());
 }
 
+// This process's name, as another sees it in /proc.
+std::string OwnName() {
+  std::ifstream comm("/proc/self/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
 // The real program, refusing its wiring before it starts.
 testing_support::ProcessResult RunQuivelan(const std::vector<std::string>& env) {
   return testing_support::RunProcess(QUIVELAN_BINARY, {}, env);
@@ -220,7 +229,7 @@ TEST(QuivelanBinary, BadWiringIsOneLineOnStandardErrorAndExitCodeTwo) {
       {"QUIVELAN_COM2", "/nonexistent/dir/tty@38400", std::strerror(ENOENT)},
       {"QUIVELAN_COM1", "tcp:127.0.0.1:" + std::to_string(nobody.port()), std::strerror(ECONNREFUSED)},
       {"QUIVELAN_COM1", "/dev/null", "not a serial device"},
-      {"QUIVELAN_COM1", taken.path(), "in use by another program"},
+      {"QUIVELAN_COM1", taken.path(), "in use by " + OwnName() + " (pid " + std::to_string(::getpid()) + ")"},
   };
   for (const BadLine& bad : kBadLines) cases.push_back({"QUIVELAN_COM1", bad.value, ""});
   for (const RefusalCase& c : cases) {
@@ -231,8 +240,12 @@ TEST(QuivelanBinary, BadWiringIsOneLineOnStandardErrorAndExitCodeTwo) {
     std::string prefix = "quivelan: " + c.variable + "=" + c.value + ": ";
     ASSERT_TRUE(r.err.starts_with(prefix)) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    // A missing device goes on to name those this computer has.
     if (!c.reason.empty()) {
-      EXPECT_EQ(r.err, prefix + c.reason + "\n");
+      EXPECT_TRUE(r.err.starts_with(prefix + c.reason)) << r.err;
+      if (c.reason != std::strerror(ENOENT)) {
+        EXPECT_EQ(r.err, prefix + c.reason + "\n");
+      }
     }
   }
 }
@@ -259,7 +272,12 @@ TEST(QuivelanBinary, ValuesInErrorsAreQuoted) {
     SCOPED_TRACE(c.variable);
     testing_support::ProcessResult r = RunQuivelan({c.variable + "=" + c.value});
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_EQ(r.err, "quivelan: " + c.err + "\n");
+    // A missing device goes on to name those this computer has.
+    if (c.err.ends_with(std::strerror(ENOENT))) {
+      EXPECT_TRUE(r.err.starts_with("quivelan: " + c.err + "; this computer has ")) << r.err;
+    } else {
+      EXPECT_EQ(r.err, "quivelan: " + c.err + "\n");
+    }
   }
 }
 

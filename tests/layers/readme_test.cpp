@@ -32,7 +32,7 @@ bool Names(const std::string& readme, const std::string& stem) {
 
 TEST(FolderReadmes, NameEveryFileOfTheirFolder) {
   // The folders and how many files each has at least, so that a folder moved away is noticed.
-  const std::pair<const char*, size_t> folders[] = {{"host", 9}, {"devices", 9}, {"pc", 9}, {"obd", 2}};
+  const std::pair<const char*, size_t> folders[] = {{"host", 9}, {"devices", 9}, {"pc", 9}, {"obd", 9}};
   for (const auto& [name, least] : folders) {
     const fs::path folder = fs::path(QUIVELAN_SOURCE_DIR) / "src" / name;
     std::ifstream in(folder / "README.md");

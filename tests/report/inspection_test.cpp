@@ -102,7 +102,7 @@ TEST(ReportInspection, OnCanEverySectionWholeAsPrinted) {
             "  7E9 transmission: not supported by this car\n"
             "\n"
             "Ready for an emissions test: no: the lamp is on (7E8 engine); permanent codes: P0420; 2 monitors not "
-            "complete (at most 1, the model year not known): Catalyst, Evaporative system\n");
+            "complete (at most 1 for model year 2023): Catalyst, Evaporative system\n");
 }
 
 TEST(ReportInspection, OnAnOlderBusTheOlderFormAndOnlyWhatTheUnitHas) {
@@ -154,7 +154,7 @@ TEST(ReportInspection, EachExampleCarsVerdict) {
   const Case cases[] = {
       {"ready-for-emissions-test.toml", "Ready for an emissions test: yes"},
       {"not-ready-after-clear.toml",
-       "Ready for an emissions test: no: 4 monitors not complete (at most 1, the model year not known): Catalyst, "
+       "Ready for an emissions test: no: 4 monitors not complete (at most 1 for model year 2008): Catalyst, "
        "Evaporative system, Oxygen sensor, Oxygen sensor heater"},
       {"can-ignition-off.toml", "Ready for an emissions test: no: the status could not be read"},
   };

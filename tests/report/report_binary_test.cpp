@@ -61,7 +61,7 @@ TEST(ReportBinary, ARecordedSessionReplaysTheSameReport) {
   testing_support::ProcessResult recorded =
       RunProcess(QUIVELAN_REPORT_BINARY, {}, {"QUIVELAN_CAR=" + car, "QUIVELAN_TRACE=" + trace});
   ASSERT_EQ(recorded.exit_code, 0) << recorded.err;
-  ASSERT_NE(recorded.out.find("1QVFULL0REPORT005"), std::string::npos);
+  ASSERT_NE(recorded.out.find("1HGCV1F33PA000005"), std::string::npos);
   testing_support::ProcessResult replayed = RunProcess(QUIVELAN_REPORT_BINARY, {}, {"QUIVELAN_CAR=" + trace});
   EXPECT_EQ(replayed.exit_code, 0);
   EXPECT_EQ(replayed.err, "");

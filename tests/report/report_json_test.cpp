@@ -84,7 +84,11 @@ TEST(ReportJson, EveryKindOfSectionKeepsTheSchema) {
       {{"--json"},
        "full-report.toml",
        {"\"volts\": 12.3", "\"number\": 6, \"name\": \"ISO 15765-4 (CAN 11/500)\", \"automatic\": true",
-        "\"address\": \"7E9\", \"role\": \"transmission\"", "\"vin\": \"1QVFULL0REPORT005\"",
+        "\"address\": \"7E9\", \"role\": \"transmission\"", "\"vin\": \"1HGCV1F33PA000005\", \"valid\": true,",
+        "\"reason\": null, \"maker\": \"Honda\", \"country\": \"United States\",",
+        "\"region\": \"North America\", \"model_years\": [2023], \"check_digit\": \"holds\"}",
+        "\"code\": \"P0301\", \"description\": \"Cylinder 1 misfire detected\", \"kind\": \"generic\"",
+        "\"code\": \"P0301\", \"description\": \"Cylinder 1 misfire detected\", \"values\": [",
         "{\"pid\": \"0C\", \"name\": \"Engine speed\", \"value\": 800, \"unit\": \"rpm\"}",
         "\"ignition\": \"spark\", \"supported\": 7, \"not_complete\": 2",
         // The sections for an inspection, the failing test, the verdict.
@@ -93,7 +97,7 @@ TEST(ReportJson, EveryKindOfSectionKeepsTheSchema) {
         "\"cvns\": [\"1A2B3C4D\", \"00C0FFEE\"]",
         "\"scaling\": \"20\", \"value\": 0.76172, \"min\": 0.00000, \"max\": 0.60156, \"unit\": \"\", "
         "\"result\": \"fail\"",
-        "\"verdict\": {\"ready\": false, \"model_year\": null, \"monitors_allowed\": 1, \"reasons\": ["}},
+        "\"verdict\": {\"ready\": false, \"model_year\": 2023, \"monitors_allowed\": 1, \"reasons\": ["}},
       {{"--json"},
        "ready-1999-two-monitors.toml",
        {"\"form\": \"older\", \"ids\": [\"01\", \"05\", \"85\"]",
@@ -104,6 +108,15 @@ TEST(ReportJson, EveryKindOfSectionKeepsTheSchema) {
        "can-ignition-off.toml",
        {"\"status\": {\"status\": \"failed\", \"message\": \"\\\"UNABLE TO CONNECT\\\"."}},
       {{"--json"}, "no-vin.toml", {"\"permanent\": {\"status\": \"not supported\"}"}},
+      // A VIN that does not read true, and one from outside North America.
+      {{"--json"},
+       "pending-only.toml",
+       {"\"valid\": false,", "\"reason\": \"its check digit (position 9) is \\\"0\\\", where the other characters give",
+        "\"check_digit\": \"wrong\"}"}},
+      {{"--json"},
+       "ready-for-emissions-test.toml",
+       {"\"maker\": \"Volkswagen\", \"country\": \"Germany\",",
+        "\"model_years\": [2017], \"check_digit\": \"not used\"}"}},
       // An answer too long to read, quoted in its message: cut, and the document still whole.
       // Two units: not asked again without the headers.
       {{"--json"},
@@ -152,6 +165,13 @@ TEST(ReportJson, EveryKindOfSectionKeepsTheSchema) {
   EXPECT_NE(invalid.out.find(one.path + ": /adapter/voltage/status: 'fine' is not one of"), std::string::npos)
       << invalid.out;
   EXPECT_NE(invalid.out.find(other.path + ": /units/0/stored"), std::string::npos) << invalid.out;
+  // Nor can a valid VIN have a reason against it.
+  std::string reasoned = doc;
+  reasoned.replace(reasoned.find("\"reason\": null"), 14, "\"reason\": \"x\"");
+  JsonFile third(reasoned);
+  testing_support::ProcessResult unreasonable = Validate({third.path});
+  EXPECT_NE(unreasonable.out.find(third.path + ": /units/0/vin/reason: 'x' is not of type 'null'"), std::string::npos)
+      << unreasonable.out;
 
   // Nor can a monitor the unit does not have read as complete, or a unit without
   // monitors have an ignition.

@@ -77,22 +77,22 @@ TEST(ReportProgram, TheDemoCarOnItsSlowBusWholeAsPrinted) {
             "  18 transmission: no monitors\n"
             "\n"
             "Stored codes (service 03)\n"
-            "  10 engine         P0301  Cylinder number 1 misfire detected.\n"
-            "  10 engine         P0171  System Adaptive fuel too lean.\n"
-            "  10 engine         P0420  Catalyst system efficiency below threshold. (Bank 1)\n"
-            "  10 engine         P0133  Upstream heated O2 sensor slow response. (lazy sensor) (Bank 1, Sensor 1)\n"
-            "  18 transmission   P0741  No description available for code P0741.\n"
+            "  10 engine         P0301  Cylinder 1 misfire detected\n"
+            "  10 engine         P0171  Fuel system too lean (bank 1)\n"
+            "  10 engine         P0420  Catalyst system efficiency below threshold (bank 1)\n"
+            "  10 engine         P0133  O2 sensor slow response (bank 1 sensor 1)\n"
+            "  18 transmission   P0741  Torque converter clutch solenoid performance or stuck off\n"
             "\n"
             "Pending codes (service 07)\n"
-            "  10 engine         P0441  EVAP incorrect purge flow.\n"
+            "  10 engine         P0441  Evaporative emission (EVAP) system: incorrect purge flow\n"
             "  18 transmission   none\n"
             "\n"
             "Permanent codes (service 0A)\n"
-            "  10 engine         P0420  Catalyst system efficiency below threshold. (Bank 1)\n"
+            "  10 engine         P0420  Catalyst system efficiency below threshold (bank 1)\n"
             "  18 transmission   none\n"
             "\n"
             "Freeze frame (service 02, frame 0)\n"
-            "  10 engine, stored by P0301\n"
+            "  10 engine, stored by P0301: Cylinder 1 misfire detected\n"
             "    Calculated engine load        30.2 %\n"
             "    Engine coolant temperature    50 C\n"
             "    Short term fuel trim bank 1   3.1 %\n"
@@ -102,6 +102,10 @@ TEST(ReportProgram, TheDemoCarOnItsSlowBusWholeAsPrinted) {
             "\n"
             "Vehicle identification number (service 09 PID 02)\n"
             "  10 engine         5ZVDM23E3RA000323\n"
+            "    Maker           not in our table\n"
+            "    Country         United States (North America)\n"
+            "    Model year      2024\n"
+            "    Check digit     holds\n"
             "\n"
             "This drive cycle's monitors (service 01 PID 41), beside those since the clear\n"
             "  10 engine: not supported by this car\n"
@@ -172,24 +176,88 @@ TEST(ReportProgram, TwoUnitsOnCanEachSectionByUnit) {
             "  7E8 engine        lamp ON, 2 stored codes\n"
             "  7E9 transmission  lamp off, 1 stored code\n");
   EXPECT_EQ(SectionOf(out, "Stored codes"),
-            "  7E8 engine        P0301  Cylinder number 1 misfire detected.\n"
-            "  7E8 engine        P0420  Catalyst system efficiency below threshold. (Bank 1)\n"
-            "  7E9 transmission  P0741  No description available for code P0741.\n");
+            "  7E8 engine        P0301  Cylinder 1 misfire detected\n"
+            "  7E8 engine        P0420  Catalyst system efficiency below threshold (bank 1)\n"
+            "  7E9 transmission  P0741  Torque converter clutch solenoid performance or stuck off\n");
   EXPECT_EQ(SectionOf(out, "Pending codes"),
-            "  7E8 engine        P0302  Cylinder number 2 misfire detected.\n"
+            "  7E8 engine        P0302  Cylinder 2 misfire detected\n"
             "  7E9 transmission  none\n");
   EXPECT_EQ(SectionOf(out, "Permanent codes"),
-            "  7E8 engine        P0420  Catalyst system efficiency below threshold. (Bank 1)\n"
+            "  7E8 engine        P0420  Catalyst system efficiency below threshold (bank 1)\n"
             "  7E9 transmission  none\n");
   EXPECT_NE(
-      SectionOf(out, "Freeze frame").find("  7E8 engine, stored by P0301\n    Calculated engine load        30.2 %"),
+      SectionOf(out, "Freeze frame")
+          .find("  7E8 engine, stored by P0301: Cylinder 1 misfire detected\n    Calculated engine load        30.2 %"),
       std::string::npos);
-  EXPECT_EQ(SectionOf(out, "Vehicle identification"), "  7E8 engine        1QVFULL0REPORT005\n");
+  EXPECT_EQ(SectionOf(out, "Vehicle identification"),
+            "  7E8 engine        1HGCV1F33PA000005\n"
+            "    Maker           Honda\n"
+            "    Country         United States (North America)\n"
+            "    Model year      2023\n"
+            "    Check digit     holds\n");
   // The voltage before the car is woken; the protocol once the search has found it.
   std::vector<std::string> commands = run.Commands();
   ASSERT_GE(commands.size(), 7u);
   EXPECT_EQ(std::vector<std::string>(commands.begin(), commands.begin() + 7),
             (std::vector<std::string>{"ATZ", "ATE0", "ATI", "AT RV", "AT H1", "01 01", "AT DPN"}));
+}
+
+// A maker's code says whose it is once the car's VIN names the maker; a generic one is
+// the same on every car; the freeze frame's code is described with the same table.
+TEST(ReportProgram, CodesDescribedAndTheMakerNamedFromTheVin) {
+  const std::string unit =
+      "[chip]\nidentity = \"ELM327 v1.5\"\n[car]\nprotocol = \"CAN 11/500\"\n[[car.unit]]\nname = \"engine\"\n"
+      "lamp = true\ncodes = [\"P1456\", \"P0455\"]\npending = [\"U3000\"]\npermanent = [\"P1456\"]\n"
+      "freeze = { code = \"P1456\", pids = { \"0C\" = \"0C 80\" } }\n";
+  for (const char* vin : {"1HGCV1F33PA000005", "1HGCV1F30PA000005"}) {
+    ReportRun run({}, Car(unit + "vin = \"" + vin + "\"\n"));
+    EXPECT_EQ(run.Run(), 0);
+    const std::string& out = run.host.console;
+    // A VIN that does not read true names no maker.
+    std::string maker = vin[8] == '3' ? "Honda" : "the car's maker";
+    EXPECT_EQ(SectionOf(out, "Stored codes"),
+              "  7E8 engine        P1456  Defined by " + maker +
+                  "; see the maker's documentation\n"
+                  "  7E8 engine        P0455  Evaporative emission (EVAP) system: large leak detected\n")
+        << vin;
+    EXPECT_EQ(SectionOf(out, "Pending codes"),
+              "  7E8 engine        U3000  Reserved by the standard: no meaning assigned to it when this table was "
+              "written\n");
+    EXPECT_NE(SectionOf(out, "Freeze frame")
+                  .find("  7E8 engine, stored by P1456: Defined by " + maker + "; see the maker's documentation\n"),
+              std::string::npos)
+        << out;
+  }
+}
+
+// --describe: no adapter, no car; a word that is no code named, and the others described.
+TEST(ReportProgram, DescribeSaysEachCodeWithoutACar) {
+  ReportRun run({"--describe", "p0301", "X12", "P1234", "P12345", "P0G00", "U3000"});
+  EXPECT_EQ(run.Run(), 2);
+  EXPECT_EQ(run.host.console,
+            "P0301  Cylinder 1 misfire detected\n"
+            "P1234  Defined by the car's maker; see the maker's documentation\n"
+            "U3000  Reserved by the standard: no meaning assigned to it when this table was written\n");
+  for (const char* word : {"\"X12\"", "\"P12345\"", "\"P0G00\""})
+    EXPECT_NE(run.host.errors.find(std::string(word) + " is not a trouble code"), std::string::npos) << word;
+  EXPECT_TRUE(run.Commands().empty());
+
+  ReportRun json({"--describe", "P0741", "--json", "B1000"});
+  EXPECT_EQ(json.Run(), 0);
+  EXPECT_EQ(json.host.console,
+            "[\n"
+            "  {\"code\": \"P0741\", \"kind\": \"generic\",\n"
+            "   \"description\": \"Torque converter clutch solenoid performance or stuck off\"\n"
+            "  },\n"
+            "  {\"code\": \"B1000\", \"kind\": \"maker\",\n"
+            "   \"description\": \"Defined by the car's maker; see the maker's documentation\"\n"
+            "  }\n"
+            "]\n");
+  EXPECT_EQ(json.host.errors, "");
+
+  ReportRun nothing({"--describe"});
+  EXPECT_EQ(nothing.Run(), 2);
+  EXPECT_EQ(nothing.host.console, "");
 }
 
 struct ExampleCase {
@@ -225,15 +293,19 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Stored codes", "  7E8 engine        none\n"},
                      {"Permanent codes", "  7E8 engine        none\n"},
                      {"Freeze frame", "  not supported by this car, or none stored\n"},
-                     {"Vehicle identification", "  7E8 engine        1QVRD00INSPECT001\n"}}},
+                     {"Vehicle identification",
+                      "  7E8 engine        WVWZZZAUZHW000001\n"
+                      "    Maker           Volkswagen\n"
+                      "    Country         Germany (Europe)\n"
+                      "    Model year      2017\n"
+                      "    Check digit     not used outside North America\n"}}},
         ExampleCase{"can-five-codes.toml",
                     {{"Stored codes",
-                      "  7E8 engine        P0133  Upstream heated O2 sensor slow response. (lazy sensor) "
-                      "(Bank 1, Sensor 1)\n"
-                      "  7E8 engine        P0201  No description available for code P0201.\n"
-                      "  7E8 engine        P0171  System Adaptive fuel too lean.\n"
-                      "  7E8 engine        P0420  Catalyst system efficiency below threshold. (Bank 1)\n"
-                      "  7E8 engine        P0301  Cylinder number 1 misfire detected.\n"}}},
+                      "  7E8 engine        P0133  O2 sensor slow response (bank 1 sensor 1)\n"
+                      "  7E8 engine        P0201  Injector circuit/open, cylinder 1\n"
+                      "  7E8 engine        P0171  Fuel system too lean (bank 1)\n"
+                      "  7E8 engine        P0420  Catalyst system efficiency below threshold (bank 1)\n"
+                      "  7E8 engine        P0301  Cylinder 1 misfire detected\n"}}},
         ExampleCase{"not-ready-after-clear.toml",
                     {{"Readiness",
                       "  7E8 engine (spark ignition): 4 of 7 monitors not complete\n"
@@ -252,29 +324,33 @@ INSTANTIATE_TEST_SUITE_P(
                       "  Protocol         SAE J1850 VPW, found by the adapter's search\n"},
                      {"Status", "  10 engine         lamp off, 0 stored codes\n"},
                      {"Stored codes", "  10 engine         none\n"},
-                     {"Pending codes", "  10 engine         P0171  System Adaptive fuel too lean.\n"},
-                     {"Vehicle identification", "  10 engine         1QVPE00PENDING003\n"}}},
+                     {"Pending codes", "  10 engine         P0171  Fuel system too lean (bank 1)\n"},
+                     {"Vehicle identification",
+                      "  10 engine         1FAFP4040XF000003\n"
+                      "    NOT VALID: its check digit (position 9) is \"0\", where the other characters give \"8\"\n"
+                      "    Maker           Ford\n"
+                      "    Country         United States (North America)\n"
+                      "    Model year      1999\n"
+                      "    Check digit     wrong\n"}}},
         ExampleCase{
             "permanent-after-clear.toml",
             {{"Status", "  7E8 engine        lamp off, 0 stored codes\n"},
              {"Stored codes", "  7E8 engine        none\n"},
-             {"Permanent codes", "  7E8 engine        P0420  Catalyst system efficiency below threshold. (Bank 1)\n"}}},
-        ExampleCase{
-            "no-vin.toml",
-            {{"Adapter",
-              "  Identity         ELM327 v1.5\n"
-              "  Battery voltage  13.9 V\n"
-              "  Protocol         ISO 14230-4 (KWP FAST), found by the adapter's search\n"},
-             {"Stored codes",
-              "  10 engine         P0135  Upstream heated O2 sensor - heater circuit fault. (Bank 1, Sensor 1)\n"},
-             {"Permanent codes", "  not supported by this car\n"},
-             {"Freeze frame",
-              "  10 engine, stored by P0135\n"
-              "    Calculated engine load        20.0 %\n"
-              "    Engine coolant temperature    72 C\n"
-              "    Engine speed                  1000 rpm\n"
-              "    Vehicle speed                 50 km/h\n"},
-             {"Vehicle identification", "  not supported by this car\n"}}}));
+             {"Permanent codes", "  7E8 engine        P0420  Catalyst system efficiency below threshold (bank 1)\n"}}},
+        ExampleCase{"no-vin.toml",
+                    {{"Adapter",
+                      "  Identity         ELM327 v1.5\n"
+                      "  Battery voltage  13.9 V\n"
+                      "  Protocol         ISO 14230-4 (KWP FAST), found by the adapter's search\n"},
+                     {"Stored codes", "  10 engine         P0135  O2 sensor heater circuit (bank 1 sensor 1)\n"},
+                     {"Permanent codes", "  not supported by this car\n"},
+                     {"Freeze frame",
+                      "  10 engine, stored by P0135: O2 sensor heater circuit (bank 1 sensor 1)\n"
+                      "    Calculated engine load        20.0 %\n"
+                      "    Engine coolant temperature    72 C\n"
+                      "    Engine speed                  1000 rpm\n"
+                      "    Vehicle speed                 50 km/h\n"},
+                     {"Vehicle identification", "  not supported by this car\n"}}}));
 
 struct PathCase {
   const char* what;
@@ -309,13 +385,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "[[car.unit]]\nname = \"engine\"\npermanent = [\"P0420\"]\n"
                  "[[car.unit]]\nname = \"transmission\"\naddress = 0x18\nnegative = { \"0A\" = 0x11 }\n",
                  "Permanent codes",
-                 "  10 engine         P0420  Catalyst system efficiency below threshold. (Bank 1)\n"
+                 "  10 engine         P0420  Catalyst system efficiency below threshold (bank 1)\n"
                  "  18 transmission   not supported by this car\n"},
         PathCase{"every unit refuses service 09", "[[car.unit]]\nnegative = { \"09\" = 0x11 }\n",
                  "Vehicle identification", "  not supported by this car\n"},
         PathCase{"a unit refuses its codes while the other sends them",
                  std::string(kTwoUnits) + "negative = { \"03\" = 0x22 }\n", "Stored codes",
-                 "  10 engine         P0301  Cylinder number 1 misfire detected.\n"
+                 "  10 engine         P0301  Cylinder 1 misfire detected\n"
                  "  18 transmission   not supported by this car\n"},
         PathCase{"no answer in time to 03", "[[fault]]\nrequest = \"03\"\nkind = \"no_answer\"\n", "Stored codes",
                  "  could not be read: No answer from the adapter in time to \"03\".\n"},

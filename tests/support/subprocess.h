@@ -14,6 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -143,5 +144,53 @@ inline ProcessResult RunProcess(const std::string& binary, const std::vector<std
   ::close(err[0]);
   return result;
 }
+
+// Another program with `path` open as its standard input while the object lives: `cat`
+// reading from it (`reads`), or `sleep` only holding it. Ready once it runs under its name.
+class HoldingProcess {
+ public:
+  HoldingProcess(const std::string& path, bool reads) : name_(reads ? "cat" : "sleep") {
+    const pid_t parent = ::getpid();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      DieWithParent(parent);
+      int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+      int null = ::open("/dev/null", O_WRONLY);
+      if (fd < 0 || null < 0 || ::dup2(fd, 0) < 0 || ::dup2(null, 1) < 0) ::_exit(127);
+      if (reads)
+        ::execlp("cat", "cat", static_cast<char*>(nullptr));
+      else
+        ::execlp("sleep", "sleep", "60", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    for (int waited = 0; pid_ > 0 && waited < 2000 && Name() != name_; waited += 5) ::usleep(5000);
+  }
+  ~HoldingProcess() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  HoldingProcess(const HoldingProcess&) = delete;
+  HoldingProcess& operator=(const HoldingProcess&) = delete;
+
+  bool ok() const { return pid_ > 0 && Name() == name_; }
+  pid_t pid() const { return pid_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string Name() const {
+    std::string name;
+    if (FILE* comm = std::fopen(("/proc/" + std::to_string(pid_) + "/comm").c_str(), "r")) {
+      char buf[64] = {};
+      if (std::fgets(buf, sizeof buf, comm)) name = buf;
+      std::fclose(comm);
+    }
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    return name;
+  }
+
+  std::string name_;
+  pid_t pid_ = -1;
+};
 
 }  // namespace testing_support

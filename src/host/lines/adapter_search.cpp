@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 
 #include "base/quote.h"
+#include "host/device_access.h"
 
 namespace host {
 
@@ -51,25 +53,42 @@ class TtyProbe : public ProbeLine {
   }
 
   bool Receive(int timeout_ms, std::string* got) override {
-    // A device that keeps talking never lets poll see the signal.
-    if (interrupted()) return false;
-    pollfd p{fd_, POLLIN, 0};
-    int ready = ::poll(&p, 1, timeout_ms);
-    if (ready < 0 && errno == EINTR) interrupted_ = true;
-    if (ready <= 0) return false;
-    char buf[256];
-    ssize_t n = ::read(fd_, buf, sizeof buf);
-    if (n <= 0) return false;
-    got->append(buf, static_cast<size_t>(n));
-    return true;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+      // A device that keeps talking never lets poll see the signal.
+      if (interrupted()) return false;
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+      pollfd p{fd_, POLLIN, 0};
+      int ready = ::poll(&p, 1, static_cast<int>(std::max<decltype(left)>(left, 0)));
+      if (ready < 0 && errno == EINTR) interrupted_ = true;
+      if (ready <= 0) return false;
+      char buf[256];
+      ssize_t n = ::read(fd_, buf, sizeof buf);
+      if (n > 0) {
+        got->append(buf, static_cast<size_t>(n));
+        heard_ = true;
+        return true;
+      }
+      // Readable, and nothing there: another program read it first.
+      if (n < 0 && errno == EAGAIN) {
+        taken_ = true;
+        continue;
+      }
+      return false;
+    }
   }
 
   bool interrupted() const override { return interrupted_ || (stop_asked_ && stop_asked_()); }
+  bool answers_taken() const override { return taken_; }
+  bool heard() const override { return heard_; }
 
  private:
   int fd_;
   const StopAsked& stop_asked_;
   bool interrupted_ = false;
+  bool taken_ = false;
+  bool heard_ = false;
 };
 
 // The answer to the probe at the present speed ends in the prompt, and it came within
@@ -94,15 +113,6 @@ bool Answers(ProbeLine& line, int wait_ms) {
   }
 }
 
-std::string List(const std::vector<std::string>& items) {
-  std::string list;
-  for (size_t i = 0; i < items.size(); i++) {
-    if (i) list += i + 1 == items.size() ? " or " : ", ";
-    list += items[i];
-  }
-  return list;
-}
-
 // Names in `dir` that start with `prefix`, in their numbers' order (ttyUSB2 before ttyUSB10).
 std::vector<std::string> Entries(const std::string& dir, std::string_view prefix) {
   std::vector<std::string> names;
@@ -121,12 +131,58 @@ std::vector<std::string> Entries(const std::string& dir, std::string_view prefix
 
 constexpr const char* kDevicePrefixes[] = {"ttyUSB", "ttyACM", "rfcomm"};
 
+bool IsCharDevice(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+// A built-in port has a UART behind it when the kernel found one there: its port type,
+// as sysfs says it, is not 0 (unknown). Most PCs have ttyS0 to ttyS31 whatever is fitted.
+bool HasUart(const std::string& sys, const std::string& name) {
+  const std::string tty = sys + "/class/tty/" + name;
+  struct stat st {};
+  if (::stat((tty + "/device").c_str(), &st) != 0) return false;
+  std::ifstream type(tty + "/type");
+  int port_type = 0;
+  return type >> port_type && port_type != 0;
+}
+
 }  // namespace
+
+std::string ListOf(const std::vector<std::string>& items, const char* last) {
+  std::string list;
+  for (size_t i = 0; i < items.size(); i++) {
+    if (i) list += i + 1 == items.size() ? std::string(" ") + last + " " : ", ";
+    list += items[i];
+  }
+  return list;
+}
+
+std::string AnswersTaken(const std::string& path, bool surely) {
+  const std::vector<DeviceHolder> holders = DeviceHolders(path);
+  const std::string takes = surely ? "takes" : "may take";
+  if (holders.empty()) return surely ? "another program reads the device and takes the answers: end it first" : "";
+  if (holders.size() == 1)
+    return "in use by " + HoldersText(holders) + ", which " + takes + " the answers: end it first";
+  return "in use by " + HoldersText(holders) + ", one of which " + takes + " the answers: end it first";
+}
+
+std::vector<std::string> SerialDevicesPresent(const std::string& dev, const std::string& sys) {
+  std::vector<std::string> paths;
+  for (const char* prefix : kDevicePrefixes) {
+    for (const std::string& n : Entries(dev, prefix))
+      if (IsCharDevice(dev + "/" + n)) paths.push_back(dev + "/" + n);
+  }
+  for (const std::string& n : Entries(dev, "ttyS")) {
+    if (IsCharDevice(dev + "/" + n) && HasUart(sys, n)) paths.push_back(dev + "/" + n);
+  }
+  return paths;
+}
 
 std::string AdapterSpeedList() {
   std::vector<std::string> speeds;
   for (uint32_t speed : kAdapterSpeeds) speeds.push_back(std::to_string(speed));
-  return List(speeds);
+  return ListOf(speeds);
 }
 
 SpeedFound FindAdapterSpeed(ProbeLine& line, int wait_ms) {
@@ -144,6 +200,8 @@ SpeedFound FindAdapterSpeed(ProbeLine& line, int wait_ms) {
       return found;
     }
   }
+  found.taken = line.answers_taken();
+  found.heard = line.heard();
   return found;
 }
 
@@ -168,7 +226,7 @@ std::vector<std::string> SerialDeviceCandidates(const std::string& dev) {
 std::string SerialDevicePatterns(const std::string& dev) {
   std::vector<std::string> patterns{dev + "/serial/by-id/*"};
   for (const char* prefix : kDevicePrefixes) patterns.push_back(dev + "/" + prefix + "*");
-  return List(patterns);
+  return ListOf(patterns);
 }
 
 std::unique_ptr<TtyLine> OpenAtAdapterSpeed(const std::string& path, uint32_t* baud, std::string* reason,
@@ -181,6 +239,9 @@ std::unique_ptr<TtyLine> OpenAtAdapterSpeed(const std::string& path, uint32_t* b
   if (found.baud == 0) {
     *interrupted = found.interrupted;
     *reason = found.interrupted ? "interrupted" : "no adapter answers at " + AdapterSpeedList() + " baud";
+    // Answers read first by another program, or none at all while another has the device.
+    std::string taken = found.taken || !found.heard ? AnswersTaken(path, found.taken) : "";
+    if (!taken.empty()) *reason += "; " + taken;
     return nullptr;
   }
   tty->HoldSpeed(found.baud);
@@ -208,14 +269,17 @@ std::unique_ptr<TtyLine> FindAdapter(const std::vector<std::string>& candidates,
       *reason = why;
       return nullptr;
     }
-    // Whether it was silent is said once for all; other reasons with the device.
+    // Whether it was silent is said once for all; other reasons, and who took the
+    // answers, with the device.
     std::string name = QuotedIfNeeded(candidate);
-    const bool silent = why.starts_with("no adapter answers");
+    const std::string silence = "no adapter answers at " + AdapterSpeedList() + " baud";
+    const bool silent = why.starts_with(silence);
     probed = probed || silent;
-    tried.push_back(silent ? name : name + " (" + why + ")");
+    if (silent) why = why.size() > silence.size() + 2 ? why.substr(silence.size() + 2) : "";
+    tried.push_back(why.empty() ? name : name + " (" + why + ")");
   }
   if (!probed) {  // not a speed was tried: what kept each device closed is the news
-    *reason = "cannot open " + List(tried);
+    *reason = "cannot open " + ListOf(tried);
     return nullptr;
   }
   std::string list;

@@ -31,11 +31,17 @@ class ProbeLine {
   virtual bool Receive(int timeout_ms, std::string* got) = 0;
   // A stop signal broke a wait: the search ends there.
   virtual bool interrupted() const { return false; }
+  // Something came in that another program read first.
+  virtual bool answers_taken() const { return false; }
+  // Anything came in at all.
+  virtual bool heard() const { return true; }
 };
 
 struct SpeedFound {
   uint32_t baud = 0;  // 0: nothing answered
   bool interrupted = false;
+  bool taken = false;  // nothing answered, and another program read what came
+  bool heard = false;  // nothing answered, but something came
 };
 
 // How long each speed is given to answer.
@@ -59,6 +65,15 @@ SpeedFound FindAdapterSpeed(ProbeLine& line, int wait_ms = kAnswerWaitMs);
 std::vector<std::string> SerialDeviceCandidates(const std::string& dev = "/dev");
 // What SerialDeviceCandidates looks for, for messages.
 std::string SerialDevicePatterns(const std::string& dev = "/dev");
+// The serial devices this computer has now, for messages: USB, ACM and rfcomm devices,
+// then the built-in ports (ttyS*) that have a UART behind them, as `sys` tells.
+std::vector<std::string> SerialDevicesPresent(const std::string& dev = "/dev", const std::string& sys = "/sys");
+// When the answers on `path` went (`surely`) or may have gone to another program that has
+// it open: "in use by cat (pid 4242), which takes the answers: end it first"; "" when
+// not surely and nobody else has it.
+std::string AnswersTaken(const std::string& path, bool surely);
+// "a, b or c", "a and b" with `last` "and".
+std::string ListOf(const std::vector<std::string>& items, const char* last = "or");
 
 // `path` opened and held at the speed its adapter answers at; null and the reason when
 // it cannot be opened or nothing answers.

@@ -48,6 +48,7 @@ class SerialLines {
 
   pc::Machine* machine_ = nullptr;
   LineWiring wired_[2];
+  std::string opened_[2];  // the device each line's path led to (the one `auto` took)
   std::unique_ptr<pc::SerialDevice> devices_[2];
   std::vector<std::string> found_;
 };

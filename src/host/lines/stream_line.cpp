@@ -52,9 +52,12 @@ bool StreamLine::Backlogged() const { return link_ && link_->PendingToPc() >= kM
 
 void StreamLine::Readable() {
   uint8_t bytes[512];
-  while (!ended_ && !Backlogged()) {
+  for (bool first = true; !ended_ && !Backlogged(); first = false) {
     ssize_t n = ::read(fd_, bytes, sizeof bytes);
+    // Readable, and nothing there: another program read it first.
+    if (first && n < 0 && errno == EAGAIN) answers_taken_ = true;
     if (n > 0) {
+      bytes_in_ += static_cast<size_t>(n);
       if (link_)
         for (ssize_t i = 0; i < n; i++) link_->SendToPc(bytes[i]);
       if (static_cast<size_t>(n) < sizeof bytes) return;

@@ -42,6 +42,11 @@ class StreamLine : public pc::SerialDevice, public HostInput {
   // has not, or when the program's side closed it.
   const std::string& end_reason() const { return end_reason_; }
   size_t queued() const { return queued_.size(); }
+  // Bytes came in that another program read first (a terminal program left open on the
+  // device, say).
+  bool answers_taken() const { return answers_taken_; }
+  // How many bytes came in from the stream.
+  size_t bytes_in() const { return bytes_in_; }
 
  protected:
   explicit StreamLine(int fd) : fd_(fd) {}
@@ -63,6 +68,8 @@ class StreamLine : public pc::SerialDevice, public HostInput {
   std::string queued_;
   bool ended_ = false;
   std::string end_reason_;
+  bool answers_taken_ = false;
+  size_t bytes_in_ = 0;
 };
 
 }  // namespace host

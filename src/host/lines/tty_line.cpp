@@ -17,8 +17,6 @@ namespace host {
 
 namespace {
 
-constexpr const char* kInUse = "in use by another program";
-
 // How long closing waits for the device to send what the program wrote last.
 constexpr int kCloseFlushMs = 500;
 constexpr int kCloseDrainMs = 1000;
@@ -64,20 +62,19 @@ termios LineTermios(const termios& base, const pc::LineSettings& line, uint32_t 
 std::unique_ptr<TtyLine> TtyLine::Open(const std::string& path, uint32_t fixed_baud, std::string* error) {
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    int e = errno;
-    *error = e == EBUSY ? kInUse : e == EACCES ? AccessAdvice(path, true) : std::strerror(e);
+    *error = OpenRefusal(path, errno);
     return nullptr;
   }
   // TIOCEXCL keeps out other programs, but not the superuser; the lock keeps out every
   // program that asks for it, ourselves included.
   termios saved{};
-  const char* refusal = nullptr;
+  std::string refusal;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    refusal = errno == EWOULDBLOCK ? kInUse : std::strerror(errno);
+    refusal = OpenRefusal(path, errno == EWOULDBLOCK ? EBUSY : errno);
   } else if (::tcgetattr(fd, &saved) != 0) {
     refusal = errno == ENOTTY ? "not a serial device" : std::strerror(errno);
   }
-  if (refusal) {
+  if (!refusal.empty()) {
     ::close(fd);
     *error = refusal;
     return nullptr;

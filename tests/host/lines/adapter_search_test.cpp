@@ -291,7 +291,7 @@ TEST_F(DeviceDir, AutoTakesTheFirstDeviceThatAnswersButNotTheOtherLines) {
   std::string reason;
   ASSERT_TRUE(host::ParseLine("auto", &wiring.com[0], &reason)) << reason;
   ASSERT_TRUE(host::ParseLine(usb0 + "@19200", &wiring.com[1], &reason)) << reason;
-  wiring.device_dir = dir_;
+  wiring.roots.dev = dir_;
   host::PosixHost posix(host::PosixHost::Clock::kReal);
   pc::Machine machine(&posix);
   host::SerialLines lines;
@@ -384,7 +384,7 @@ TEST(QuivelanBinary, AutoSpeedSaysWhatItFoundOnStandardErrorAndStarts) {
 }
 
 TEST(QuivelanBinary, AutoSpeedWithNoAdapterIsOneLineAndExitCodeTwo) {
-  PtyPeer silent;
+  PtyPeer silent(/*observe=*/false);
   ASSERT_TRUE(silent.ok());
   std::string value = silent.path() + "@auto";
   testing_support::ProcessResult r =
