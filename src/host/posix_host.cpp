@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -292,6 +293,18 @@ uint16_t PosixHost::WriteConsole(std::string_view bytes) {
   }
   return error;
 }
+uint16_t PosixHost::CommitConsole() {
+  if (reader_gone_) return DosErrorFromErrno(EPIPE);
+  struct stat info {};
+  if (::fstat(STDOUT_FILENO, &info) != 0) return DosErrorFromErrno(errno);
+  if (S_ISREG(info.st_mode) && ::fsync(STDOUT_FILENO) != 0) return DosErrorFromErrno(errno);
+  return pc::kDosOk;
+}
+
+void PosixHost::FlushKeyboard() {
+  if (streams_) streams_->FlushInput();
+}
+
 uint16_t PosixHost::WriteError(std::string_view bytes) {
   if (streams_) return streams_->WriteError(bytes);
   return WriteAll(STDERR_FILENO, bytes);

@@ -53,6 +53,7 @@ class ConsoleStreams {
   virtual ~ConsoleStreams() = default;
   virtual uint16_t WriteConsole(std::string_view bytes) = 0;
   virtual uint16_t WriteError(std::string_view bytes) = 0;
+  virtual void FlushInput() {}
 };
 
 class PosixHost : public pc::Host {
@@ -72,6 +73,11 @@ class PosixHost : public pc::Host {
   pc::CivilDate DateAtStart() override { return date_at_start_; }
   bool InputIsConsole() override { return input_is_console_; }
   void set_input_is_console(bool console) { input_is_console_ = console; }
+  bool OutputIsConsole() override { return output_is_console_; }
+  void set_output_is_console(bool console) { output_is_console_ = console; }
+  // Into a file, an fsync; a reader of a pipe that has gone is an error here too.
+  uint16_t CommitConsole() override;
+  void FlushKeyboard() override;
   // Sleeps in ppoll on the watched inputs until one of them is ready, a stop signal
   // arrives or `until` has come, whichever is first, and serves what is ready.
   void WaitUntil(pc::Time until) override;
@@ -120,6 +126,7 @@ class PosixHost : public pc::Host {
   pc::Time time_of_day_at_start_{};
   pc::CivilDate date_at_start_{};
   bool input_is_console_ = false;
+  bool output_is_console_ = false;
   std::vector<HostInput*> inputs_;
   std::vector<struct pollfd> poll_fds_;
   std::vector<HostInput*> polled_;

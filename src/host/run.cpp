@@ -35,9 +35,9 @@ namespace {
 // lines are closed only once it has gone out.
 constexpr pc::Time kDrainLimit = pc::Milliseconds(200);
 
-int Refuse(const std::string& message) {
-  std::fprintf(stderr, "quivelan: %s\n", message.c_str());
-  return kWiringRefused;
+int Refuse(const ProgramInfo& info, const std::string& message, int code = kWiringRefused) {
+  std::fprintf(stderr, "%s: %s\n", info.name, message.c_str());
+  return code;
 }
 
 // The program's exit code when it found no ELM32x.
@@ -87,7 +87,20 @@ std::string UnusableTerminal(const std::vector<std::string>& args, const Environ
   return "";
 }
 
-int RunToEnd(pc::Machine& machine, ProgramEntry program) {
+// Where the chip is the built-in one, a person at the terminal with an adapter plugged in
+// would otherwise take the demo car's codes for their car's.
+std::string SimulatedCarNotice(const std::vector<std::string>& args, const Wiring& wiring) {
+  for (const std::string& arg : args) {
+    if (IsDosHelp(arg)) return "";
+  }
+  const int com = ElmCom(args);
+  const LineWiring& line = wiring.com[com];
+  if (line.kind != LineKind::kBuiltin || line.builtin != "elm") return "";
+  return std::string("the car is the built-in simulated one, not one on an adapter; ") + kComVariables[com] +
+         "=/dev/ttyUSB0@auto (or auto, or tcp:HOST:PORT) reads a real car: see --help";
+}
+
+int RunToEnd(pc::Machine& machine, ProgramEntry program, const char* name) {
   try {
     program();
     machine.Halt(0);
@@ -96,7 +109,7 @@ int RunToEnd(pc::Machine& machine, ProgramEntry program) {
   } catch (const std::exception& e) {
     // Not the program's doing (it has no exceptions), but the devices are put back all
     // the same.
-    std::fprintf(stderr, "quivelan: internal error: %s\n", Escaped(e.what()).c_str());
+    std::fprintf(stderr, "%s: internal error: %s\n", name, Escaped(e.what()).c_str());
     return 70;
   }
 }
@@ -119,11 +132,20 @@ class ControllerInput : public HostInput {
 
 int RunProgram(const std::vector<std::string>& args, const Environment& env, ProgramEntry program, bool waits_for_keys,
                const DeviceRoots& roots) {
+  ProgramInfo info;
+  info.waits_for_keys = waits_for_keys;
+  info.roots = roots;
+  return RunProgram(args, env, program, info);
+}
+
+int RunProgram(const std::vector<std::string>& args, const Environment& env, ProgramEntry program,
+               const ProgramInfo& info) {
+  const bool waits_for_keys = info.waits_for_keys;
   std::string error = UnusableTerminal(args, env, waits_for_keys);
-  if (!error.empty()) return Refuse(error);
+  if (!error.empty()) return Refuse(info, error);
   Wiring wiring;
-  if (!ReadWiring(env, OnTerminal(), &wiring, &error)) return Refuse(error);
-  wiring.roots = roots;
+  if (!ReadWiring(env, OnTerminal(), &wiring, &error)) return Refuse(info, error);
+  wiring.roots = info.roots;
 
   PosixHost host(wiring.clock);
   host.CatchStopSignals();
@@ -131,36 +153,46 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
 
   pc::MachineConfig config;
   config.args = args;
-  if (!VideoFromEnvironment(env, config, &error)) return Refuse(error);
+  for (int com = 0; com < 2; com++) config.simulated_lines[com] = wiring.com[com].kind == LineKind::kBuiltin;
+  if (!VideoFromEnvironment(env, config, &error)) return Refuse(info, error);
   pc::Machine machine(&host, config);
   RunTrace trace;
-  if (!trace.Open(wiring, &error)) return Refuse(error);
+  if (!trace.Open(wiring, &error)) return Refuse(info, error);
 
   // Devices on the COM lines, then the game-port controller.
   SerialLines lines;
   if (!lines.Plug(wiring, host, machine, &error)) {
     if (int stop = host.PendingStop()) return stop;  // Ctrl-C while connecting
-    return Refuse(error);
+    if (info.no_adapter_output) std::fputs(info.no_adapter_output(args, error).c_str(), stdout);
+    return Refuse(info, error, info.no_adapter);
   }
   // On standard error, so that the console's lines on standard output stay the program's.
-  for (const std::string& found : lines.found()) std::fprintf(stderr, "quivelan: %s\n", found.c_str());
+  for (const std::string& found : lines.found()) std::fprintf(stderr, "%s: %s\n", info.name, found.c_str());
+  if (info.says_simulated_car && OnTerminal()) {
+    const std::string said = SimulatedCarNotice(args, wiring);
+    if (!said.empty()) std::fprintf(stderr, "%s: %s\n", info.name, said.c_str());
+  }
   trace.Start(wiring, lines.found(), machine, host);
   Controllers controllers;
   error = ConnectControllers(machine, controllers, env);
-  if (!error.empty()) return Refuse(error);
+  if (!error.empty()) return Refuse(info, error);
   ControllerInput controller_input(controllers.input.get());
   if (controllers.input) host.Watch(&controller_input);
 
   const bool on_terminal = Terminal::Available();
-  host.set_input_is_console(on_terminal);
+  // A program of the family that asks a question takes its answer at the terminal also
+  // when its output goes to a file (`quivelan-report --clear > car.txt`).
+  const bool keyboard = on_terminal || (!waits_for_keys && ::isatty(STDIN_FILENO));
+  host.set_input_is_console(keyboard);
+  host.set_output_is_console(::isatty(STDOUT_FILENO));
   ScreenEnvironment screen(machine, env, /*headless=*/!on_terminal && waits_for_keys, devices::ControllerScriptVerbs());
-  if (!screen.ok()) return Refuse(screen.error());
+  if (!screen.ok()) return Refuse(info, screen.error());
 
   // The terminal, when the run has one: the screen, the built-in display beside it, and
   // the keyboard. Without one, only the console's lines go to standard output.
   std::vector<std::unique_ptr<LcdTerminalPanel>> panels;
   std::unique_ptr<Terminal> terminal;
-  if (on_terminal) {
+  if (keyboard) {
     terminal = std::make_unique<Terminal>(machine);
     for (int com = 0; com < 2; com++) {
       if (auto* lcd = dynamic_cast<devices::LcdDisplay*>(lines.device(com))) {
@@ -172,22 +204,22 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
   }
   machine.MakeCurrent();
   ResetSystemGlobals();
-  int code = RunToEnd(machine, program);
+  int code = RunToEnd(machine, program, info.name);
   machine.SetInterruptFlag(false);  // the program's handlers have had their turn
   machine.DrainOutput(kDrainLimit);
   screen.AtExit();
   std::string replay_report;
-  for (int com = 0; com < 2; com++) replay_report += ReplayReport(lines.device(com), wiring.car);
+  for (int com = 0; com < 2; com++) replay_report += ReplayReport(lines.device(com), wiring.car, info.name);
   // After the program's own lines: what to try when it found no chip on a device of this
   // computer, and which device went away under it.
   if (code == kNotDetected) {
     std::string advice = lines.NotDetectedAdvice(ElmCom(args));
-    if (!advice.empty()) replay_report += "quivelan: " + advice + "\n";
+    if (!advice.empty()) replay_report += std::string(info.name) + ": " + advice + "\n";
   }
-  for (const std::string& lost : lines.Lost()) replay_report += "quivelan: " + lost + "\n";
+  for (const std::string& lost : lines.Lost()) replay_report += std::string(info.name) + ": " + lost + "\n";
   // Devices go before the terminal is given back, in the reverse order of plugging.
   lines.Unplug();
-  trace.Finish();
+  trace.Finish(info.name);
   if (terminal) terminal->Restore();
   std::fputs(replay_report.c_str(), stderr);
   return code;
@@ -198,14 +230,14 @@ namespace {
 // Text of the Linux options on standard output. A reader that has gone (`| head -1`)
 // ends it quietly, as it would end any filter; a device that takes nothing more
 // (/dev/full) is said.
-int PrintOut(std::string_view text) {
+int PrintOut(std::string_view text, const char* name) {
   std::fflush(stdout);
   while (!text.empty()) {
     ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EPIPE) return kReaderGone;
     if (n < 0) {
-      std::fprintf(stderr, "quivelan: cannot write to standard output: %s\n", std::strerror(errno));
+      std::fprintf(stderr, "%s: cannot write to standard output: %s\n", name, std::strerror(errno));
       return 1;
     }
     text.remove_prefix(static_cast<size_t>(n));
@@ -224,9 +256,12 @@ int RunQuivelan(int argc, char** argv) {
     return kWiringRefused;
   }
   bool linux_help = false;
-  if (TakeLinuxOptions(&args, &linux_help) == LinuxOption::kVersion) return PrintOut(std::string(kVersionLine) + "\n");
-  int code = RunProgram(args, ProcessEnvironment(), QuivelanMain);
-  if (linux_help && code == 0) return PrintOut(LinuxHelp("quivelan"));
+  if (TakeLinuxOptions(&args, &linux_help) == LinuxOption::kVersion)
+    return PrintOut(std::string(kVersionLine) + "\n", "quivelan");
+  ProgramInfo info;
+  info.says_simulated_car = true;
+  int code = RunProgram(args, ProcessEnvironment(), QuivelanMain, info);
+  if (linux_help && code == 0) return PrintOut(LinuxHelp("quivelan"), info.name);
   return code;
 }
 
@@ -234,9 +269,14 @@ int RunCompanion(int argc, char** argv, const Companion& companion) {
   std::vector<std::string> args(argv + 1, argv + argc);
   bool linux_help = false;
   if (TakeLinuxOptions(&args, &linux_help) == LinuxOption::kVersion)
-    return PrintOut(std::string(companion.version_line) + "\n");
-  int code = RunProgram(args, ProcessEnvironment(), companion.entry, /*waits_for_keys=*/false);
-  if (linux_help && code == 0) return PrintOut(LinuxHelp(companion.name));
+    return PrintOut(std::string(companion.version_line) + "\n", companion.name);
+  ProgramInfo info;
+  info.name = companion.name;
+  info.waits_for_keys = false;
+  info.no_adapter = companion.no_adapter;
+  info.no_adapter_output = companion.no_adapter_output;
+  int code = RunProgram(args, ProcessEnvironment(), companion.entry, info);
+  if (linux_help && code == 0) return PrintOut(LinuxHelp(companion.name), companion.name);
   return code;
 }
 

@@ -17,6 +17,23 @@ constexpr int kReaderGone = 128 + 13;
 
 using ProgramEntry = void (*)();
 
+// What tells the programs of the family apart at their start and end.
+struct ProgramInfo {
+  const char* name = "quivelan";  // the start of each of its messages
+  // Without a terminal, a program that waits for keys nobody can press is ended five
+  // seconds (of its time) after its script; one that reads none runs to its end.
+  bool waits_for_keys = true;
+  // The exit code when the adapter's line cannot be had (a device that is not there, a
+  // refused connection), and what goes on standard output then (a script's document:
+  // from the command line and the reason), or null.
+  int no_adapter = kWiringRefused;
+  std::string (*no_adapter_output)(const std::vector<std::string>& args, const std::string& why) = nullptr;
+  // A line on standard error before the start, at a terminal, when the car is the
+  // built-in simulated one.
+  bool says_simulated_car = false;
+  DeviceRoots roots;  // where this computer's serial devices are looked for
+};
+
 // Runs `program` with the DOS command line `args` on the machine `env` describes, and
 // returns its exit code. Every way out (the program's end, a run-time error, a stop
 // signal) runs its exit procedures and puts the host's devices back as they were.
@@ -25,6 +42,8 @@ using ProgramEntry = void (*)();
 // `roots`: where this computer's serial devices are looked for.
 int RunProgram(const std::vector<std::string>& args, const Environment& env, ProgramEntry program,
                bool waits_for_keys = true, const DeviceRoots& roots = {});
+int RunProgram(const std::vector<std::string>& args, const Environment& env, ProgramEntry program,
+               const ProgramInfo& info);
 
 // The process: the program itself, on the process's command line and environment.
 int RunQuivelan(int argc, char** argv);
@@ -35,6 +54,9 @@ struct Companion {
   const char* name;  // "quivelan-report": its manual page, the prefix of the host's lines
   ProgramEntry entry;
   const char* version_line;  // what --version prints
+  // As in ProgramInfo: the exit code and the output where the adapter's line cannot be had.
+  int no_adapter = kWiringRefused;
+  std::string (*no_adapter_output)(const std::vector<std::string>& args, const std::string& why) = nullptr;
 };
 int RunCompanion(int argc, char** argv, const Companion& companion);
 

@@ -179,6 +179,13 @@ void WriteLn(TextFile& file) {
   if (t.size() >= kTextBuffer) Flush(m, file, t);
 }
 
+void WriteRecord(TextFile& file, std::string_view record) {
+  Machine& m = M();
+  std::string& t = Buffer(m, file);
+  t.append(record);
+  Flush(m, file, t);
+}
+
 void Close(TextFile& file) {
   Machine& m = M();
   std::string& t = Buffer(m, file);
@@ -200,12 +207,40 @@ void ConsoleWriteLn(const Str255& text) {
   m.console().NewLine();
 }
 
+void ConsoleWriteRecord(std::string_view record) {
+  Machine& m = M();
+  Check(m, m.host().WriteConsole(record));
+}
+
 void ErrorWriteLn(const Str255& text) {
   Machine& m = M();
   m.host().WriteError(text.ToStd() + "\n");
 }
 
+void ErrorWrite(const Str255& text) {
+  Machine& m = M();
+  m.host().WriteError(text.ToStd());
+}
+
 bool InputIsConsole() { return M().host().InputIsConsole(); }
+
+bool LineSimulated(int port) { return port >= 0 && port < 2 && M().config().simulated_lines[port]; }
+
+bool OutputIsConsole() { return M().host().OutputIsConsole(); }
+
+uint16_t CommitConsole() {
+  Machine& m = M();
+  return m.host().CommitConsole();
+}
+
+void FlushKeyboard() {
+  Machine& m = M();
+  m.host().FlushKeyboard();
+  while (m.KeyWaiting()) m.TakeKey();
+  m.console().ForgetPendingKey();
+}
+
+int ExitCode() { return M().exit_code(); }
 
 bool KeyPressed() {
   Machine& m = M();

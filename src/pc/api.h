@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "base/str255.h"
 #include "pc/bios_data.h"
@@ -56,6 +57,10 @@ void GetHostDateTime(uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& h
                      uint16_t& second);
 void Delay(uint16_t milliseconds);
 
+// Beyond the PC: what is on a COM line (0: COM1) is the built-in simulation of a
+// device, not one of the computer the machine runs on.
+bool LineSimulated(int port);
+
 // The command line.
 int ParamCount();
 Str255 ParamStr(int index);
@@ -74,16 +79,35 @@ void Rewrite(TextFile& file, const Str255& name);
 void Write(TextFile& file, const Str255& text);
 void WriteLn(TextFile& file);
 void Close(TextFile& file);
+// Beyond DOS: a record of any length (a row of a log), after what the file's buffer
+// holds, in one write of the host, so that no stop of the program cuts it in two.
+void WriteRecord(TextFile& file, std::string_view record);
 
 // The console: standard output, line by line, through the same I/O checking.
 void ConsoleWrite(const Str255& text);
 void ConsoleWriteLn(const Str255& text = Str255());
 
+// The same on standard output, which the screen does not share.
+void ConsoleWriteRecord(std::string_view record);
+
 // Standard error (DOS handle 2), a line: what went wrong, apart from the console's output.
 void ErrorWriteLn(const Str255& text);
+// Standard error (DOS handle 2), without a line end: a question whose answer follows.
+void ErrorWrite(const Str255& text);
 // Standard input is the console device (int 21h AX=4400h on handle 0): somebody can
 // answer a question.
 bool InputIsConsole();
+// Standard output is the console device (int 21h AX=4400h on handle 1): somebody reads it.
+bool OutputIsConsole();
+// What was written to standard output is in its file, on the disk (int 21h AH=68h on
+// handle 1): 0, or the DOS error that kept it from there. No run-time error: the program
+// decides what follows.
+uint16_t CommitConsole();
+// The keys typed ahead are thrown away (int 21h AH=0Ch): the next key is one typed after.
+void FlushKeyboard();
+// In an exit procedure: the code the program is ending with (the run-time library's
+// ExitCode).
+int ExitCode();
 
 // The console's keyboard: extended keys come as 0, then the scan code.
 bool KeyPressed();

@@ -41,6 +41,8 @@ class Console {
   // the next read gives its scan code.
   uint8_t ReadKey();
   bool ExtendedPending() const { return pending_scan_ != 0; }
+  // The second half of an extended key not read yet is forgotten with the keys typed.
+  void ForgetPendingKey() { pending_scan_ = 0; }
 
   // Window corners, 0-based inclusive, as the run-time library keeps them.
   int left() const { return left_; }

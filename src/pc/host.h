@@ -60,6 +60,13 @@ class Host {
 
   // Standard input is the console device: a person at the keyboard, not a file.
   virtual bool InputIsConsole() { return false; }
+  // Standard output is the console device too, where a person reads what is written.
+  virtual bool OutputIsConsole() { return false; }
+  // What was written to standard output has reached its file or device, on the disk when
+  // it is a file (DOS's commit); the DOS error that stopped it, or 0.
+  virtual uint16_t CommitConsole() { return kDosOk; }
+  // Keys typed and not yet taken are thrown away, the host's as well as the machine's.
+  virtual void FlushKeyboard() {}
 };
 
 }  // namespace pc

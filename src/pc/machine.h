@@ -31,8 +31,9 @@ struct ProgramEnd {
 
 struct MachineConfig {
   Adapter adapter = Adapter::kVga;
-  Time time_of_day = Seconds(12 * 3600);  // virtual clock: the time at power-on
-  std::vector<std::string> args;          // the DOS command line, one word each
+  Time time_of_day = Seconds(12 * 3600);     // virtual clock: the time at power-on
+  std::vector<std::string> args;             // the DOS command line, one word each
+  bool simulated_lines[2] = {false, false};  // COM1, COM2: the built-in simulation is plugged in
 };
 
 // The machine owns the chips and is each one's board: a chip sees of it only what its

@@ -8,7 +8,9 @@
 void PrintTextReport();
 // The clear and the status after it, below the report.
 void PrintTextClear();
-void PrintJsonReport(bool cleared);
+// The car as read, one document; the clear and the status after it, a second one.
+void PrintJsonReport();
+void PrintJsonClear();
 // A JSON string of the text, cut with "..." where a line could not hold it.
 Str255 JsonString(const Str255& text);
 

@@ -166,6 +166,12 @@ void Unit(const UnitReport& u, bool last) {
   Line(last ? "    }" : "    },");
 }
 
+// The document's first line and its name and version.
+void Heading() {
+  Line("{");
+  Line(Str255("  ") + Member("report", Json("quivelan-report")) + ", " + Member("version", Json("0.96")) + ",");
+}
+
 void Clear() {
   Line(Str255("  \"clear\": {") + StatusMembers(Report.clear) + ",");
   Line(Str255("    \"status_after\": {") + StatusMembers(Report.status_after_clear) + "},");
@@ -179,7 +185,7 @@ void Clear() {
     Line(line + (i + 1 < Report.unit_count ? "}," : "}"));
   }
   Line("    ]");
-  Line("  },");
+  Line("  }");
 }
 
 }  // namespace
@@ -190,12 +196,11 @@ Str255 JsonStatus(const Section& section) { return StatusMembers(section); }
 
 void JsonLine(const Str255& text) { Line(text); }
 
-void PrintJsonReport(bool cleared) {
-  Line("{");
-  Line(Str255("  ") + Member("report", Json("quivelan-report")) + ", " + Member("version", Json("0.96")) + ",");
+void PrintJsonReport() {
+  Heading();
   Line(Str255("  ") + Member("date", Json(DateText())) + ", " + Member("time", Json(TimeText())) + ",");
   Line(Str255("  \"adapter\": {") + Member("identity", Json(Report.identity)) + ", " +
-       Member("elm327", Bool(Report.elm327)) + ",");
+       Member("elm327", Bool(Report.elm327)) + ", " + Member("simulated", Bool(Report.simulated)) + ",");
   Str255 voltage = Str255("    \"voltage\": {") + StatusMembers(Report.voltage);
   if (Report.voltage.outcome == Outcome::kRead) voltage += Str255(", ") + Member("volts", Report.volts);
   Line(voltage + "},");
@@ -215,11 +220,16 @@ void PrintJsonReport(bool cleared) {
   Line(Str255("    \"freeze_frame\": {") + StatusMembers(Report.freeze) + "},");
   Line(Str255("    \"vin\": {") + StatusMembers(Report.vin) + "}");
   Line("  },");
-  if (cleared) Clear();
   PrintJsonVerdict();
   Line("  \"units\": [");
   for (int i = 0; i < Report.unit_count; i++) Unit(Report.units[i], i + 1 == Report.unit_count);
   Line("  ]");
+  Line("}");
+}
+
+void PrintJsonClear() {
+  Heading();
+  Clear();
   Line("}");
 }
 

@@ -1,3 +1,4 @@
+#include "base/settings.h"
 #include "dtc/dtc.h"
 #include "pc/api.h"
 #include "report/describe.h"
@@ -35,6 +36,10 @@ bool SaidOutcome(const Section& section, const Str255& indent) {
 
 void PrintAdapter() {
   Line("Adapter");
+  // Said first: the codes below would otherwise pass for a real car's.
+  if (Report.simulated)
+    Line(Str255("  Simulated        yes: the built-in car, not one on an adapter (QUIVELAN_COM") +
+         IntToStr(ElmPort + 1) + ", --help)");
   Line(Str255("  Identity         ") + (Report.identity.Empty() ? Str255("(no answer to ATI)") : Report.identity));
   if (Report.voltage.outcome == Outcome::kRead) {
     Line(Str255("  Battery voltage  ") + Report.volts + " V");

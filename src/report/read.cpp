@@ -2,6 +2,7 @@
 
 #include "base/globals.h"
 #include "base/hex.h"
+#include "base/settings.h"
 #include "elm/code_reply.h"
 #include "elm/link.h"
 #include "obd/pids.h"
@@ -403,6 +404,7 @@ void ReadAdapter() {
   // The computer's own clock: a report of the simulated car on the virtual clock would
   // otherwise carry a time of day nobody read it at.
   pc::GetHostDateTime(Report.year, Report.month, Report.day, Report.hour, Report.minute, Report.second);
+  Report.simulated = pc::LineSimulated(ElmPort);
 
   if (SendCommand("ATI")) {
     Str255 line;
@@ -471,6 +473,23 @@ void ClearStoredCodes() {
   for (int i = 0; i < Report.unit_count; i++) Report.units[i].status_after_clear = Section{};
   ReadStatus(Report.status_after_clear, &UnitReport::status_after_clear, &UnitReport::lamp_after_clear,
              &UnitReport::count_after_clear, false);
+}
+
+bool AnythingUnread() {
+  // What followed a lost AT H1 was not asked: it could not have been told by unit.
+  if (HeadersLost) return true;
+  const Section* car[] = {&Report.voltage, &Report.protocol,  &Report.status, &Report.stored,
+                          &Report.pending, &Report.permanent, &Report.freeze, &Report.vin};
+  for (const Section* section : car) {
+    if (section->outcome == Outcome::kFailed) return true;
+  }
+  for (int i = 0; i < Report.unit_count; i++) {
+    const UnitReport& u = Report.units[i];
+    for (const Section* section : {&u.status, &u.stored, &u.pending, &u.permanent, &u.freeze, &u.vin}) {
+      if (section->outcome == Outcome::kFailed) return true;
+    }
+  }
+  return false;
 }
 
 void RestoreAdapter() {

@@ -47,6 +47,7 @@ struct CarReport {
   UnitReport units[kMaxUnits];
   Section clear;
   Section status_after_clear;
+  bool simulated;  // the chip and car are the built-in simulation
 };
 
 extern CarReport Report;
@@ -63,6 +64,9 @@ void ReadInspection();
 void ClearStoredCodes();
 // The headers off again, as the chip was before the report.
 void RestoreAdapter();
+// Whether a section of the report, the adapter's or a unit's, could not be read (the
+// clear's are not among them). A new section is added here too.
+bool AnythingUnread();
 
 // What a unit at this address usually is, "" when the address says nothing.
 const char* UnitRole(const Str255& address);

@@ -1,6 +1,7 @@
 #include "report/report.h"
 
 #include "base/globals.h"
+#include "base/quote.h"
 #include "base/settings.h"
 #include "elm/link.h"
 #include "pc/api.h"
@@ -11,20 +12,48 @@
 
 namespace {
 
-// The exit codes: the report was read, no adapter answered, the command line was wrong.
-constexpr uint16_t kRead = 0;
-constexpr uint16_t kNoAdapter = 1;
-constexpr uint16_t kUsage = 2;
-
 QV_GLOBAL bool PortOpen;
 QV_GLOBAL bool AsJson;
 QV_GLOBAL bool ClearAfter;
 QV_GLOBAL bool ClearWithoutAsking;
 
+// How far the run has come, for what its end must say: a report that could not be
+// written whole, or a clear that may have happened although nothing said so.
+enum class Stage : uint8_t {
+  kReading,      // nothing written yet
+  kWriting,      // the report on its way out
+  kWritten,      // the report whole in its file or pipe
+  kClearSent,    // "04" may have gone out; the car's answer not yet said
+  kClearWriting  // the clear's outcome on its way out
+};
+QV_GLOBAL Stage RunStage;
+
 void ClosePort() {
   if (!PortOpen) return;
   PortOpen = false;
   SerialClose(ElmPort);
+}
+
+// A stop signal ends the run as 128 and its number; a full disk or a closed pipe,
+// as a run-time error or the reader's going.
+bool OutputFailed(int code) { return code != 0 && (code < 128 || code == 141); }
+
+// Every way out: the port closed, and what the script cannot tell from the rest.
+void AtExit() {
+  ClosePort();
+  const int code = pc::ExitCode();
+  if (RunStage == Stage::kClearSent || (RunStage == Stage::kClearWriting && code != kReportRead)) {
+    pc::ErrorWriteLn("quivelan-report: stopped after \"04\" was sent: the car may have been cleared");
+    if (RunStage == Stage::kClearWriting && OutputFailed(code)) pc::Halt(kReportNotWritten);
+    return;
+  }
+  if (RunStage != Stage::kWriting || !OutputFailed(code)) return;
+  // A pipe whose reader had enough ends quietly, as a filter does, when nothing more
+  // was to follow.
+  if (code == 141 && !ClearAfter) return;
+  pc::ErrorWriteLn(ClearAfter ? "quivelan-report: the report could not be written whole, so the car was not cleared"
+                              : "quivelan-report: the report could not be written whole");
+  pc::Halt(kReportNotWritten);
 }
 
 void PrintHelp() {
@@ -45,14 +74,17 @@ void PrintHelp() {
       "  /COM2       Elm32x device is connected to COM2.  Default: COM1",
       "  /?          Displays this help screen.",
       "",
-      " Exit code 0: the report was read; 1: no adapter answered; 2: a wrong option.",
+      " Exit code 0: all was read (and cleared, with --clear); 1: no adapter;",
+      "  2: a wrong option; 3: part of the report could not be read;",
+      "  4: not cleared, or the status after it does not show it;",
+      "  5: the report could not be written (nothing cleared).",
   };
   for (const char* line : kHelp) pc::ConsoleWriteLn(line);
 }
 
 [[noreturn]] void Usage(const Str255& problem) {
   pc::ErrorWriteLn(Str255("quivelan-report: ") + problem + "; quivelan-report /? lists the options");
-  pc::Halt(kUsage);
+  pc::Halt(kReportUsage);
 }
 
 // Reads the options; false when the help screen was asked for.
@@ -70,7 +102,8 @@ bool ReadOptions() {
     } else if (arg == Str255("--yes")) {
       ClearWithoutAsking = true;
     } else {
-      Usage(Str255("unknown option \"") + arg + "\"");
+      // Quoted: the bytes of a command line reach the terminal, and could drive it.
+      Usage(Str255("unknown option ") + Str255(Quoted(arg.ToStd(), '"')));
     }
   }
   if (ClearWithoutAsking && !ClearAfter) Usage("--yes goes with --clear");
@@ -79,34 +112,73 @@ bool ReadOptions() {
   return true;
 }
 
-// On a terminal: the question, and a key for the answer; anything but Y is no.
+// On a terminal: the question, and a key typed after it for the answer; anything but
+// Y is no. Where standard output is not read at the terminal (a JSON document, a file),
+// question and answer go to standard error.
 bool ClearConfirmed() {
   if (ClearWithoutAsking) return true;
   Str255 question = "Clear the stored codes and freeze frames of every unit? [y/N] ";
-  // The JSON document stays whole on standard output.
-  if (AsJson) {
-    pc::ErrorWriteLn(question);
+  const bool aside = AsJson || !pc::OutputIsConsole();
+  if (aside) {
+    pc::ErrorWrite(question);
   } else {
     pc::ConsoleWriteLn();
     pc::ConsoleWrite(question);
   }
+  // A key typed before the question was seen is no answer to it.
+  pc::FlushKeyboard();
   uint8_t key = pc::ReadKey();
   if (key == 0) pc::ReadKey();  // an extended key: no
   bool yes = key == 'y' || key == 'Y';
-  if (!AsJson) pc::ConsoleWriteLn(yes ? "y" : "n");
+  if (aside) {
+    pc::ErrorWriteLn(yes ? "y" : "n");
+  } else {
+    pc::ConsoleWriteLn(yes ? "y" : "n");
+  }
   return yes;
+}
+
+// The report is in its file, or the run ends here, before anything is cleared.
+void Commit() {
+  if (pc::CommitConsole() != 0) pc::Halt(kReportNotWritten);
+}
+
+// The status read after "04" shows every unit without a stored code.
+bool ClearShown() {
+  if (Report.clear.outcome != Outcome::kRead || Report.status_after_clear.outcome != Outcome::kRead) return false;
+  for (int i = 0; i < Report.unit_count; i++) {
+    const UnitReport& u = Report.units[i];
+    if (u.status_after_clear.outcome != Outcome::kRead || u.count_after_clear != 0) return false;
+  }
+  return true;
+}
+
+// Where no adapter answered, the one document, a line at a time.
+void PrintJsonNoAdapter(const Str255& why) {
+  const std::string document = NoAdapterDocument(why.ToStd());
+  size_t start = 0;
+  for (size_t end = document.find('\n'); end != std::string::npos; end = document.find('\n', start)) {
+    pc::ConsoleWriteLn(Str255(document.substr(start, end - start)));
+    start = end + 1;
+  }
 }
 
 }  // namespace
 
+std::string NoAdapterDocument(const std::string& why) {
+  return std::string("{\n  \"report\": \"quivelan-report\", \"version\": \"0.96\",\n  \"adapter\": null, ") +
+         "\"error\": " + JsonString(Str255(why)).ToStd() + "\n}\n";
+}
+
 void ReportMain() {
-  pc::AddExitProc(ClosePort);
+  pc::AddExitProc(AtExit);
   ElmPort = 0;
   DebugMode = false;
+  RunStage = Stage::kReading;
   if (DescribeAsked()) DescribeCodes();
   if (!ReadOptions()) {
     PrintHelp();
-    pc::Halt(kRead);
+    pc::Halt(kReportRead);
   }
 
   SerialOpen(ElmPort, kBaud9600, kParityNone, kDataBits8, kStopBits1, kFlowNone);
@@ -114,25 +186,48 @@ void ReportMain() {
   // Standard output is the report alone, so that a JSON document stays one.
   WarningsOnError = true;
   if (!DetectInterface()) {
-    pc::ErrorWriteLn(Str255("quivelan-report: no Elm32x device answered on COM") + IntToStr(ElmPort + 1));
+    Str255 why = Str255("no Elm32x device answered on COM") + IntToStr(ElmPort + 1);
+    pc::ErrorWriteLn(Str255("quivelan-report: ") + why);
+    if (AsJson) PrintJsonNoAdapter(why);
     ClosePort();
-    pc::Halt(kNoAdapter);
+    pc::Halt(kReportNoAdapter);
   }
   ReadAdapter();
   ReadCar();
-  if (!AsJson) PrintTextReport();
+  const bool all_read = !AnythingUnread();
+  // The car before the clear is written whole, and is in its file, before "04" can
+  // erase it: a report that cannot be written stops the run with the car as it was.
+  RunStage = Stage::kWriting;
+  if (AsJson) {
+    PrintJsonReport();
+  } else {
+    PrintTextReport();
+  }
+  Commit();
+  RunStage = Stage::kWritten;  // a stop at the question leaves the car as it was
+  bool cleared = false;
   if (ClearAfter) {
+    RunStage = Stage::kWriting;
     if (ClearConfirmed()) {
+      RunStage = Stage::kClearSent;
       ClearStoredCodes();
+      cleared = ClearShown();
+      RunStage = Stage::kClearWriting;
     } else {
       Report.clear.outcome = Outcome::kNotAsked;
       Report.clear.message = "Not cleared: the question was answered no.";
       Report.status_after_clear = Report.clear;
     }
-    if (!AsJson) PrintTextClear();
+    if (AsJson) {
+      PrintJsonClear();
+    } else {
+      PrintTextClear();
+    }
   }
   RestoreAdapter();
-  if (AsJson) PrintJsonReport(ClearAfter);
+  Commit();
+  RunStage = Stage::kWritten;
   ClosePort();
-  pc::Halt(kRead);
+  if (ClearAfter && !cleared) pc::Halt(kReportNotCleared);
+  pc::Halt(all_read ? kReportRead : kReportPartUnread);
 }

@@ -17,18 +17,26 @@ namespace {
 
 const std::string kSchema = std::string(QUIVELAN_SOURCE_DIR) + "/docs/report.schema.json";
 
-// Each file against the schema; what the validator said, empty when all are valid.
+// Each file against the schema, each of its documents (with --clear there are two, one
+// after the other); what the validator said, empty when all are valid.
 const char* const kValidator = R"(
 import json, sys
 import jsonschema
 schema = json.load(open(sys.argv[1]))
 jsonschema.Draft202012Validator.check_schema(schema)
 validator = jsonschema.Draft202012Validator(schema)
+decoder = json.JSONDecoder()
 bad = 0
 for name in sys.argv[2:]:
-    for e in validator.iter_errors(json.load(open(name))):
-        print(name + ": /" + "/".join(map(str, e.absolute_path)) + ": " + e.message)
-        bad = 1
+    text = open(name).read()
+    at = 0
+    while at < len(text):
+        document, at = decoder.raw_decode(text, at)
+        for e in validator.iter_errors(document):
+            print(name + ": /" + "/".join(map(str, e.absolute_path)) + ": " + e.message)
+            bad = 1
+        while at < len(text) and text[at].isspace():
+            at += 1
 sys.exit(bad)
 )";
 
@@ -51,7 +59,8 @@ testing_support::ProcessResult Validate(const std::vector<std::string>& files) {
 }
 
 // `example` a file of examples/, or else `toml` added to the demo car.
-std::string JsonReport(const std::vector<std::string>& args, const std::string& example, const std::string& toml = "") {
+std::string JsonReport(const std::vector<std::string>& args, const std::string& example, const std::string& toml = "",
+                       int exit_code = kReportRead) {
   devices::Scenario car = toml.empty() ? devices::DemoScenario() : testing_support::Car(toml);
   std::string error;
   if (!example.empty() &&
@@ -60,7 +69,7 @@ std::string JsonReport(const std::vector<std::string>& args, const std::string& 
   }
   testing_support::CarRun run(args, car);
   run.entry = ReportMain;
-  EXPECT_EQ(run.Run(), 0) << example;
+  EXPECT_EQ(run.Run(), exit_code) << example;
   return run.host.console;
 }
 
@@ -70,6 +79,7 @@ TEST(ReportJson, EveryKindOfSectionKeepsTheSchema) {
     const char* example;
     std::vector<const char*> holds;  // members the document must have, as written
     std::string toml = "";           // without an example: added to the demo car
+    int exit_code = kReportRead;
   };
   const Case cases[] = {
       {{"--json"},
@@ -106,7 +116,9 @@ TEST(ReportJson, EveryKindOfSectionKeepsTheSchema) {
         "\"verdict\": {\"ready\": true, \"model_year\": 1999, \"monitors_allowed\": 2, \"reasons\": ["}},
       {{"--json"},
        "can-ignition-off.toml",
-       {"\"status\": {\"status\": \"failed\", \"message\": \"\\\"UNABLE TO CONNECT\\\"."}},
+       {"\"status\": {\"status\": \"failed\", \"message\": \"\\\"UNABLE TO CONNECT\\\"."},
+       "",
+       kReportPartUnread},
       {{"--json"}, "no-vin.toml", {"\"permanent\": {\"status\": \"not supported\"}"}},
       // A VIN that does not read true, and one from outside North America.
       {{"--json"},
@@ -124,7 +136,8 @@ TEST(ReportJson, EveryKindOfSectionKeepsTheSchema) {
        {"\"stored\": {\"status\": \"failed\", \"message\": \"The answer to \\\"03\\\" could not be read: "
         "\\\"486B1043",
         "...\"},"},
-       "[[fault]]\nrequest = \"03\"\nkind = \"long\"\nlength = 300\n"},
+       "[[fault]]\nrequest = \"03\"\nkind = \"long\"\nlength = 300\n",
+       kReportPartUnread},
       // With one unit, read again without them, and said so.
       {{"--json"},
        "codes-54.toml",
@@ -134,16 +147,20 @@ TEST(ReportJson, EveryKindOfSectionKeepsTheSchema) {
       {{"--json"},
        "codes-63.toml",
        {"\"stored\": {\"status\": \"failed\", \"message\": \"The answer to \\\"03\\\" is longer than the report can "
-        "keep, with the headers off too; its codes are not shown.\"}"}},
+        "keep, with the headers off too; its codes are not shown.\"}"},
+       "",
+       kReportPartUnread},
       {{"--json", "--clear", "--yes"},
        "full-report.toml",
        {"\"clear\": {\"status\": \"read\",",
-        "{\"address\": \"7E8\", \"status\": \"read\", \"lamp\": false, \"stored_count\": 0}"}},
+        "{\"address\": \"7E8\", \"status\": \"read\", \"lamp\": false, \"stored_count\": 0}",
+        // The car as read, whole, before the clear's own document.
+        "  ]\n}\n{\n  \"report\": \"quivelan-report\", \"version\": \"0.96\",\n  \"clear\": {"}},
   };
   std::vector<std::unique_ptr<JsonFile>> files;
   std::vector<std::string> paths;
   for (const Case& c : cases) {
-    std::string doc = JsonReport(c.args, c.example, c.toml);
+    std::string doc = JsonReport(c.args, c.example, c.toml, c.exit_code);
     ASSERT_EQ(doc.front(), '{') << c.example;
     for (const char* member : c.holds) EXPECT_NE(doc.find(member), std::string::npos) << c.example << ": " << member;
     files.push_back(std::make_unique<JsonFile>(doc));

@@ -116,7 +116,7 @@ TEST(ReportProgram, TheDemoCarOnItsSlowBusWholeAsPrinted) {
             "    Warm-ups since the clear       not supported by this car\n"
             "    Distance since the clear       not supported by this car\n"
             "    Engine time since the clear    not supported by this car\n"
-            "    Distance with the lamp on      not supported by this car\n"
+            "    Distance with the lamp on      0 km\n"
             "    Engine time with the lamp on   not supported by this car\n"
             "  18 transmission\n"
             "    Warm-ups since the clear       not supported by this car\n"
@@ -140,12 +140,12 @@ TEST(ReportProgram, TheDemoCarOnItsSlowBusWholeAsPrinted) {
             "Ready for an emissions test: no: the lamp is on (10 engine); permanent codes: P0420\n");
   EXPECT_EQ(run.host.errors, "");
   // The design's chip is asked only what it has; each freeze-frame value the engine said it
-  // kept; of the PIDs and services beyond, only which the units have, and since none says
-  // it has any, nothing more.
-  EXPECT_EQ(run.Commands(), (std::vector<std::string>{
-                                "ATZ",      "ATE0",     "ATI",      "AT H1",    "01 01",    "03",       "07",
-                                "0A",       "02 00 00", "02 02 00", "02 04 00", "02 05 00", "02 06 00", "02 07 00",
-                                "02 0C 00", "02 0D 00", "09 02",    "01 00",    "09 00",    "06 00",    "AT H0"}));
+  // kept; of the PIDs and services beyond, which the units have, and then only those.
+  EXPECT_EQ(run.Commands(),
+            (std::vector<std::string>{"ATZ",      "ATE0",     "ATI",      "AT H1",    "01 01",    "03",
+                                      "07",       "0A",       "02 00 00", "02 02 00", "02 04 00", "02 05 00",
+                                      "02 06 00", "02 07 00", "02 0C 00", "02 0D 00", "09 02",    "01 00",
+                                      "01 20",    "01 40",    "01 21",    "09 00",    "06 00",    "AT H0"}));
 }
 
 // The virtual clock's time of day is the machine's own invention; the heading takes the
@@ -357,6 +357,7 @@ struct PathCase {
   std::string toml;  // added to the demo car
   const char* title;
   const char* lines;
+  int exit_code = kReportRead;  // a section that could not be read: kReportPartUnread
 };
 
 std::ostream& operator<<(std::ostream& os, const PathCase& c) { return os << c.what; }
@@ -366,7 +367,7 @@ class ReportPathTest : public ::testing::TestWithParam<PathCase> {};
 TEST_P(ReportPathTest, SaysItAndGoesOn) {
   const PathCase& c = GetParam();
   ReportRun run({}, Car(c.toml));
-  EXPECT_EQ(run.Run(), 0);
+  EXPECT_EQ(run.Run(), c.exit_code);
   EXPECT_EQ(SectionOf(run.host.console, c.title), c.lines);
   // Whatever a section said, the report went on to its end.
   EXPECT_NE(run.host.console.find("Vehicle identification number"), std::string::npos);
@@ -394,36 +395,42 @@ INSTANTIATE_TEST_SUITE_P(
                  "  10 engine         P0301  Cylinder 1 misfire detected\n"
                  "  18 transmission   not supported by this car\n"},
         PathCase{"no answer in time to 03", "[[fault]]\nrequest = \"03\"\nkind = \"no_answer\"\n", "Stored codes",
-                 "  could not be read: No answer from the adapter in time to \"03\".\n"},
+                 "  could not be read: No answer from the adapter in time to \"03\".\n", kReportPartUnread},
         PathCase{"a bus error on 0A", "[[fault]]\nrequest = \"0A\"\nkind = \"bus_error\"\n", "Permanent codes",
                  "  could not be read: \"BUS ERROR\". An attempt was made to send a message but the data bus voltage "
-                 "did not respond respond  as expected. Check all of your connections, and try again.\n"},
+                 "did not respond respond  as expected. Check all of your connections, and try again.\n",
+                 kReportPartUnread},
         PathCase{"a frame cut short is not read as codes",
                  "[[fault]]\nrequest = \"07\"\nkind = \"reply\"\ntext = \"48 6B 10 47 01 71 7C\"\n", "Pending codes",
                  "  10 engine         could not be read: The unit's answer held a wrong number of bytes; its codes "
                  "are not shown.\n"
-                 "  18 transmission   not supported by this car\n"},
+                 "  18 transmission   not supported by this car\n",
+                 kReportPartUnread},
         // 70 would be the sum: a bit changed on the bus, and P0133 might be another code.
         PathCase{"a frame damaged on the bus is not read as codes",
                  "[[fault]]\nrequest = \"03\"\nkind = \"reply\"\ntext = \"48 6B 10 43 01 33 02 34 00 00 71\"\n",
                  "Stored codes",
-                 "  could not be read: The answer to \"03\" could not be read: \"486B104301330234000071\"\n"},
+                 "  could not be read: The answer to \"03\" could not be read: \"486B104301330234000071\"\n",
+                 kReportPartUnread},
         PathCase{"a VIN that is not 17 characters",
                  "[[fault]]\nrequest = \"0902\"\nkind = \"reply\"\ntext = \"48 6B 10 49 02 01 31 32 33 34 D9\"\n",
                  "Vehicle identification",
-                 "  10 engine         could not be read: The unit's answer is not a VIN of 17 characters.\n"},
+                 "  10 engine         could not be read: The unit's answer is not a VIN of 17 characters.\n",
+                 kReportPartUnread},
         PathCase{"no unit answers its status: the ignition off, not a service the car lacks",
                  "[car]\nignition = false\n", "Status",
                  "  could not be read: \"NO DATA\". There was no response from your vehicle. This can be caused by "
                  "the car's switch being in the off position, a bad OBD-II cable, or a hardware problem in the "
-                 "ZidiDodi device.\n"},
+                 "ZidiDodi device.\n",
+                 kReportPartUnread},
         PathCase{"the adapter shows no headers", "[[fault]]\nrequest = \"ATH1\"\nkind = \"unknown\"\n", "Status",
                  "  could not be read: The adapter would not show which unit answers (\"AT H1\"); the car was not "
-                 "read.\n"}));
+                 "read.\n",
+                 kReportPartUnread}));
 
 TEST(ReportProgram, ACarThatDoesNotAnswerIsAskedNothingMore) {
   ReportRun run({}, Example("can-ignition-off.toml"));
-  EXPECT_EQ(run.Run(), 0);
+  EXPECT_EQ(run.Run(), kReportPartUnread);
   EXPECT_EQ(SectionOf(run.host.console, "Status"),
             "  could not be read: \"UNABLE TO CONNECT\". The ELM32x device searched for an OBD-II bus on your vehicle "
             "and found none. Check that the car's switch is in the on position and that the OBD-II cable is seated, "
@@ -542,7 +549,8 @@ TEST(ReportProgram, CodesTooManyForTheHeadersAreAskedAgainWithoutThemOfOneUnitOn
   };
   for (const LongCase& c : cases) {
     ReportRun run({}, Car(c.toml));
-    EXPECT_EQ(run.Run(), 0) << c.what;
+    const bool unread = c.said.rfind("  could not be read", 0) == 0;
+    EXPECT_EQ(run.Run(), unread ? kReportPartUnread : kReportRead) << c.what;
     std::string said;
     EXPECT_EQ(ListedCodes(SectionOf(run.host.console, c.title), said), c.codes) << c.what;
     // What it says in full where it lists codes (nothing), the start of it where it says why not.
@@ -557,7 +565,7 @@ TEST(ReportProgram, AnAdapterThatWillNotTurnItsHeadersOffOrOnAgainIsSaid) {
   // Refused off: the answer stays one that could not be read, and is not asked again;
   // the headers on again, confirmed, whatever the adapter made of it.
   ReportRun off({}, Car(ExampleText("codes-54.toml") + "[[fault]]\nrequest = \"ATH0\"\nkind = \"unknown\"\nnth = 1\n"));
-  EXPECT_EQ(off.Run(), 0);
+  EXPECT_EQ(off.Run(), kReportPartUnread);
   EXPECT_EQ(SectionOf(off.host.console, "Stored codes").substr(0, 58),
             "  could not be read: The answer to \"03\" could not be read:");
   EXPECT_EQ(CodeRequests(off.Commands()), (std::vector<std::string>{"03", "AT H0", "AT H1", "07", "0A", "02 00 00"}));
@@ -566,7 +574,7 @@ TEST(ReportProgram, AnAdapterThatWillNotTurnItsHeadersOffOrOnAgainIsSaid) {
   // answer could be told by unit.
   ReportRun on({"--clear", "--yes"},
                Car(ExampleText("codes-54.toml") + "[[fault]]\nrequest = \"ATH1\"\nkind = \"unknown\"\nnth = 2\n"));
-  EXPECT_EQ(on.Run(), 0);
+  EXPECT_EQ(on.Run(), kReportNotCleared);
   std::string said;
   EXPECT_EQ(ListedCodes(SectionOf(on.host.console, "Stored codes"), said), ManyCodes(54, false));
   const std::string not_asked = "Not asked: the adapter would not show which unit answers again (\"AT H1\").\n";
@@ -590,7 +598,7 @@ TEST(ReportProgram, NoAdapterIsExitCodeOne) {
 
 TEST(ReportProgram, AChipThatResetsButDoesNotAnswerAte0KeepsTheDocumentWhole) {
   ReportRun run({"--json"}, Car("[[fault]]\nrequest = \"ATE0\"\nkind = \"no_answer\"\n"));
-  EXPECT_EQ(run.Run(), 0);
+  EXPECT_EQ(run.Run(), kReportPartUnread);
   EXPECT_EQ(run.host.errors, "  Warning: Timeout during ELM32x detection.\n");
   EXPECT_EQ(run.host.console.substr(0, 2), "{\n");
 }
@@ -639,7 +647,7 @@ TEST(ReportProgram, ClearWithoutATerminalNeedsYesAndReadsTheStatusAgain) {
 TEST(ReportProgram, ARefusedClearIsSaid) {
   ReportRun run({"--clear", "--yes"},
                 Car("[[car.unit]]\nlamp = true\ncodes = [\"P0301\"]\nnegative = { \"04\" = 0x22 }\n"));
-  EXPECT_EQ(run.Run(), 0);
+  EXPECT_EQ(run.Run(), kReportNotCleared);
   EXPECT_EQ(SectionOf(run.host.console, "Clearing the stored codes"),
             "  could not be read: A unit refused the clear (it may need the engine off and the ignition on).\n"
             "  Status now:\n"
@@ -656,8 +664,9 @@ TEST(ReportProgram, OnATerminalTheClearIsAskedAndNoUnlessY) {
                            AskCase{key::kEsc, false}, AskCase{key::kUp, false}}) {
     ReportRun run({"--clear"});
     run.host.input_is_console = true;
+    run.host.output_is_console = true;
     run.KeyAt(pc::Seconds(60), c.key);
-    EXPECT_EQ(run.Run(), 0);
+    EXPECT_EQ(run.Run(), c.cleared ? kReportRead : kReportNotCleared);
     EXPECT_NE(run.host.console.find("\nClear the stored codes and freeze frames of every unit? [y/N] "),
               std::string::npos);
     EXPECT_EQ(run.Asked("04"), c.cleared) << c.key;

@@ -42,6 +42,12 @@ class FakeHost : public pc::Host {
   }
   uint16_t CloseFile(int handle) override { return open_.erase(handle) ? pc::kDosOk : pc::kDosInvalidHandle; }
   bool InputIsConsole() override { return input_is_console; }
+  bool OutputIsConsole() override { return output_is_console; }
+  uint16_t CommitConsole() override {
+    commits++;
+    return console_error;
+  }
+  void FlushKeyboard() override { keyboard_flushes++; }
   pc::Time TimeOfDayAtStart() override { return time_of_day_at_start; }
 
   std::string console;
@@ -51,6 +57,9 @@ class FakeHost : public pc::Host {
   std::map<std::string, uint16_t> full;    // name -> error to give on write
   uint16_t console_error = pc::kDosOk;     // standard output gone
   bool input_is_console = false;           // as if a person sat at the keyboard
+  bool output_is_console = false;          // and read standard output there
+  int commits = 0;                         // the program asked for what it wrote to reach the disk
+  int keyboard_flushes = 0;                // ... for the keys typed ahead to be thrown away
   // The host's own time of day at the start, which the virtual clock does not follow.
   pc::Time time_of_day_at_start = pc::Seconds(12 * 3600);
 

@@ -40,19 +40,19 @@ std::unique_ptr<pc::SerialDevice> MakeBuiltinSerialDevice(const std::string& kin
   return nullptr;
 }
 
-std::string ReplayReport(pc::SerialDevice* device, const std::string& car_file) {
+std::string ReplayReport(pc::SerialDevice* device, const std::string& car_file, const char* program) {
   auto* replay = dynamic_cast<devices::ReplayDevice*>(device);
   if (!replay) return "";
   constexpr size_t kMostShown = 20;
   const std::vector<std::string>& missing = replay->chip().unanswered();
   std::string report;
   for (size_t i = 0; i < missing.size() && i < kMostShown; i++) {
-    report += "quivelan: QUIVELAN_CAR=" + QuotedIfNeeded(car_file) + ": the trace holds no answer to " +
+    report += std::string(program) + ": QUIVELAN_CAR=" + QuotedIfNeeded(car_file) + ": the trace holds no answer to " +
               Quoted(missing[i], '"') + "; the chip answered \"?\"\n";
   }
   uint64_t shown = std::min<uint64_t>(missing.size(), kMostShown);
   if (replay->chip().unanswered_count() > shown) {
-    report += "quivelan: QUIVELAN_CAR=" + QuotedIfNeeded(car_file) + ": and " +
+    report += std::string(program) + ": QUIVELAN_CAR=" + QuotedIfNeeded(car_file) + ": and " +
               std::to_string(replay->chip().unanswered_count() - shown) + " more commands without an answer\n";
   }
   return report;

@@ -24,7 +24,7 @@ std::unique_ptr<pc::SerialDevice> MakeBuiltinSerialDevice(const std::string& kin
 
 // What a replaying chip could not answer from its trace, one line each for the error
 // output once the program has ended (it would disturb the screen before); empty for any
-// other device.
-std::string ReplayReport(pc::SerialDevice* device, const std::string& car_file);
+// other device; each line begins with the program's name.
+std::string ReplayReport(pc::SerialDevice* device, const std::string& car_file, const char* program);
 
 }  // namespace host

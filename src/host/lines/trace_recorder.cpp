@@ -192,12 +192,12 @@ void RunTrace::Start(const Wiring& wiring, const std::vector<std::string>& found
   for (int com = 0; com < 2; com++) recorder_->Watch(machine.uart(com), com);
 }
 
-void RunTrace::Finish() {
+void RunTrace::Finish(const char* program) {
   if (recorder_) recorder_->Finish();
   recorder_.reset();
   if (file_) file_->Flush();
   if (file_ && !file_->error().empty()) {
-    std::fprintf(stderr, "quivelan: QUIVELAN_TRACE=%s: %s; the trace is cut short\n", QuotedIfNeeded(path_).c_str(),
+    std::fprintf(stderr, "%s: QUIVELAN_TRACE=%s: %s; the trace is cut short\n", program, QuotedIfNeeded(path_).c_str(),
                  file_->error().c_str());
   }
   file_.reset();

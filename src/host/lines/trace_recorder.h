@@ -64,7 +64,7 @@ class RunTrace {
   void Start(const Wiring& wiring, const std::vector<std::string>& found, pc::Machine& machine, PosixHost& host);
   // Once the lines are unplugged; a trace that could not be written in full is said on
   // the error output.
-  void Finish();
+  void Finish(const char* program = "quivelan");
 
  private:
   std::string path_;

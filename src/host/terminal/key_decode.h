@@ -26,6 +26,8 @@ class KeyDecoder {
   void Feed(std::string_view bytes, std::vector<uint16_t>* keys);
   bool Pending() const { return !pending_.empty(); }
   void Timeout(std::vector<uint16_t>* keys);
+  // The start of a sequence typed before is forgotten with it.
+  void Forget() { pending_.clear(); }
 
  private:
   void Decode(bool at_end, std::vector<uint16_t>* keys);

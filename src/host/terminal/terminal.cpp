@@ -2,6 +2,7 @@
 
 #include <curses.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,6 +88,11 @@ uint16_t Terminal::WriteError(std::string_view bytes) {
     return pc::kDosOk;
   }
   return WriteAll(STDERR_FILENO, bytes);
+}
+
+void Terminal::FlushInput() {
+  ::tcflush(fileno(in_), TCIFLUSH);
+  keys_.Forget();
 }
 
 int Terminal::fd() const { return fileno(in_); }

@@ -48,6 +48,8 @@ class Terminal : public HostInput, public ConsoleStreams {
   // screen instead of vanishing with the alternate one.
   uint16_t WriteConsole(std::string_view bytes) override;
   uint16_t WriteError(std::string_view bytes) override;
+  // What was typed and not read yet, and the start of a key sequence, thrown away.
+  void FlushInput() override;
 
   // Keys come from the terminal once it is attached to a run, or while the screen
   // shows; none reach the program while a notice hides the screen.
