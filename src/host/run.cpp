@@ -205,8 +205,9 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
   }
   std::unique_ptr<SearchProgress> progress;
   if (info.shows_progress && ::isatty(STDERR_FILENO)) {
-    progress = std::make_unique<SearchProgress>(machine, ElmCom(args), info.name,
-                                                [](std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); });
+    progress = std::make_unique<SearchProgress>(
+        machine, ElmCom(args), info.name, [](std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); },
+        [&terminal] { return !terminal || !terminal->showing_screen(); });
     host.BeforeOutput([&progress] { progress->Wipe(); });
   }
   machine.MakeCurrent();

@@ -12,12 +12,13 @@ constexpr size_t kHeardKept = 16;
 }  // namespace
 
 SearchProgress::SearchProgress(pc::Machine& machine, int com, std::string program,
-                               std::function<void(std::string_view)> write)
+                               std::function<void(std::string_view)> write, std::function<bool()> may_show)
     : machine_(machine),
       com_(com),
       next_(machine.uart(com).tap()),
       program_(std::move(program)),
-      write_(std::move(write)) {
+      write_(std::move(write)),
+      may_show_(std::move(may_show)) {
   machine_.uart(com_).Tap(this);
 }
 
@@ -28,7 +29,8 @@ SearchProgress::~SearchProgress() {
 
 void SearchProgress::Wipe() {
   if (shown_ == 0) return;
-  write_("\r" + std::string(shown_, ' ') + "\r");
+  // A screen drawn since covers it; blanks would land on the screen.
+  if (may_show_()) write_("\r" + std::string(shown_, ' ') + "\r");
   shown_ = 0;
 }
 
@@ -79,11 +81,14 @@ void SearchProgress::Tick(pc::Time due) {
   std::string line = program_ +
                      (searching_ ? ": searching for the car's bus (up to 20 s): " : ": waiting for the answer: ") +
                      std::to_string(seconds) + " s";
-  // Over a longer line shown before, the rest blanked.
-  std::string shown = "\r" + line + std::string(shown_ > line.size() ? shown_ - line.size() : 0, ' ');
-  write_(shown);
-  shown_ = line.size();
   const pc::Time next = due + pc::Seconds(1);
+  if (may_show_()) {
+    // Over a longer line shown before, the rest blanked.
+    write_("\r" + line + std::string(shown_ > line.size() ? shown_ - line.size() : 0, ' '));
+    shown_ = line.size();
+  } else {
+    shown_ = 0;
+  }
   tick_ = machine_.scheduler().At(next, [this, next] { Tick(next); });
 }
 

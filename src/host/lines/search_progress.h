@@ -20,8 +20,10 @@ class SearchProgress : public pc::SerialTap {
  public:
   // Watches COM `com` of `machine` in front of the tap already there (a trace), whose
   // events it passes on; `program` names the lines ("quivelan-report"), `write` takes
-  // their bytes for the terminal.
-  SearchProgress(pc::Machine& machine, int com, std::string program, std::function<void(std::string_view)> write);
+  // their bytes for the terminal, `may_show` says whether the terminal shows lines now
+  // (not while a program draws a screen on it).
+  SearchProgress(pc::Machine& machine, int com, std::string program, std::function<void(std::string_view)> write,
+                 std::function<bool()> may_show);
   // Wipes a line still shown and gives the tap back.
   ~SearchProgress() override;
   SearchProgress(const SearchProgress&) = delete;
@@ -48,6 +50,7 @@ class SearchProgress : public pc::SerialTap {
   pc::SerialTap* next_;
   std::string program_;
   std::function<void(std::string_view)> write_;
+  std::function<bool()> may_show_;
   pc::Time asked_at_ = pc::kNever;  // when the request went out; kNever: no wait
   bool searching_ = false;          // the chip said "SEARCHING..."
   std::string heard_;               // the end of what came since

@@ -20,6 +20,36 @@ using testing_support::TerminalSetup;
 const std::string kCanCar = std::string("QUIVELAN_CAR=") + QUIVELAN_SOURCE_DIR + "/examples/can-two-codes.toml";
 const std::string kShown = "\rquivelan-report: searching for the car's bus (up to 20 s): ";
 
+// quivelan-live too, before its table takes the screen; and never quivelan, whose
+// screens are its own.
+TEST(EveryProgram, OnlyTheFamilyCountsTheSearch) {
+  const std::string drive = std::string("QUIVELAN_CAR=") + QUIVELAN_SOURCE_DIR + "/examples/drive.toml";
+  TerminalSetup all;
+  all.streams = TerminalSetup::Streams::kAll;
+  testing_support::ProcessResult live = testing_support::RunProcess(
+      QUIVELAN_LIVE_BINARY, {"--for", "1"}, {drive, "TERM=xterm"}, StandardOutput::kTerminal, all);
+  EXPECT_EQ(live.exit_code, 0);
+  const size_t shown = live.out.find("\rquivelan-live: searching for the car's bus (up to 20 s): 1 s");
+  EXPECT_NE(shown, std::string::npos) << live.out;
+  EXPECT_LT(shown, live.out.find("\x1b[?1049h")) << "after the table took the screen";
+  // quivelan at a terminal reading the codes of a car whose chip searches, then leaving.
+  const std::string keys = ::testing::TempDir() + "quivelan-progress-" + std::to_string(::getpid()) + ".keys";
+  std::ofstream(keys) << "wait-for \"Read Trouble Codes\"\nkey Enter\nwait 5000\nkey Esc\nwait 500\nkey Esc\n"
+                         "wait 500\nkey Esc\n";
+  const std::string trace = keys + ".trace";
+  testing_support::ProcessResult quivelan = testing_support::RunProcess(
+      QUIVELAN_BINARY, {},
+      {kCanCar, "QUIVELAN_COM2=none", "TERM=xterm", "QUIVELAN_SCRIPT=" + keys, "QUIVELAN_TRACE=" + trace},
+      StandardOutput::kTerminal, all);
+  std::ifstream in(trace);
+  std::stringstream recorded;
+  recorded << in.rdbuf();
+  EXPECT_NE(recorded.str().find("SEARCHING..."), std::string::npos) << "the chip searched: " << recorded.str();
+  EXPECT_EQ(quivelan.out.find("searching for the car's bus"), std::string::npos) << quivelan.out;
+  std::remove(keys.c_str());
+  std::remove(trace.c_str());
+}
+
 TEST(ReportBinary, AtATerminalTheBusSearchIsCountedAndWipedBeforeTheReport) {
   const std::string trace = ::testing::TempDir() + "quivelan-progress-" + std::to_string(::getpid()) + ".trace";
   TerminalSetup all;
