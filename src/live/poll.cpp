@@ -1,5 +1,6 @@
 #include "live/poll.h"
 
+#include "base/hex.h"
 #include "elm/link.h"
 #include "report/answers.h"
 #include "report/unit_messages.h"
@@ -15,11 +16,6 @@ constexpr int kAnswerBytesPerRequest = 19;
 
 UnitMessage Messages[kMaxUnitMessages];
 int MessageCount;
-
-std::string HexByte(uint8_t value) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  return {kDigits[value >> 4], kDigits[value & 15]};
-}
 
 bool Answered(const char* command) {
   if (!SendCommand(command)) return false;
@@ -90,7 +86,7 @@ bool FindSupported(std::string& problem) {
     bool wanted = false;
     for (int k = 0; k < Live.unit_count; k++)
       wanted = wanted || obd::SupportBitSet(base - 0x20, Live.support[k][block - 1], base);
-    if (!wanted || !Ask("01" + HexByte(base))) break;
+    if (!wanted || !Ask("01" + HexByte(base).ToStd())) break;
     for (int i = 0; i < MessageCount; i++) {
       int k = FindUnit(Messages[i].unit);
       uint8_t bits[4];
@@ -182,7 +178,7 @@ int Answering(const int* members, int count) {
 
 bool Request(const int* members, int count, std::string& problem) {
   std::string command = "01";
-  for (int m = 0; m < count; m++) command += HexByte(Live.pids[members[m]].number);
+  for (int m = 0; m < count; m++) command += HexByte(Live.pids[members[m]].number).ToStd();
   int units = Answering(members, count);
   // The chip stops listening once that many have answered, instead of waiting out its time.
   if (Live.elm327 && units > 0 && units < 10) command += static_cast<char>('0' + units);
