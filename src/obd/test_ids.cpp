@@ -188,7 +188,7 @@ Str255 TestIdName(uint8_t tid) {
     case 0x08: return "Highest voltage of the test";
     case 0x09: return "Time between transitions";
     case 0x0A: return "Sensor period";
-    case 0x0B: return "Misfires, average of the last ten drives";
+    case 0x0B: return "Misfires, last ten drives";
     case 0x0C: return "Misfires, this drive";
     default: break;
   }
