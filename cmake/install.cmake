@@ -46,8 +46,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "shows them with a description on an 80x25 text screen or a 4x20 serial\n"
     "LCD, and clears them. quivelan-report prints the whole car in one report\n"
     "(readiness monitors, pending and permanent codes, freeze frame, VIN), as\n"
-    "text or JSON. quivelan-elmsim serves a simulated interface and car to\n"
-    "other OBD software.")
+    "text or JSON. quivelan-live shows the engine running, every standard\n"
+    "value of service 01, as a table or a CSV or JSON log. quivelan-elmsim\n"
+    "serves a simulated interface and car to other OBD software.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

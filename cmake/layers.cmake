@@ -108,6 +108,11 @@ quivelan_layer(obd DIRS obd SEES ${SHARED_BASE} LINKS layer_base)
 # quivelan-report: the whole car in one report, over the same link and codes.
 quivelan_layer(report DIRS report SEES ${PROGRAM_BASE} serial elm dtc obd LINKS layer_elm layer_dtc layer_obd)
 
+# quivelan-live: the engine running, over the same link, with the report's reading of
+# the units' messages.
+quivelan_layer(live DIRS live SEES ${PROGRAM_BASE} serial elm obd report/answers.h report/unit_messages.h
+               LINKS layer_elm layer_obd layer_report)
+
 # What is plugged into the PC: the PC whole, nothing of the program.
 quivelan_layer(devices DIRS devices SEES ${SHARED_BASE} pc LINKS layer_pc)
 target_include_directories(layer_devices SYSTEM PRIVATE ${TOMLPP_INCLUDE})
@@ -118,7 +123,7 @@ quivelan_layer(host DIRS host SEES ${SHARED_BASE} base/globals.h pc devices app/
                LINKS layer_app layer_devices PkgConfig::NCURSESW)
 
 # The two programs' main() see what the host does.
-set(MAIN_SEES ${SHARED_BASE} base/globals.h pc devices host app/app.h report/report.h)
+set(MAIN_SEES ${SHARED_BASE} base/globals.h pc devices host app/app.h report/report.h live/live.h live/plot.h)
 quivelan_include_root(main main ${MAIN_SEES})
 list(JOIN MAIN_SEES " " main_sees)
 file(APPEND ${QUIVELAN_LAYER_TABLE} "main ${main_sees}\n")
@@ -136,7 +141,7 @@ endfunction()
 # Tests, benchmarks and fuzz targets look at every part, each from src/.
 add_library(quivelan_host INTERFACE)
 target_include_directories(quivelan_host INTERFACE ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(quivelan_host INTERFACE layer_host layer_report)
+target_link_libraries(quivelan_host INTERFACE layer_host layer_report layer_live)
 
 # The build's refusal, seen: a file that includes one header, compiled against a
 # layer's include root, fails for want of that very header; its control, an allowed

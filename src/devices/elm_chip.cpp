@@ -421,6 +421,7 @@ ElmChip::Reply ElmChip::Request(const std::string& line) {
   }
   reply.at = reply.on_bus + chip.answer_time;
   if (wrong_bus) return Text(reply.at, "NO DATA");
+  car_.set_now(board_.Now());
   std::vector<CarMessage> messages = car_.Request(request, IsCanProtocol(p));
   for (CarMessage& m : messages) {
     if (short_bytes_ >= 0 && m.data.size() > static_cast<size_t>(short_bytes_)) m.data.resize(short_bytes_);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "devices/engine.h"
+
 namespace devices {
 
 namespace {
@@ -44,6 +46,7 @@ void ObdCar::AnswerPid(size_t unit, uint8_t pid, std::vector<CarMessage>* out) c
   if (pid % 0x20 == 0) {
     // Which of the next 32 PIDs the unit has; the last bit says the next range exists.
     std::set<int> present = Keys(u.pids);
+    if (u.engine_runs) present.insert(EnginePids().begin(), EnginePids().end());
     present.insert(0x01);
     if (u.freeze_pid) present.insert(0x02);
     if (!AppendSupport(pid, present, &data)) return;
@@ -54,11 +57,30 @@ void ObdCar::AnswerPid(size_t unit, uint8_t pid, std::vector<CarMessage>* out) c
     data.push_back(static_cast<uint8_t>((u.lamp ? 0x80 : 0) | count));
     data.insert(data.end(), u.readiness.begin(), u.readiness.end());
   } else {
-    auto it = u.pids.find(pid);
-    if (it == u.pids.end()) return;
-    data.insert(data.end(), it->second.begin(), it->second.end());
+    std::vector<uint8_t> running;
+    if (u.engine_runs && EnginePid(EngineAt(now_), pid, &running)) {
+      data.insert(data.end(), running.begin(), running.end());
+    } else if (auto it = u.pids.find(pid); it != u.pids.end()) {
+      data.insert(data.end(), it->second.begin(), it->second.end());
+    } else {
+      return;
+    }
   }
   out->push_back({unit, std::move(data)});
+}
+
+void ObdCar::AnswerPids(size_t unit, const std::vector<uint8_t>& request, bool can,
+                        std::vector<CarMessage>* out) const {
+  std::vector<CarMessage> each;
+  for (size_t i = 1; i < request.size(); i++) AnswerPid(unit, request[i], &each);
+  if (!can) {
+    out->insert(out->end(), each.begin(), each.end());
+    return;
+  }
+  if (each.empty()) return;
+  CarMessage joined{unit, {0x41}};
+  for (const CarMessage& m : each) joined.data.insert(joined.data.end(), m.data.begin() + 1, m.data.end());
+  out->push_back(std::move(joined));
 }
 
 void ObdCar::AnswerCodes(size_t unit, uint8_t service, const std::vector<uint16_t>& codes, bool can,
@@ -93,6 +115,8 @@ std::vector<CarMessage> ObdCar::Request(const std::vector<uint8_t>& request, boo
     }
     if (service == 0x01 && request.size() == 2) {
       AnswerPid(unit, request[1], &out);
+    } else if (service == 0x01 && request.size() >= 3 && request.size() <= 7) {
+      AnswerPids(unit, request, can, &out);
     } else if (service == 0x03 && request.size() == 1) {
       AnswerCodes(unit, service, u.codes, can, &out);
     } else if (service == 0x07 && request.size() == 1) {

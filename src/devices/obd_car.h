@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "devices/scenario.h"
+#include "pc/time.h"
 
 namespace devices {
 
@@ -26,11 +27,17 @@ class ObdCar {
   // service answers "7F service code" and does nothing.
   std::vector<CarMessage> Request(const std::vector<uint8_t>& request, bool can);
 
+  // The time since the car's ignition came on, for an engine that runs.
+  void set_now(pc::Time now) { now_ = now; }
+
   const Car& car() const { return car_; }
   Car& car() { return car_; }
 
  private:
   void AnswerPid(size_t unit, uint8_t pid, std::vector<CarMessage>* out) const;
+  // Up to six PIDs in one request: on CAN one message of them all, on the older buses a
+  // message for each.
+  void AnswerPids(size_t unit, const std::vector<uint8_t>& request, bool can, std::vector<CarMessage>* out) const;
   void AnswerFreezeFrame(size_t unit, uint8_t pid, uint8_t frame, std::vector<CarMessage>* out) const;
   void AnswerVehicleInfo(size_t unit, uint8_t pid, bool can, std::vector<CarMessage>* out) const;
   static void Clear(ControlUnit& u);
@@ -38,6 +45,7 @@ class ObdCar {
                    std::vector<CarMessage>* out) const;
 
   Car car_;
+  pc::Time now_{};
 };
 
 }  // namespace devices

@@ -250,6 +250,7 @@ class Reader : public TomlReader {
                      {{"name", [&](const toml::node& v) { return String(v, "name", &u.name); }},
                       {"address", [&](const toml::node& v) { return IntAs(v, "address", 0, 255, &u.address); }},
                       {"lamp", [&](const toml::node& v) { return Bool(v, "lamp", &u.lamp); }},
+                      {"engine_runs", [&](const toml::node& v) { return Bool(v, "engine_runs", &u.engine_runs); }},
                       {"codes", [&](const toml::node& v) { return Codes(v, "codes", &u.codes); }},
                       {"pending", [&](const toml::node& v) { return Codes(v, "pending", &u.pending); }},
                       {"readiness", [&](const toml::node& v) { return Readiness(v, "readiness", &u.readiness); }},
@@ -407,7 +408,7 @@ Scenario DemoScenario() {
   engine.address = 0x10;
   engine.lamp = true;
   engine.codes = {0x0301, 0x0171, 0x0420, 0x0133};
-  engine.pids = {{0x05, {0x7B}}, {0x0C, {0x0B, 0xB8}}, {0x0D, {0x00}}};
+  engine.engine_runs = true;
   // P0420 stays past a clear until the catalyst monitor passes; P0301 stored the freeze
   // frame: light load, engine warming up, 800 rpm at 30 km/h.
   engine.has_permanent = true;

@@ -60,6 +60,9 @@ struct ControlUnit {
   std::vector<uint16_t> pending;                       // service 07
   std::array<uint8_t, 3> readiness{0x07, 0x65, 0x04};  // bytes B, C, D of PID 01
   std::map<uint8_t, std::vector<uint8_t>> pids;        // further service 01 PIDs
+  // The unit's engine runs a drive (devices/engine.h): its PIDs move with the time, over
+  // those of `pids`.
+  bool engine_runs = false;
   // Service 0A: the permanent codes, which a clear leaves; a unit without them does not
   // answer the service at all.
   bool has_permanent = false;

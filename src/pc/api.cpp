@@ -179,6 +179,13 @@ void WriteLn(TextFile& file) {
   if (t.size() >= kTextBuffer) Flush(m, file, t);
 }
 
+void WriteRecord(TextFile& file, std::string_view record) {
+  Machine& m = M();
+  std::string& t = Buffer(m, file);
+  t.append(record);
+  Flush(m, file, t);
+}
+
 void Close(TextFile& file) {
   Machine& m = M();
   std::string& t = Buffer(m, file);
@@ -198,6 +205,11 @@ void ConsoleWriteLn(const Str255& text) {
   Machine& m = M();
   m.console().Write(text);
   m.console().NewLine();
+}
+
+void ConsoleWriteRecord(std::string_view record) {
+  Machine& m = M();
+  Check(m, m.host().WriteConsole(record));
 }
 
 void ErrorWriteLn(const Str255& text) {

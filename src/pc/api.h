@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "base/str255.h"
 #include "pc/bios_data.h"
@@ -78,10 +79,16 @@ void Rewrite(TextFile& file, const Str255& name);
 void Write(TextFile& file, const Str255& text);
 void WriteLn(TextFile& file);
 void Close(TextFile& file);
+// Beyond DOS: a record of any length (a row of a log), after what the file's buffer
+// holds, in one write of the host, so that no stop of the program cuts it in two.
+void WriteRecord(TextFile& file, std::string_view record);
 
 // The console: standard output, line by line, through the same I/O checking.
 void ConsoleWrite(const Str255& text);
 void ConsoleWriteLn(const Str255& text = Str255());
+
+// The same on standard output, which the screen does not share.
+void ConsoleWriteRecord(std::string_view record);
 
 // Standard error (DOS handle 2), a line: what went wrong, apart from the console's output.
 void ErrorWriteLn(const Str255& text);

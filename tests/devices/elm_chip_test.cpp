@@ -122,9 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {"ATE0", "01 01", "ATS0", "ATH1"},
                      "01 01",
                      "486B10410184076504F9\r486B184101010000000E\r\r>"},
-        ExchangeCase{"supported PIDs", kDemo, {"ATE0", "01 01"}, "01 00", "41 00 88 18 00 00\r41 00 80 00 00 00\r\r>"},
-        ExchangeCase{"a PID only the engine has", kDemo, {"ATE0", "01 01"}, "01 0C", "41 0C 0B B8\r\r>"},
-        ExchangeCase{"a PID nobody has", kDemo, {"ATE0", "01 01"}, "01 2F", "NO DATA\r\r>"},
+        ExchangeCase{"supported PIDs", kDemo, {"ATE0", "01 01"}, "01 00", "41 00 BE 3F B8 13\r41 00 80 00 00 00\r\r>"},
+        ExchangeCase{"a PID only the engine has", kDemo, {"ATE0", "01 01"}, "01 1C", "41 1C 06\r\r>"},
+        ExchangeCase{"a PID nobody has", kDemo, {"ATE0", "01 01"}, "01 2E", "NO DATA\r\r>"},
         ExchangeCase{"a service nobody answers", kDemo, {"ATE0", "01 01"}, "08 00", "NO DATA\r\r>"},
         ExchangeCase{
             "pending codes", kDemo, {"ATE0", "01 01"}, "07", "47 04 41 00 00 00 00\r47 00 00 00 00 00 00\r\r>"},
@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
             "a response count: the first answer only", kCan327, {"ATE0", "01 01"}, "01 01 1", "41 01 84 07 65 04\r\r>"},
         ExchangeCase{"a response count without blanks", kCan327, {"ATE0", "01 01"}, "01011", "41 01 84 07 65 04\r\r>"},
         ExchangeCase{
-            "a response count after two bytes", kCan327, {"ATE0", "01 01"}, "0100 1", "41 00 88 18 00 00\r\r>"},
+            "a response count after two bytes", kCan327, {"ATE0", "01 01"}, "0100 1", "41 00 BE 3F B8 13\r\r>"},
         ExchangeCase{"a response count of both units",
                      kCan327,
                      {"ATE0", "01 01"},

@@ -71,6 +71,7 @@ TEST(ExamplesTest, DemoFileIsTheBuiltInCar) {
     EXPECT_EQ(f.pending, b.pending);
     EXPECT_EQ(f.readiness, b.readiness);
     EXPECT_EQ(f.pids, b.pids);
+    EXPECT_EQ(f.engine_runs, b.engine_runs);
     EXPECT_EQ(f.has_permanent, b.has_permanent);
     EXPECT_EQ(f.permanent, b.permanent);
     EXPECT_EQ(f.vin, b.vin);
