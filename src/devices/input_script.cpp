@@ -111,8 +111,12 @@ void InputScript::RunAt(pc::Time due) {
 }
 
 void InputScript::Fail(int line, const std::string& what) {
+  Stop(line > 0 ? name_ + " line " + std::to_string(line) + ": " + what : name_ + ": " + what);
+}
+
+void InputScript::Stop(const std::string& error) {
   if (!error_.empty()) return;
-  error_ = line > 0 ? name_ + " line " + std::to_string(line) + ": " + what : name_ + ": " + what;
+  error_ = error;
   m_.host().WriteError("quivelan: " + error_ + "\n");
   m_.RequestStop(kScriptFailed);
 }
@@ -181,7 +185,9 @@ void InputScript::Run() {
   if (error_.empty() && end_run_after_ != pc::kNever) {
     event_ = m_.scheduler().At(now + end_run_after_, [this] {
       event_ = 0;
-      if (lines_.empty()) {
+      if (lines_.empty() && !unanswered_.empty()) {
+        Stop(unanswered_);
+      } else if (lines_.empty()) {
         Fail(0, "nothing can answer the program (no terminal, no QUIVELAN_SCRIPT)");
       } else {
         Fail(lines_.back().number, "the script has ended and the program still runs");

@@ -55,8 +55,13 @@ class InputScript {
   InputScript& operator=(const InputScript&) = delete;
 
   // A headless run has no other input: a program still running this long after the
-  // script's last action would wait for ever, so the run is ended instead.
-  void EndRunWhenDone(pc::Time grace) { end_run_after_ = grace; }
+  // script's last action would wait for ever, so the run is ended instead. `unanswered`:
+  // what an empty script says then (what to do instead), in place of its name and
+  // "nothing can answer the program".
+  void EndRunWhenDone(pc::Time grace, std::string unanswered = "") {
+    end_run_after_ = grace;
+    unanswered_ = std::move(unanswered);
+  }
 
   bool finished() const { return next_ >= lines_.size() && pending_keys_.empty(); }
   // The first failure, "NAME line N: what"; empty while all is well.
@@ -70,6 +75,8 @@ class InputScript {
   void Run();
   void RunAt(pc::Time due);
   void Fail(int line, const std::string& what);
+  // Ends the run with `error`, the first failure only.
+  void Stop(const std::string& error);
   bool PushPendingKeys();
 
   pc::Machine& m_;
@@ -80,6 +87,7 @@ class InputScript {
   std::vector<uint16_t> pending_keys_;
   pc::Time wait_deadline_ = pc::kNever;  // of the wait-for in progress
   pc::Time end_run_after_ = pc::kNever;
+  std::string unanswered_;
   pc::Scheduler::EventId event_ = 0;
   std::string error_;
 };

@@ -37,6 +37,18 @@ bool VideoFromEnvironment(const Environment& env, pc::MachineConfig& config, std
   return true;
 }
 
+std::string NoTerminalAdvice(bool input_is_terminal, bool output_is_terminal) {
+  const char* report = "; for the codes and the rest of the car without a screen, run quivelan-report";
+  if (input_is_terminal && !output_is_terminal)
+    return std::string("standard output is not a terminal (a pipe or a file), so the screen cannot show: run ") +
+           "quivelan without redirecting its output" + report;
+  if (output_is_terminal && !input_is_terminal)
+    return std::string("standard input is not a terminal, so no key can be pressed: run quivelan from a ") +
+           "terminal without redirecting its input" + report;
+  return std::string("no terminal to show the screen on and take keys from: over ssh, connect with ssh -t ") +
+         "(ssh -t HOST quivelan)" + report;
+}
+
 namespace {
 
 // The whole of a script file; false and why when it is not a file that can be read, or
@@ -103,7 +115,7 @@ ScreenEnvironment::ScreenEnvironment(pc::Machine& machine, const Environment& en
     // for ever, such a run ends as an empty script would.
     if (headless) {
       script_ = std::make_unique<devices::InputScript>(machine, "", "headless run");
-      script_->EndRunWhenDone(pc::Seconds(5));
+      script_->EndRunWhenDone(pc::Seconds(5), NoTerminalAdvice(::isatty(STDIN_FILENO), ::isatty(STDOUT_FILENO)));
     }
     return;
   }

@@ -19,11 +19,16 @@ constexpr size_t kMaxScriptBytes = 1 << 20;
 // The adapter named by QUIVELAN_VIDEO into `config`; false, and why, for a bad name.
 bool VideoFromEnvironment(const Environment& env, pc::MachineConfig& config, std::string* error);
 
+// What a run without a terminal, that nobody can answer, says to do instead: over ssh
+// `ssh -t`, without the redirection, or quivelan-report for a report without a screen.
+// Which of standard input and output is a terminal tells what went wrong.
+std::string NoTerminalAdvice(bool input_is_terminal, bool output_is_terminal);
+
 class ScreenEnvironment {
  public:
   // Starts QUIVELAN_SCRIPT's script, with `verbs` beside the runner's own. `headless`:
   // nothing else can type, so the run ends when the program is still running five
-  // seconds after the script's end.
+  // seconds after the script's end; without a script, saying what to do instead.
   ScreenEnvironment(pc::Machine& machine, const Environment& env, bool headless, devices::ScriptVerbs verbs = {});
   ~ScreenEnvironment();
   ScreenEnvironment(const ScreenEnvironment&) = delete;

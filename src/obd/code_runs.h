@@ -52,6 +52,9 @@ struct CodeRun {
   const char* text;
 };
 
+// Whether the run holds the code of these last three digits.
+bool RunHolds(const CodeRun& run, uint16_t digits);
+
 struct RunTable {
   const CodeRun* runs;
   int count;

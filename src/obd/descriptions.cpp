@@ -195,9 +195,9 @@ std::string ItemText(const CodeRun& run, int item, const char* fault) {
 std::string FromRuns(const RunTable& table, uint16_t digits) {
   for (int i = 0; i < table.count; i++) {
     const CodeRun& run = table.runs[i];
+    if (!runs::RunHolds(run, digits)) continue;
     int offset = Offset(run.first, digits);
     FaultTexts faults = TextsOf(run.faults);
-    if (offset < 0 || offset >= run.count * faults.count) continue;
     return ItemText(run, offset / faults.count, faults.texts[offset % faults.count]);
   }
   return "";
@@ -217,6 +217,11 @@ CodeKind KindByNumber(char letter, int first_digit, uint16_t value) {
 constexpr const char* kReservedText = "Reserved by the standard: no meaning assigned to it when this table was written";
 
 }  // namespace
+
+bool runs::RunHolds(const CodeRun& run, uint16_t digits) {
+  int offset = Offset(run.first, digits);
+  return offset >= 0 && offset < run.count * TextsOf(run.faults).count;
+}
 
 bool ReadCode(std::string_view word, std::string& code) {
   if (word.size() != 5) return false;

@@ -84,7 +84,7 @@ constexpr CodeRun kRuns[] = {
     {0x515, 1, 1, F::kCircuit3, "Battery temperature sensor"},
     {0x518, 1, 1, F::kOnly, "Idle air control circuit intermittent"},
     {0x519, 1, 1, F::kOnly, "Idle air control system performance"},
-    {0x520, 1, 1, F::kCircuit5, "Engine oil pressure sensor/switch"},
+    {0x520, 1, 1, F::kCircuit4, "Engine oil pressure sensor/switch"},
     {0x524, 1, 1, F::kOnly, "Engine oil pressure too low"},
     {0x525, 1, 1, F::kOnly, "Cruise control servo control circuit range/performance"},
     {0x526, 1, 1, F::kSpeed4, "Fan speed sensor"},

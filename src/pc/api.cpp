@@ -203,8 +203,7 @@ void ConsoleWrite(const Str255& text) {
 
 void ConsoleWriteLn(const Str255& text) {
   Machine& m = M();
-  m.console().Write(text);
-  m.console().NewLine();
+  m.console().WriteLine(text);
 }
 
 void ConsoleWriteRecord(std::string_view record) {

@@ -1,5 +1,7 @@
 #include "pc/console.h"
 
+#include <cstring>
+
 #include "pc/host.h"
 #include "pc/video.h"
 
@@ -11,11 +13,25 @@ void Console::Emit(std::string_view bytes) {
 }
 
 void Console::Write(const Str255& text) {
-  for (int i = 1; i <= text.Length(); i++) WriteChar(text[i]);
+  PutChars(text);
   Emit(std::string_view(reinterpret_cast<const char*>(text.Data()), text.Length()));
 }
 
+void Console::WriteLine(const Str255& text) {
+  PutChars(text);
+  NextLine();
+  // One write of the host for the line and its end.
+  std::string line(reinterpret_cast<const char*>(text.Data()), text.Length());
+  line += '\n';
+  Emit(line);
+}
+
 void Console::NewLine() {
+  NextLine();
+  Emit("\n");
+}
+
+void Console::NextLine() {
   Video& v = video_;
   v.SetCursorPosition(left_, v.cursor_row());
   if (v.cursor_row() >= bottom_) {
@@ -23,32 +39,40 @@ void Console::NewLine() {
   } else {
     v.SetCursorPosition(left_, v.cursor_row() + 1);
   }
-  Emit("\n");
 }
 
-void Console::WriteChar(uint8_t c) {
+// Each character at the cursor, the cursor read and set once.
+void Console::PutChars(const Str255& text) {
   Video& v = video_;
   int x = v.cursor_column(), y = v.cursor_row();
-  uint8_t* cell = v.text() + (y * 80 + x) * 2;
-  cell[0] = c;
-  cell[1] = attr_;
-  if (++x > right_) {
-    x = left_;
-    if (++y > bottom_) {
-      Scroll();
-      y = bottom_;
+  uint8_t* t = v.text();
+  for (int i = 1; i <= text.Length(); i++) {
+    uint8_t* cell = t + (y * 80 + x) * 2;
+    cell[0] = text[i];
+    cell[1] = attr_;
+    if (++x > right_) {
+      x = left_;
+      if (++y > bottom_) {
+        Scroll();
+        y = bottom_;
+      }
     }
   }
   v.SetCursorPosition(x, y);
 }
 
+void Console::WriteChar(uint8_t c) { PutChars(Str255::Char(c)); }
+
 void Console::Scroll() {
   uint8_t* t = video_.text();
-  for (int y = top_; y < bottom_; y++) {
-    for (int x = left_; x <= right_; x++) {
-      t[(y * 80 + x) * 2] = t[((y + 1) * 80 + x) * 2];
-      t[(y * 80 + x) * 2 + 1] = t[((y + 1) * 80 + x) * 2 + 1];
-    }
+  // A whole report's lines scroll the window once each: the rows move as one block when
+  // the window is as wide as the screen, a row at a time when it is not.
+  const size_t row_bytes = static_cast<size_t>(right_ - left_ + 1) * 2;
+  if (row_bytes == 160) {
+    std::memmove(t + top_ * 160, t + (top_ + 1) * 160, static_cast<size_t>(bottom_ - top_) * 160);
+  } else {
+    for (int y = top_; y < bottom_; y++)
+      std::memcpy(t + (y * 80 + left_) * 2, t + ((y + 1) * 80 + left_) * 2, row_bytes);
   }
   for (int x = left_; x <= right_; x++) {
     t[(bottom_ * 80 + x) * 2] = ' ';

@@ -36,6 +36,8 @@ class Console {
   void Write(const Str255& text);
   void WriteChar(uint8_t c);
   void NewLine();
+  // Write and NewLine, in one write of the host.
+  void WriteLine(const Str255& text);
 
   // Key reading as the run-time library does it: an extended key is read as 0, and
   // the next read gives its scan code.
@@ -67,6 +69,8 @@ class Console {
   void TakeScreen() { screen_taken_ = true; }
 
  private:
+  void PutChars(const Str255& text);
+  void NextLine();
   void Scroll();
   void Emit(std::string_view bytes);
 

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "host/text_file.h"
 #include "pc/api.h"
@@ -99,7 +101,42 @@ TEST_F(ScreenEnvironmentTest, HeadlessWithoutAScriptDoesNotWaitForEver) {
   machine_.RunUntil(pc::Seconds(4));
   EXPECT_EQ(host_.errors, "");
   machine_.RunUntil(pc::Seconds(6));
-  EXPECT_EQ(host_.errors, "quivelan: headless run: nothing can answer the program (no terminal, no QUIVELAN_SCRIPT)\n");
+  EXPECT_EQ(host_.errors, "quivelan: " + host::NoTerminalAdvice(::isatty(0), ::isatty(1)) + "\n");
+}
+
+struct NoTerminalCase {
+  const char* how;  // as a user would start it
+  testing_support::TerminalSetup::Streams streams;
+  bool terminal;
+  std::vector<std::string> said;
+};
+
+// Started where nobody can see the screen or press a key, the program runs its start-up
+// as it would and then, rather than wait for ever, says what to do instead: which of its
+// ends is no terminal, and the program that needs none.
+TEST(QuivelanBinary, WithoutATerminalItSaysWhatToDoInstead) {
+  using Streams = testing_support::TerminalSetup::Streams;
+  const NoTerminalCase cases[] = {
+      {"ssh HOST quivelan", Streams::kInputAndOutput, false, {"no terminal", "ssh -t", "quivelan-report"}},
+      {"quivelan | less", Streams::kInputOnly, true, {"standard output is not a terminal", "quivelan-report"}},
+      {"quivelan < keys", Streams::kOutputOnly, true, {"standard input is not a terminal", "quivelan-report"}},
+  };
+  for (const NoTerminalCase& c : cases) {
+    SCOPED_TRACE(c.how);
+    testing_support::TerminalSetup setup;
+    setup.streams = c.streams;
+    testing_support::ProcessResult r = testing_support::RunProcess(
+        QUIVELAN_BINARY, {}, {"QUIVELAN_COM2=none", "TERM=xterm", "QUIVELAN_CLOCK=virtual"},
+        c.terminal ? testing_support::StandardOutput::kTerminal : testing_support::StandardOutput::kPipe, setup);
+    EXPECT_EQ(r.exit_code, devices::kScriptFailed);
+    EXPECT_NE(r.out.find("Elm32x device detected."), std::string::npos) << "the start-up ran: " << r.out;
+    // The last line (on a terminal, a word on the simulated car comes first).
+    ASSERT_TRUE(r.err.ends_with("\n")) << r.err;
+    const std::string last = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
+    ASSERT_TRUE(last.starts_with("quivelan: ")) << r.err;
+    EXPECT_EQ(last.find("headless"), std::string::npos) << r.err;
+    for (const std::string& said : c.said) EXPECT_NE(last.find(said), std::string::npos) << said << ": " << r.err;
+  }
 }
 
 // Values that cannot work are refused before the program starts, as a bad COM line is;

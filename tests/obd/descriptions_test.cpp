@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+
+#include "obd/code_runs.h"
 
 namespace {
 
@@ -60,6 +63,8 @@ const CodeCase kCases[] = {
     {"P0128", CodeKind::kGeneric,
      "Coolant thermostat: coolant temperature below the thermostat's regulating temperature"},
     {"P0505", CodeKind::kGeneric, "Idle air control system"},
+    {"P0523", CodeKind::kGeneric, "Engine oil pressure sensor/switch circuit high"},
+    {"P0524", CodeKind::kGeneric, "Engine oil pressure too low"},
     {"P0671", CodeKind::kGeneric, "Cylinder 1 glow plug circuit"},
     {"P0682", CodeKind::kGeneric, "Cylinder 12 glow plug circuit"},
     {"P0696", CodeKind::kGeneric, "Fan 3 control circuit high"},
@@ -134,6 +139,24 @@ TEST(DescribeCode, EachFamilyAtItsEdges) {
     obd::CodeText described = DescribeCode(c.code);
     EXPECT_EQ(described.text, c.text) << c.code;
     EXPECT_EQ(described.kind, c.kind) << c.code;
+  }
+}
+
+// A code two runs claim would take the first one's text: a run laid over the next
+// hides its codes (a sensor's five kinds over the code after its four).
+TEST(CodeRuns, NoTwoRunsHoldTheSameCode) {
+  using obd::runs::RunTable;
+  const std::pair<const char*, const RunTable*> tables[] = {
+      {"P00-P03", &obd::runs::kP0FuelAirIgnition}, {"P04-P06", &obd::runs::kP0EmissionComputer},
+      {"P07-P09", &obd::runs::kP0Transmission},    {"P0A-P0C", &obd::runs::kP0Hybrid},
+      {"P2 engine", &obd::runs::kP2Engine},        {"P27-P28", &obd::runs::kP2Transmission},
+      {"P34", &obd::runs::kP3Deactivation},        {"U0", &obd::runs::kU0Network}};
+  for (const auto& [name, table] : tables) {
+    for (uint16_t digits = 0; digits < 0x1000; digits++) {
+      int holders = 0;
+      for (int i = 0; i < table->count; i++) holders += obd::runs::RunHolds(table->runs[i], digits) ? 1 : 0;
+      EXPECT_LE(holders, 1) << name << " " << std::hex << digits;
+    }
   }
 }
 

@@ -55,6 +55,10 @@ struct TerminalSetup {
   int rows = 0;
   int columns = 0;
   std::string typed;
+  // Which standard streams are the terminal: input and output; input alone (output a
+  // pipe into `out`, as `quivelan | less` has it); output alone (input /dev/null); or
+  // all three, errors into `out` with the rest.
+  enum class Streams { kInputAndOutput, kInputOnly, kOutputOnly, kAll } streams = Streams::kInputAndOutput;
 };
 
 // `env` is the whole environment of the process, "NAME=value" each; standard input is
@@ -65,12 +69,18 @@ inline ProcessResult RunProcess(const std::string& binary, const std::vector<std
   ProcessResult result;
   int out[2] = {-1, -1}, err[2];
   if (::pipe2(err, O_CLOEXEC) != 0) return result;
-  int terminal = -1;
+  using Streams = TerminalSetup::Streams;
+  int terminal = -1, master = -1;
   if (output == StandardOutput::kTerminal) {
-    out[0] = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (out[0] < 0 || ::grantpt(out[0]) != 0 || ::unlockpt(out[0]) != 0) return result;
-    out[1] = ::open(::ptsname(out[0]), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    terminal = out[1];
+    master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return result;
+    terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (setup.streams == Streams::kInputOnly) {
+      if (::pipe2(out, O_CLOEXEC) != 0) return result;
+    } else {
+      out[0] = master;
+      out[1] = terminal;
+    }
     if (setup.rows > 0 || setup.columns > 0) {
       struct winsize size {};
       size.ws_row = static_cast<unsigned short>(setup.rows);
@@ -83,7 +93,7 @@ inline ProcessResult RunProcess(const std::string& binary, const std::vector<std
       modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
       modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
       ::tcsetattr(terminal, TCSANOW, &modes);
-      if (::write(out[0], setup.typed.data(), setup.typed.size()) < 0) return result;
+      if (::write(master, setup.typed.data(), setup.typed.size()) < 0) return result;
     }
   } else if (output == StandardOutput::kFull) {
     out[1] = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
@@ -107,13 +117,15 @@ inline ProcessResult RunProcess(const std::string& binary, const std::vector<std
     if (terminal >= 0) {
       ::setsid();
       ::ioctl(terminal, TIOCSCTTY, 0);
+    }
+    if (terminal >= 0 && setup.streams != Streams::kOutputOnly) {
       ::dup2(terminal, 0);
     } else {
       int null = ::open("/dev/null", O_RDONLY);
       ::dup2(null, 0);
     }
     ::dup2(out[1], 1);
-    ::dup2(err[1], 2);
+    ::dup2(terminal >= 0 && setup.streams == Streams::kAll ? terminal : err[1], 2);
     ::execve(binary.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
@@ -141,6 +153,8 @@ inline ProcessResult RunProcess(const std::string& binary, const std::vector<std
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   if (out[0] >= 0) ::close(out[0]);
+  if (master >= 0 && master != out[0]) ::close(master);
+  if (terminal >= 0 && terminal != out[1]) ::close(terminal);
   ::close(err[0]);
   return result;
 }
