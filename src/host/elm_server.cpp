@@ -21,6 +21,7 @@
 #include "devices/elm_chip.h"
 #include "devices/replay_chip.h"
 #include "devices/scenario.h"
+#include "host/elmsim_options.h"
 #include "host/scenario_file.h"
 #include "host/served_line.h"
 #include "host/trace_file.h"
@@ -139,55 +140,6 @@ class SimBoard {
   devices::ChipBoard board_;
 };
 
-struct Options {
-  bool pty = true;
-  int tcp_port = -1;
-  std::string bind = "127.0.0.1";
-  std::string car;
-  std::string replay;
-  uint32_t baud = 0;
-  bool verbose = false;
-};
-
-bool ParseOptions(int argc, char** argv, Options* o) {
-  for (int i = 1; i < argc; i++) {
-    std::string a = argv[i];
-    auto value = [&](std::string* v) {
-      if (i + 1 >= argc) return false;
-      *v = argv[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--pty") {
-      o->pty = true;
-      o->tcp_port = -1;
-    } else if (a == "--tcp" && value(&v)) {
-      char* end = nullptr;
-      long port = std::strtol(v.c_str(), &end, 10);
-      if (*end || port < 0 || port > 65535) return false;
-      o->tcp_port = static_cast<int>(port);
-      o->pty = false;
-    } else if (a == "--bind" && value(&v)) {
-      o->bind = v;
-    } else if (a == "--car" && value(&v) && o->replay.empty()) {
-      // A trace is told by its first line, as QUIVELAN_CAR tells one.
-      (host::IsTraceFile(v) ? o->replay : o->car) = v;
-    } else if (a == "--replay" && value(&v) && o->car.empty()) {
-      o->replay = v;
-    } else if (a == "--baud" && value(&v)) {
-      char* end = nullptr;
-      long baud = std::strtol(v.c_str(), &end, 10);
-      if (*end || baud < 110 || baud > 115200) return false;
-      o->baud = static_cast<uint32_t>(baud);
-    } else if (a == "--verbose") {
-      o->verbose = true;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
 // The chip that answers: the scenario's, or one that replays a trace.
 struct SimChip {
   std::unique_ptr<devices::ElmChip> chip;
@@ -214,7 +166,7 @@ bool InfoAsked(int argc, char** argv) {
 
 // The car and chip to simulate, or the trace to replay, and the line speed; false
 // after saying why not.
-bool LoadWhatToServe(const Options& opt, devices::Scenario* scenario, devices::Trace* trace) {
+bool LoadWhatToServe(const ElmSimOptions& opt, devices::Scenario* scenario, devices::Trace* trace) {
   if (!opt.car.empty()) {
     std::string error;
     if (!host::LoadScenarioFile(opt.car, scenario, &error)) {
@@ -256,7 +208,7 @@ sigset_t TakeStopSignals() {
 }
 
 // Opens the line and prints where clients find it; false after saying why not.
-bool OpenLine(const Options& opt, ServedLine* line) {
+bool OpenLine(const ElmSimOptions& opt, ServedLine* line) {
   line->pty = opt.pty;
   if (opt.pty) {
     std::string path;
@@ -279,7 +231,7 @@ bool OpenLine(const Options& opt, ServedLine* line) {
   return true;
 }
 
-void MakeChip(SimBoard& board, const Options& opt, const devices::Scenario& scenario, const devices::Trace& trace,
+void MakeChip(SimBoard& board, const ElmSimOptions& opt, const devices::Scenario& scenario, const devices::Trace& trace,
               SimChip* out) {
   if (opt.replay.empty()) {
     out->chip = std::make_unique<devices::ElmChip>(board.board(), scenario);
@@ -331,7 +283,7 @@ void LogCommands(const SimChip& chip, uint64_t* logged) {
 }
 
 // Serves the line until a stop signal; the exit code.
-int Serve(const Options& opt, SimBoard& board, SimChip& chip, ServedLine& line, const sigset_t& sleep_set) {
+int Serve(const ElmSimOptions& opt, SimBoard& board, SimChip& chip, ServedLine& line, const sigset_t& sleep_set) {
   uint64_t logged = 0;
   while (!stop_signal) {
     pollfd fds[2];
@@ -364,9 +316,13 @@ int Serve(const Options& opt, SimBoard& board, SimChip& chip, ServedLine& line, 
 
 int RunElmSim(int argc, char** argv) {
   if (InfoAsked(argc, argv)) return 0;
-  Options opt;
-  if (!ParseOptions(argc, argv, &opt)) {
-    std::fputs(kUsage, stderr);
+  ElmSimOptions opt;
+  std::string wrong;
+  if (!ParseElmSimOptions(argc, argv, &opt, &wrong)) {
+    // The synopsis, not the whole usage: the line that says what is wrong stays in sight.
+    const std::string synopsis(kUsage, std::string_view(kUsage).find("  --"));
+    std::fprintf(stderr, "quivelan-elmsim: %s\n%squivelan-elmsim --help lists the options\n", wrong.c_str(),
+                 synopsis.c_str());
     return 2;
   }
   devices::Scenario scenario = devices::DemoScenario();

@@ -49,8 +49,8 @@ inline const std::vector<FolderRanks> kFolderRanks = {
     // the terminal and the controllers, each for itself, then the runs that put them
     // together.
     {"host",
-     {{"crash_guard", "device_access", "environment", "linux_options", "posix_host", "scenario_file", "screen_env",
-       "served_line", "termios_speeds", "text_file", "trace_file", "wiring"},
+     {{"crash_guard", "device_access", "elmsim_options", "environment", "linux_options", "posix_host", "scenario_file",
+       "screen_env", "served_line", "termios_speeds", "text_file", "trace_file", "wiring"},
       {"lines/", "terminal/", "controllers/"},
       {"run", "elm_server"}}},
     {"host/lines",

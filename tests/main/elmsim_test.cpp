@@ -265,6 +265,39 @@ TEST_F(ElmSimTest, RefusesUnknownOptions) {
   EXPECT_EQ(WEXITSTATUS(status), 2);
 }
 
+// What is wrong comes first, then the synopsis, not the whole list of options.
+TEST_F(ElmSimTest, NamesTheWrongOption) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* first_line;
+  } cases[] = {
+      {{"--baud", "5"}, "quivelan-elmsim: --baud '5': the line speed is from 110 to 115200 baud\n"},
+      {{"--tcp", ""}, "quivelan-elmsim: --tcp needs a value, not an empty one\n"},
+      {{"--serial"}, "quivelan-elmsim: unknown option '--serial'\n"},
+  };
+  for (const Case& c : cases) {
+    Start(c.args);
+    const std::string err = ReadUntil(err_, "the options\n", 5000);
+    EXPECT_EQ(err.rfind(c.first_line, 0), 0u) << err;
+    EXPECT_NE(err.find("usage: quivelan-elmsim [--pty"), std::string::npos) << err;
+    EXPECT_EQ(err.find("--verbose      print"), std::string::npos) << err;
+    int status = 0;
+    ASSERT_EQ(waitpid(pid_, &status, 0), pid_);
+    pid_ = -1;
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    close(err_);
+    close(out_);
+    err_ = out_ = -1;
+  }
+}
+
+TEST_F(ElmSimTest, TakesAValueAfterAnEqualsSign) {
+  Start({"--tcp=0", "--car=" + WriteCar(kQuickCar)});
+  std::string where = ReadUntil(out_, "\n", 5000);
+  EXPECT_EQ(where.rfind("127.0.0.1:", 0), 0u) << where;
+  EXPECT_EQ(Stop(SIGINT), 0);
+}
+
 }  // namespace
 
 namespace {
