@@ -17,8 +17,14 @@ void PushCode(std::vector<uint8_t>* data, uint16_t code) {
   data->push_back(static_cast<uint8_t>(code));
 }
 
-// Which of the 32 PIDs after `base` are among `present`; the last bit says a PID lies
-// beyond them. False when the range holds none (past the first).
+std::set<int> Keys(const std::map<uint8_t, std::vector<uint8_t>>& pids) {
+  std::set<int> keys;
+  for (const auto& entry : pids) keys.insert(entry.first);
+  return keys;
+}
+
+}  // namespace
+
 bool AppendSupport(uint8_t base, const std::set<int>& present, std::vector<uint8_t>* data) {
   auto beyond = [&](int p) { return present.upper_bound(p) != present.end(); };
   if (base != 0 && !beyond(base)) return false;
@@ -31,14 +37,6 @@ bool AppendSupport(uint8_t base, const std::set<int>& present, std::vector<uint8
   for (int shift = 24; shift >= 0; shift -= 8) data->push_back(static_cast<uint8_t>(mask >> shift));
   return true;
 }
-
-std::set<int> Keys(const std::map<uint8_t, std::vector<uint8_t>>& pids) {
-  std::set<int> keys;
-  for (const auto& entry : pids) keys.insert(entry.first);
-  return keys;
-}
-
-}  // namespace
 
 void ObdCar::AnswerPid(size_t unit, uint8_t pid, std::vector<CarMessage>* out) const {
   const ControlUnit& u = car_.units[unit];
@@ -130,6 +128,8 @@ std::vector<CarMessage> ObdCar::Request(const std::vector<uint8_t>& request, boo
       AnswerFreezeFrame(unit, request[1], request[2], &out);
     } else if (service == 0x09 && request.size() == 2) {
       AnswerVehicleInfo(unit, request[1], can, &out);
+    } else if (service == 0x06 && request.size() == 2) {
+      AnswerTests(unit, request[1], can, &out);
     }
     // Anything else the units leave unanswered, as emission units do on the older buses.
   }
@@ -145,6 +145,7 @@ void ObdCar::Clear(ControlUnit& u) {
   u.freeze_code = 0;
   u.freeze.clear();
   if (u.has_readiness_after_clear) u.readiness = u.readiness_after_clear;
+  ClearInspection(u);
 }
 
 void ObdCar::AnswerFreezeFrame(size_t unit, uint8_t pid, uint8_t frame, std::vector<CarMessage>* out) const {
@@ -168,14 +169,11 @@ void ObdCar::AnswerFreezeFrame(size_t unit, uint8_t pid, uint8_t frame, std::vec
 
 void ObdCar::AnswerVehicleInfo(size_t unit, uint8_t pid, bool can, std::vector<CarMessage>* out) const {
   const ControlUnit& u = car_.units[unit];
-  if (u.vin.empty()) return;
-  if (pid == 0x00) {
-    std::vector<uint8_t> data{0x49, 0x00};
-    AppendSupport(0, {0x02}, &data);
-    out->push_back({unit, std::move(data)});
+  if (!HasVehicleInfo(u)) return;
+  if (pid != 0x02 || u.vin.empty()) {
+    AnswerMoreVehicleInfo(unit, pid, can, out);
     return;
   }
-  if (pid != 0x02) return;
   if (can) {
     // One message: the number of data items (1), then the 17 characters.
     std::vector<uint8_t> data{0x49, 0x02, 0x01};

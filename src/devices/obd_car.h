@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "devices/scenario.h"
@@ -16,6 +17,10 @@ struct CarMessage {
   size_t unit = 0;
   std::vector<uint8_t> data;
 };
+
+// Which of the 32 PIDs after `base` are among `present`; the last bit says a PID lies
+// beyond them. False when the range holds none (past the first).
+bool AppendSupport(uint8_t base, const std::set<int>& present, std::vector<uint8_t>* data);
 
 class ObdCar {
  public:
@@ -40,6 +45,11 @@ class ObdCar {
   void AnswerPids(size_t unit, const std::vector<uint8_t>& request, bool can, std::vector<CarMessage>* out) const;
   void AnswerFreezeFrame(size_t unit, uint8_t pid, uint8_t frame, std::vector<CarMessage>* out) const;
   void AnswerVehicleInfo(size_t unit, uint8_t pid, bool can, std::vector<CarMessage>* out) const;
+  // obd_inspection.cpp: service 09 beyond the VIN, service 06, and what a clear resets of them.
+  bool HasVehicleInfo(const ControlUnit& u) const;
+  void AnswerMoreVehicleInfo(size_t unit, uint8_t pid, bool can, std::vector<CarMessage>* out) const;
+  void AnswerTests(size_t unit, uint8_t id, bool can, std::vector<CarMessage>* out) const;
+  static void ClearInspection(ControlUnit& u);
   static void Clear(ControlUnit& u);
   void AnswerCodes(size_t unit, uint8_t service, const std::vector<uint16_t>& codes, bool can,
                    std::vector<CarMessage>* out) const;

@@ -234,6 +234,81 @@ class Reader : public TomlReader {
     return ok;
   }
 
+  // Printable characters, at most `max` of them.
+  bool Text(const toml::node& n, const char* name, size_t max, std::string* out) {
+    if (!String(n, name, out)) return false;
+    bool printable = std::all_of(out->begin(), out->end(), [](char c) { return c >= ' ' && c < 0x7F; });
+    if (out->empty() || out->size() > max || !printable)
+      return Fail(n, std::string("'") + name + "' must be 1 to " + std::to_string(max) + " printable characters");
+    return true;
+  }
+
+  bool CalibrationIds(const toml::node& n, ControlUnit* u) {
+    const toml::array* a = n.as_array();
+    if (!a || a->empty() || a->size() > 4) return Fail(n, "'calibration_ids' must be a list of 1 to 4 strings");
+    for (const toml::node& e : *a) {
+      std::string id;
+      if (!Text(e, "calibration_ids", 16, &id)) return false;
+      u->calibration_ids.push_back(id);
+    }
+    return true;
+  }
+
+  // Each verification number as eight hexadecimal digits.
+  bool Cvns(const toml::node& n, ControlUnit* u) {
+    const toml::array* a = n.as_array();
+    if (!a || a->empty() || a->size() > 4) return Fail(n, "'cvns' must be a list of 1 to 4 strings");
+    for (const toml::node& e : *a) {
+      std::vector<uint8_t> bytes;
+      if (!Bytes(e, "cvns", 4, &bytes)) return false;
+      if (bytes.size() != 4) return Fail(e, "a CVN is 4 bytes, eight hexadecimal digits");
+      u->cvns.push_back(static_cast<uint32_t>(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3]);
+    }
+    return true;
+  }
+
+  // The general denominator, the ignition cycles, then completions and conditions by monitor.
+  bool InUse(const toml::node& n, ControlUnit* u) {
+    const toml::array* a = n.as_array();
+    if (!a || a->size() < 2 || a->size() > 20 || a->size() % 2)
+      return Fail(n, "'in_use' must be a list of 2 to 20 counters, an even number");
+    for (const toml::node& e : *a) {
+      uint16_t counter = 0;
+      if (!IntAs(e, "in_use", 0, 65535, &counter)) return false;
+      u->in_use.push_back(counter);
+    }
+    return true;
+  }
+
+  // A value or limit: 0 to 65535, or from -32768 for a signed unit, as its two bytes.
+  bool Word(const toml::node& v, const char* name, uint16_t* out) {
+    int64_t word = 0;
+    if (!Int(v, name, -32768, 65535, &word)) return false;
+    *out = static_cast<uint16_t>(word & 0xFFFF);
+    return true;
+  }
+
+  bool Tests(const toml::node& n, ControlUnit* u) {
+    const toml::array* a = n.as_array();
+    if (!a) return Fail(n, "'test' must be a list of tables: [[car.unit.test]]");
+    for (const toml::node& e : *a) {
+      const toml::table* t = Table(e, "car.unit.test");
+      if (!t) return false;
+      MonitorTest test;
+      bool ok = Keys(*t, "[[car.unit.test]]",
+                     {{"monitor", [&](const toml::node& v) { return IntAs(v, "monitor", 1, 255, &test.mid); }},
+                      {"test", [&](const toml::node& v) { return IntAs(v, "test", 1, 255, &test.tid); }},
+                      {"unit", [&](const toml::node& v) { return IntAs(v, "unit", 1, 255, &test.scaling); }},
+                      {"value", [&](const toml::node& v) { return Word(v, "value", &test.value); }},
+                      {"min", [&](const toml::node& v) { return Word(v, "min", &test.min); }},
+                      {"max", [&](const toml::node& v) { return Word(v, "max", &test.max); }}});
+      if (!ok) return false;
+      if (test.mid % 0x20 == 0) return Fail(e, "monitor IDs 00, 20, 40... say which others a unit has");
+      u->tests.push_back(test);
+    }
+    return true;
+  }
+
   bool Units(const toml::node& n) {
     const toml::array* a = n.as_array();
     if (!a) return Fail(n, "'unit' must be a list of tables: [[car.unit]]");
@@ -271,7 +346,12 @@ class Reader : public TomlReader {
                          return Freeze(v, &u);
                        }},
                       {"pids", [&](const toml::node& v) { return Pids(v, &u); }},
-                      {"negative", [&](const toml::node& v) { return Negative(v, &u); }}});
+                      {"negative", [&](const toml::node& v) { return Negative(v, &u); }},
+                      {"calibration_ids", [&](const toml::node& v) { return CalibrationIds(v, &u); }},
+                      {"cvns", [&](const toml::node& v) { return Cvns(v, &u); }},
+                      {"ecu_name", [&](const toml::node& v) { return Text(v, "ecu_name", 20, &u.ecu_name); }},
+                      {"in_use", [&](const toml::node& v) { return InUse(v, &u); }},
+                      {"test", [&](const toml::node& v) { return Tests(v, &u); }}});
       if (!ok) return false;
       for (const ControlUnit& other : units) {
         if (other.address == u.address) return Fail(e, "two units at address " + std::to_string(u.address));

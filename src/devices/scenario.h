@@ -51,6 +51,16 @@ struct ChipSettings {
   pc::Time search_fail_time = pc::Milliseconds(8000);
 };
 
+// A result of service 06 as CAN sends it: the monitor, the test, the unit and scaling
+// of its value and limits. The older buses send the same under its test ID, the monitor
+// as the component, and one limit: the maximum, or the minimum where no maximum is set.
+struct MonitorTest {
+  uint8_t mid = 0x01;
+  uint8_t tid = 0x01;
+  uint8_t scaling = 0x01;
+  uint16_t value = 0, min = 0, max = 0xFFFF;
+};
+
 // One control unit on the bus.
 struct ControlUnit {
   std::string name;
@@ -82,6 +92,15 @@ struct ControlUnit {
   bool has_readiness_after_clear = false;
   std::array<uint8_t, 3> readiness_after_clear{};
   std::map<uint8_t, uint8_t> negative;  // service: the code of "7F service code"
+  // Service 09 beyond the VIN: the calibration IDs (PID 04, up to 16 characters), their
+  // verification numbers (06), the unit's name (0A, up to 20) and the in-use counters
+  // (08 of a spark engine, 0B of a diesel, by bit 3 of the readiness's byte B).
+  std::vector<std::string> calibration_ids;
+  std::vector<uint32_t> cvns;
+  std::string ecu_name;
+  std::vector<uint16_t> in_use;
+  // Service 06: the on-board test results, which a clear sets to zero.
+  std::vector<MonitorTest> tests;
 };
 
 struct Car {

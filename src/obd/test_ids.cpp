@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/hex.h"
+
 namespace {
 
 // Binary fractions where the unit is one: a count of 1/32768 is the standard's
@@ -108,12 +110,6 @@ constexpr ScalingUnit kScalings[] = {
     {0xFE, 0.25, 0, 2, "Pa"},
 };
 
-Str255 Hex2(uint8_t byte) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  return Str255::Char(static_cast<uint8_t>(kDigits[byte >> 4])) +
-         Str255::Char(static_cast<uint8_t>(kDigits[byte & 15]));
-}
-
 Str255 Fixed(double amount, int decimals) {
   char text[48];
   std::snprintf(text, sizeof text, "%.*f", decimals, amount);
@@ -177,7 +173,7 @@ Str255 MonitorIdName(uint8_t mid) {
   if (mid == 0xA1) return "Misfire, all cylinders";
   if (mid >= 0xA2 && mid <= 0xAD) return Str255("Misfire cylinder ") + IntToStr(mid - 0xA1);
   if (mid >= 0xB0 && mid <= 0xB1) return Bank("PM filter", mid, 0xB0);
-  return Str255("Monitor ") + Hex2(mid);
+  return Str255("Monitor ") + HexByte(mid);
 }
 
 Str255 TestIdName(uint8_t tid) {
@@ -192,12 +188,12 @@ Str255 TestIdName(uint8_t tid) {
     case 0x08: return "Highest voltage of the test";
     case 0x09: return "Time between transitions";
     case 0x0A: return "Sensor period";
-    case 0x0B: return "Misfires, average of the last ten drives";
+    case 0x0B: return "Misfires, last ten drives";
     case 0x0C: return "Misfires, this drive";
     default: break;
   }
-  if (tid >= 0x80) return Str255("Maker's test ") + Hex2(tid);
-  return Str255("Test ") + Hex2(tid);
+  if (tid >= 0x80) return Str255("Maker's test ") + HexByte(tid);
+  return Str255("Test ") + HexByte(tid);
 }
 
 bool OlderTestValue(uint8_t tid, uint16_t raw, Str255& text, const char*& unit) {

@@ -20,3 +20,21 @@ Str255 TimeText();
 Str255 UnitLabel(const UnitReport& unit);
 // The readiness monitors a unit has and how many of them have not run.
 int MonitorsNotComplete(const UnitReport& unit, int& supported);
+
+// The text page's own: a line, a text padded to a width, and what a section that holds
+// nothing to list says (false when it was read).
+void TextLine(const Str255& text = Str255());
+Str255 PaddedText(const Str255& text, int width);
+bool SaidTextOutcome(const Section& section, const Str255& indent);
+// The sections of print_inspection_text.cpp, then the verdict's line.
+void PrintTextInspection();
+void PrintTextVerdict();
+// The JSON document's own: a string, `"status": ...` and its message, a line.
+Str255 JsonText(const Str255& text);
+Str255 JsonStatus(const Section& section);
+void JsonLine(const Str255& text);
+// The members of print_inspection_json.cpp: each unit's, then the car's verdict.
+void PrintJsonInspection(const UnitReport& unit);
+void PrintJsonVerdict();
+// The model year the verdict judges by: 0 when the VIN does not say it.
+int ReportModelYear();

@@ -129,11 +129,12 @@ void FreezeFrame(const UnitReport& u) {
 
 Str255 OrNull(const std::string& text) { return text.empty() ? Str255("null") : Json(text); }
 
-// The VIN as sent and as read, over three lines: one would not hold a long reason.
+// The VIN as sent and as read, over three lines: one would not hold a long reason; the
+// inspection's members follow it.
 void Vin(const UnitReport& u) {
   Str255 vin = Str255("      \"vin\": {") + StatusMembers(u.vin);
   if (u.vin.outcome != Outcome::kRead) {
-    Line(vin + "}");
+    Line(vin + "},");
     return;
   }
   obd::VinInfo info = DecodeUnitVin(u);
@@ -143,7 +144,8 @@ void Vin(const UnitReport& u) {
   Str255 years = "[";
   for (int y = 0; y < info.model_year_count; y++) years += (y == 0 ? "" : ", ") + IntToStr(info.model_years[y]);
   Line(Str255("        ") + Member("region", OrNull(obd::RegionName(info.region))) + ", " +
-       Member("model_years", years + "]") + ", " + Member("check_digit", Json(CheckDigitName(info.check_digit))) + "}");
+       Member("model_years", years + "]") + ", " + Member("check_digit", Json(CheckDigitName(info.check_digit))) +
+       "},");
 }
 
 void Unit(const UnitReport& u, bool last) {
@@ -160,6 +162,7 @@ void Unit(const UnitReport& u, bool last) {
   CodeList("permanent", u.permanent, u.permanent_codes, false);
   FreezeFrame(u);
   Vin(u);
+  PrintJsonInspection(u);
   Line(last ? "    }" : "    },");
 }
 
@@ -187,6 +190,12 @@ void Clear() {
 
 }  // namespace
 
+Str255 JsonText(const Str255& text) { return Json(text); }
+
+Str255 JsonStatus(const Section& section) { return StatusMembers(section); }
+
+void JsonLine(const Str255& text) { Line(text); }
+
 void PrintJsonReport() {
   Heading();
   Line(Str255("  ") + Member("date", Json(DateText())) + ", " + Member("time", Json(TimeText())) + ",");
@@ -211,6 +220,7 @@ void PrintJsonReport() {
   Line(Str255("    \"freeze_frame\": {") + StatusMembers(Report.freeze) + "},");
   Line(Str255("    \"vin\": {") + StatusMembers(Report.vin) + "}");
   Line("  },");
+  PrintJsonVerdict();
   Line("  \"units\": [");
   for (int i = 0; i < Report.unit_count; i++) Unit(Report.units[i], i + 1 == Report.unit_count);
   Line("  ]");

@@ -194,6 +194,12 @@ void PrintTextClear() {
   }
 }
 
+void TextLine(const Str255& text) { Line(text); }
+
+Str255 PaddedText(const Str255& text, int width) { return Padded(text, width); }
+
+bool SaidTextOutcome(const Section& section, const Str255& indent) { return SaidOutcome(section, indent); }
+
 Str255 DateText() { return IntToStr(Report.year) + "-" + TwoDigits(Report.month) + "-" + TwoDigits(Report.day); }
 
 Str255 TimeText() { return TwoDigits(Report.hour) + ":" + TwoDigits(Report.minute) + ":" + TwoDigits(Report.second); }
@@ -227,4 +233,6 @@ void PrintTextReport() {
   PrintCodes("Permanent codes (service 0A)", Report.permanent, &UnitReport::permanent, &UnitReport::permanent_codes);
   PrintFreezeFrame();
   PrintVin();
+  PrintTextInspection();
+  PrintTextVerdict();
 }

@@ -7,6 +7,7 @@
 #include "elm/link.h"
 #include "obd/pids.h"
 #include "pc/api.h"
+#include "report/ask.h"
 #include "report/unit_messages.h"
 
 QV_GLOBAL CarReport Report;
@@ -386,6 +387,13 @@ void ReadVin() {
 
 }  // namespace
 
+bool AskUnits(const Str255& command, Section& section, const UnitMessage*& messages, int& count) {
+  bool answered = Ask(command, section);
+  messages = Messages;
+  count = MessageCount;
+  return answered;
+}
+
 const char* UnitRole(const Str255& address) {
   if (address == Str255("7E8") || address == Str255("18DAF110") || address == Str255("10")) return "engine";
   if (address == Str255("7E9") || address == Str255("18DAF118") || address == Str255("18")) return "transmission";
@@ -450,6 +458,7 @@ void ReadCar() {
   ReadCodes("0A", kPermanentCodesAnswer, Report.permanent, &UnitReport::permanent, &UnitReport::permanent_codes);
   ReadFreezeFrame();
   ReadVin();
+  ReadInspection();
 }
 
 void ClearStoredCodes() {

@@ -7,18 +7,7 @@
 
 #include "base/str255.h"
 #include "report/answers.h"
-
-enum class Outcome : uint8_t {
-  kNotAsked,      // not to be asked of this chip, or the car did not answer before
-  kRead,          // read: what was asked is in the report
-  kNotSupported,  // NO DATA, or a negative answer: the car has no such service
-  kFailed,        // no answer in time, an error word, an answer that could not be read
-};
-
-struct Section {
-  Outcome outcome;
-  Str255 message;  // kFailed: why; kRead: a remark, if any
-};
+#include "report/inspection.h"
 
 constexpr int kMaxUnits = 8;
 constexpr int kMaxFreezeValues = 64;
@@ -37,6 +26,7 @@ struct UnitReport {
   FreezeValue values[kMaxFreezeValues];
   Section vin;
   Str255 vin_text;
+  UnitInspection inspection;
   Section status_after_clear;
   bool lamp_after_clear;
   uint8_t count_after_clear;
@@ -67,6 +57,9 @@ extern CarReport Report;
 void ReadAdapter();
 // The car, section by section; once the status finds no unit, nothing more is asked.
 void ReadCar();
+// The counters since the clear, this drive cycle's monitors, services 09 and 06
+// (read_inspection.cpp); part of ReadCar.
+void ReadInspection();
 // "04", then the status again.
 void ClearStoredCodes();
 // The headers off again, as the chip was before the report.

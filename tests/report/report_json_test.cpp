@@ -100,7 +100,20 @@ TEST(ReportJson, EveryKindOfSectionKeepsTheSchema) {
         "\"code\": \"P0301\", \"description\": \"Cylinder 1 misfire detected\", \"kind\": \"generic\"",
         "\"code\": \"P0301\", \"description\": \"Cylinder 1 misfire detected\", \"values\": [",
         "{\"pid\": \"0C\", \"name\": \"Engine speed\", \"value\": 800, \"unit\": \"rpm\"}",
-        "\"ignition\": \"spark\", \"supported\": 7, \"not_complete\": 2"}},
+        "\"ignition\": \"spark\", \"supported\": 7, \"not_complete\": 2",
+        // The sections for an inspection, the failing test, the verdict.
+        "\"distance_km\": {\"status\": \"read\", \"value\": 420}",
+        "{\"name\": \"Catalyst bank 1\", \"completions\": 52, \"conditions\": 120, \"ratio\": 0.433}",
+        "\"cvns\": [\"1A2B3C4D\", \"00C0FFEE\"]",
+        "\"scaling\": \"20\", \"value\": 0.76172, \"min\": 0.00000, \"max\": 0.60156, \"unit\": \"\", "
+        "\"result\": \"fail\"",
+        "\"verdict\": {\"ready\": false, \"model_year\": 2023, \"monitors_allowed\": 1, \"reasons\": ["}},
+      {{"--json"},
+       "ready-1999-two-monitors.toml",
+       {"\"form\": \"older\", \"ids\": [\"01\", \"05\", \"85\"]",
+        "\"test_id\": \"85\", \"test\": \"Maker's test 85\", \"scaling\": null, \"value\": 310, \"min\": 250, "
+        "\"max\": null",
+        "\"verdict\": {\"ready\": true, \"model_year\": 1999, \"monitors_allowed\": 2, \"reasons\": ["}},
       {{"--json"},
        "can-ignition-off.toml",
        {"\"status\": {\"status\": \"failed\", \"message\": \"\\\"UNABLE TO CONNECT\\\"."},

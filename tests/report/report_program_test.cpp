@@ -105,12 +105,47 @@ TEST(ReportProgram, TheDemoCarOnItsSlowBusWholeAsPrinted) {
             "    Maker           not in our table\n"
             "    Country         United States (North America)\n"
             "    Model year      2024\n"
-            "    Check digit     holds\n");
+            "    Check digit     holds\n"
+            "\n"
+            "This drive cycle's monitors (service 01 PID 41), beside those since the clear\n"
+            "  10 engine: not supported by this car\n"
+            "  18 transmission: not supported by this car\n"
+            "\n"
+            "Since the codes were cleared (service 01 PIDs 30, 31, 4E; with the lamp on 21, 4D)\n"
+            "  10 engine\n"
+            "    Warm-ups since the clear       not supported by this car\n"
+            "    Distance since the clear       not supported by this car\n"
+            "    Engine time since the clear    not supported by this car\n"
+            "    Distance with the lamp on      0 km\n"
+            "    Engine time with the lamp on   not supported by this car\n"
+            "  18 transmission\n"
+            "    Warm-ups since the clear       not supported by this car\n"
+            "    Distance since the clear       not supported by this car\n"
+            "    Engine time since the clear    not supported by this car\n"
+            "    Distance with the lamp on      not supported by this car\n"
+            "    Engine time with the lamp on   not supported by this car\n"
+            "\n"
+            "Vehicle information (service 09: calibration, unit's name, in-use counters)\n"
+            "  10 engine\n"
+            "    Calibration ID                 not supported by this car\n"
+            "    Calibration verification       not supported by this car\n"
+            "    Unit's name                    not supported by this car\n"
+            "    In-use counters                not supported by this car\n"
+            "  18 transmission: not supported by this car\n"
+            "\n"
+            "On-board test results (service 06)\n"
+            "  10 engine: not supported by this car\n"
+            "  18 transmission: not supported by this car\n"
+            "\n"
+            "Ready for an emissions test: no: the lamp is on (10 engine); permanent codes: P0420\n");
   EXPECT_EQ(run.host.errors, "");
-  // The design's chip is asked only what it has; each freeze-frame value the engine said it kept.
-  EXPECT_EQ(run.Commands(), (std::vector<std::string>{"ATZ", "ATE0", "ATI", "AT H1", "01 01", "03", "07", "0A",
-                                                      "02 00 00", "02 02 00", "02 04 00", "02 05 00", "02 06 00",
-                                                      "02 07 00", "02 0C 00", "02 0D 00", "09 02", "AT H0"}));
+  // The design's chip is asked only what it has; each freeze-frame value the engine said it
+  // kept; of the PIDs and services beyond, which the units have, and then only those.
+  EXPECT_EQ(run.Commands(),
+            (std::vector<std::string>{"ATZ",      "ATE0",     "ATI",      "AT H1",    "01 01",    "03",
+                                      "07",       "0A",       "02 00 00", "02 02 00", "02 04 00", "02 05 00",
+                                      "02 06 00", "02 07 00", "02 0C 00", "02 0D 00", "09 02",    "01 00",
+                                      "01 20",    "01 40",    "01 21",    "09 00",    "06 00",    "AT H0"}));
 }
 
 // The virtual clock's time of day is the machine's own invention; the heading takes the
