@@ -32,6 +32,11 @@ struct LiveCar {
 
 extern LiveCar Live;
 
+// "0C": a byte as the chip writes it.
+std::string HexByte(uint8_t value);
+// Hundredths of a second since midnight, by DOS.
+long Clock();
+
 // The headers on, the spaces off, the protocol's kind learnt; false when the adapter
 // does not take it (`problem` says why).
 bool PrepareAdapter(std::string& problem);
