@@ -1,6 +1,7 @@
 #include "live/live.h"
 
 #include "base/globals.h"
+#include "base/hex.h"
 #include "base/settings.h"
 #include "elm/link.h"
 #include "live/log.h"
@@ -112,7 +113,7 @@ void PrintList() {
     if (unit < 0) continue;
     for (int f = 0; f < pid.field_count; f++) {
       const obd::Field& field = pid.fields[f];
-      std::string line = HexByte(pid.number) + "  " + field.short_name;
+      std::string line = HexByte(pid.number).ToStd() + "  " + field.short_name;
       line += std::string(16 > line.size() ? 16 - line.size() : 1, ' ');
       line += field.name;
       line += std::string(64 > line.size() ? 64 - line.size() : 1, ' ');

@@ -1,5 +1,6 @@
 #include "live/poll.h"
 
+#include "base/hex.h"
 #include "base/settings.h"
 #include "elm/link.h"
 #include "report/answers.h"
@@ -7,11 +8,6 @@
 #include "serial/serial.h"
 
 LiveCar Live;
-
-std::string HexByte(uint8_t value) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  return {kDigits[value >> 4], kDigits[value & 15]};
-}
 
 long Clock() {
   uint16_t hour = 0, minute = 0, second = 0, hundredths = 0;
@@ -139,7 +135,7 @@ bool FindSupported(std::string& problem) {
     bool wanted = false;
     for (int k = 0; k < Live.unit_count; k++)
       wanted = wanted || obd::SupportBitSet(base - 0x20, Live.support[k][block - 1], base);
-    if (!wanted || !Ask("01" + HexByte(base))) break;
+    if (!wanted || !Ask("01" + HexByte(base).ToStd())) break;
     for (int i = 0; i < MessageCount; i++) {
       int k = FindUnit(Messages[i].unit);
       uint8_t bits[4];
@@ -231,7 +227,7 @@ int Answering(const int* members, int count) {
 
 bool Request(const int* members, int count, std::string& problem) {
   std::string command = "01";
-  for (int m = 0; m < count; m++) command += HexByte(Live.pids[members[m]].number);
+  for (int m = 0; m < count; m++) command += HexByte(Live.pids[members[m]].number).ToStd();
   int units = Answering(members, count);
   // The chip stops listening once that many have answered, instead of waiting out its time.
   if (Live.elm327 && units > 0 && units < 10) command += static_cast<char>('0' + units);

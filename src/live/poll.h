@@ -32,8 +32,6 @@ struct LiveCar {
 
 extern LiveCar Live;
 
-// "0C": a byte as the chip writes it.
-std::string HexByte(uint8_t value);
 // Hundredths of a second since midnight, by DOS.
 long Clock();
 
