@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/hex.h"
 namespace {
 
 int64_t MonotonicNs() {
@@ -33,7 +34,6 @@ struct Range {
 // P2000-P2FFF, P3400-P3499, U0000-U0FFF; with `whole`, every code of P0, P2, P34, U0,
 // B0 and C0, whether our table describes it or says its group.
 std::vector<std::string> GenericCodes(bool whole) {
-  static const char kDigits[] = "0123456789ABCDEF";
   const Range listed[] = {{'P', 0x0000, 0x0999},
                           {'P', 0x0A00, 0x0CFF},
                           {'P', 0x2000, 0x2FFF},
@@ -44,8 +44,8 @@ std::vector<std::string> GenericCodes(bool whole) {
   std::vector<std::string> codes;
   auto add = [&](const Range& range) {
     for (int value = range.from; value <= range.to; value++) {
-      std::string code = {range.letter, kDigits[value >> 12], kDigits[(value >> 8) & 15], kDigits[(value >> 4) & 15],
-                          kDigits[value & 15]};
+      std::string code = {range.letter, HexDigitOf(value >> 12), HexDigitOf(value >> 8), HexDigitOf(value >> 4),
+                          HexDigitOf(value)};
       // P0000-P0999 in the decimal digits the standard counts them in.
       bool decimal = code[2] <= '9' && code[3] <= '9' && code[4] <= '9';
       if (range.letter == 'P' && range.from == 0x0000 && range.to == 0x0999 && !decimal) continue;

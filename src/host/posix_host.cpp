@@ -283,6 +283,7 @@ uint16_t WriteAll(int fd, std::string_view bytes) {
 
 // The program's bytes are code page 437 and may hold any control code.
 uint16_t PosixHost::WriteConsole(std::string_view bytes) {
+  if (before_output_) before_output_();
   if (streams_) return streams_->WriteConsole(bytes);
   uint16_t error = WriteAll(STDOUT_FILENO, LineOutputText(bytes));
   // The reader of a pipe has had all it wanted (`quivelan /? | head -1`): the run ends
@@ -306,6 +307,7 @@ void PosixHost::FlushKeyboard() {
 }
 
 uint16_t PosixHost::WriteError(std::string_view bytes) {
+  if (before_output_) before_output_();
   if (streams_) return streams_->WriteError(bytes);
   return WriteAll(STDERR_FILENO, bytes);
 }

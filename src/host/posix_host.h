@@ -110,6 +110,8 @@ class PosixHost : public pc::Host {
   // The console's lines and error text through `streams` from now on; null: standard
   // output and error again.
   void RouteConsole(ConsoleStreams* streams) { streams_ = streams; }
+  // Called before any console or error text is written (a progress line goes first).
+  void BeforeOutput(std::function<void()> hook) { before_output_ = std::move(hook); }
   uint16_t WriteConsole(std::string_view bytes) override;
   uint16_t WriteError(std::string_view bytes) override;
   uint16_t CreateFile(const std::string& name, int* handle) override;
@@ -132,6 +134,7 @@ class PosixHost : public pc::Host {
   std::vector<HostInput*> polled_;
   std::vector<std::function<void()>> refreshes_;
   ConsoleStreams* streams_ = nullptr;
+  std::function<void()> before_output_;
   bool reader_gone_ = false;
   // How late a sleep has lately ended past the time asked, an average.
   int64_t late_ns_ = 50'000;

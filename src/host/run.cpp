@@ -18,6 +18,7 @@
 #include "host/controllers/controllers.h"
 #include "host/crash_guard.h"
 #include "host/lines/builtin_devices.h"
+#include "host/lines/search_progress.h"
 #include "host/lines/serial_lines.h"
 #include "host/lines/trace_recorder.h"
 #include "host/linux_options.h"
@@ -202,9 +203,18 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
     }
     terminal->Attach(host);
   }
+  std::unique_ptr<SearchProgress> progress;
+  if (info.shows_progress && ::isatty(STDERR_FILENO)) {
+    progress = std::make_unique<SearchProgress>(
+        machine, ElmCom(args), info.name, [](std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); },
+        [&terminal] { return !terminal || !terminal->showing_screen(); });
+    host.BeforeOutput([&progress] { progress->Wipe(); });
+  }
   machine.MakeCurrent();
   ResetSystemGlobals();
   int code = RunToEnd(machine, program, info.name);
+  host.BeforeOutput(nullptr);
+  progress.reset();
   machine.SetInterruptFlag(false);  // the program's handlers have had their turn
   machine.DrainOutput(kDrainLimit);
   screen.AtExit();
@@ -275,6 +285,7 @@ int RunCompanion(int argc, char** argv, const Companion& companion) {
   info.waits_for_keys = false;
   info.no_adapter = companion.no_adapter;
   info.no_adapter_output = companion.no_adapter_output;
+  info.shows_progress = true;
   int code = RunProgram(args, ProcessEnvironment(), companion.entry, info);
   if (linux_help && code == 0) return PrintOut(LinuxHelp(companion.name), companion.name);
   return code;

@@ -31,6 +31,9 @@ struct ProgramInfo {
   // A line on standard error before the start, at a terminal, when the car is the
   // built-in simulated one.
   bool says_simulated_car = false;
+  // While it waits long for the chip's answer (a bus searched), a line of progress on
+  // standard error, when that is a terminal (host/lines/search_progress.h).
+  bool shows_progress = false;
   DeviceRoots roots;  // where this computer's serial devices are looked for
 };
 

@@ -1,6 +1,7 @@
 #include "live/live.h"
 
 #include "base/globals.h"
+#include "base/hex.h"
 #include "base/settings.h"
 #include "elm/link.h"
 #include "live/log.h"
@@ -60,27 +61,33 @@ void PrintHelp() {
   pc::Halt(code);
 }
 
-// At the usual speeds of adapters: 38400 baud first, then the design's 9600.
-bool FindAdapter() {
-  for (BaudCode baud : {kBaud38400, kBaud9600}) {
-    SerialOpen(ElmPort, baud, kParityNone, kDataBits8, kStopBits1, kFlowNone);
-    PortOpen = true;
-    if (baud != kBaud38400) {
-      // What the chip made of the bytes at the other speed ends here, and its answer
-      // is let go, so that the reset is a line of its own.
-      SerialWriteChar(ElmPort, 13);
-      pc::Delay(300);
+// Whether the chip at the line's speed ends an answer to ATI with its prompt within
+// 300 ms: the speed is found before the reset, whose time-out would be said.
+bool PromptComes() {
+  while (SerialCharReady(ElmPort)) SerialReadChar(ElmPort);
+  for (uint8_t c : {'A', 'T', 'I', '\r'}) SerialWriteChar(ElmPort, c);
+  for (int waited = 0; waited < 300; waited += 10) {
+    pc::Delay(10);
+    while (SerialCharReady(ElmPort)) {
+      if (SerialReadChar(ElmPort) == '>') return true;
     }
-    if (DetectInterface()) return true;
-    SerialClose(ElmPort);
-    PortOpen = false;
   }
   return false;
 }
 
-std::string HexByte(uint8_t value) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  return {kDigits[value >> 4], kDigits[value & 15]};
+// At the usual speeds of adapters: 38400 baud first, then the design's 9600.
+bool FindAdapter() {
+  SerialOpen(ElmPort, kBaud38400, kParityNone, kDataBits8, kStopBits1, kFlowNone);
+  PortOpen = true;
+  if (!PromptComes()) {
+    SerialClose(ElmPort);
+    SerialOpen(ElmPort, kBaud9600, kParityNone, kDataBits8, kStopBits1, kFlowNone);
+    // What the chip made of the bytes at the other speed ends here, and its answer is
+    // let go, so that the reset is a line of its own.
+    SerialWriteChar(ElmPort, 13);
+    pc::Delay(300);
+  }
+  return DetectInterface();
 }
 
 // The adapter's identity and the car's protocol, for the table's top line.
@@ -106,7 +113,7 @@ void PrintList() {
     if (unit < 0) continue;
     for (int f = 0; f < pid.field_count; f++) {
       const obd::Field& field = pid.fields[f];
-      std::string line = HexByte(pid.number) + "  " + field.short_name;
+      std::string line = HexByte(pid.number).ToStd() + "  " + field.short_name;
       line += std::string(16 > line.size() ? 16 - line.size() : 1, ' ');
       line += field.name;
       line += std::string(64 > line.size() ? 64 - line.size() : 1, ' ');
@@ -115,13 +122,6 @@ void PrintList() {
       pc::ConsoleWriteRecord(line + "\n");
     }
   }
-}
-
-// Hundredths of a second since midnight, by DOS.
-long Clock() {
-  uint16_t hour = 0, minute = 0, second = 0, hundredths = 0;
-  pc::GetTime(hour, minute, second, hundredths);
-  return ((hour * 60L + minute) * 60 + second) * 100 + hundredths;
 }
 
 }  // namespace

@@ -1,10 +1,19 @@
 #include "live/poll.h"
 
+#include "base/hex.h"
+#include "base/settings.h"
 #include "elm/link.h"
 #include "report/answers.h"
 #include "report/unit_messages.h"
+#include "serial/serial.h"
 
 LiveCar Live;
+
+long Clock() {
+  uint16_t hour = 0, minute = 0, second = 0, hundredths = 0;
+  pc::GetTime(hour, minute, second, hundredths);
+  return ((hour * 60L + minute) * 60 + second) * 100 + hundredths;
+}
 
 namespace {
 
@@ -15,11 +24,6 @@ constexpr int kAnswerBytesPerRequest = 19;
 
 UnitMessage Messages[kMaxUnitMessages];
 int MessageCount;
-
-std::string HexByte(uint8_t value) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  return {kDigits[value >> 4], kDigits[value & 15]};
-}
 
 bool Answered(const char* command) {
   if (!SendCommand(command)) return false;
@@ -38,6 +42,47 @@ bool Ask(const std::string& command) {
   MessageCount = 0;
   if (!SendCommand(Str255(command))) return false;
   SplitUnitMessages(ElmReplyLines, Str255(command), Messages, MessageCount);
+  return true;
+}
+
+// A request of the rounds: its bytes go out back to back, each as soon as the
+// transmitter takes it (the driver's own writing waits a millisecond whenever the
+// transmitter is busy, half the line's speed at 38400 baud), and the answer is kept
+// as the link keeps its lines, until the prompt or five seconds.
+constexpr long kAnswerHundredths = 500;
+constexpr long kBusyPolls = 1000000;  // a transmitter that never empties: the byte given up
+
+bool FastAsk(const std::string& command) {
+  MessageCount = 0;
+  while (SerialCharReady(ElmPort)) SerialReadChar(ElmPort);
+  const uint16_t lsr = PortRegister(ElmPort, pc::uart::kLsr), thr = PortRegister(ElmPort, pc::uart::kThr);
+  std::string line = command + "\r";
+  for (char c : line) {
+    for (long polls = 0; (pc::PortIn(lsr) & pc::Lsr::ThrEmpty) == 0 && polls < kBusyPolls; polls++) {
+    }
+    pc::PortOut(thr, static_cast<uint8_t>(c));
+  }
+  Str255 lines, current;
+  long start = Clock();
+  for (;;) {
+    if (!SerialCharReady(ElmPort)) {
+      long now = Clock();
+      if (now < start) now += 24L * 3600 * 100;
+      if (now - start > kAnswerHundredths) return false;
+      continue;
+    }
+    uint8_t c = SerialReadChar(ElmPort);
+    if (c == '>') break;
+    if (c == 13) {
+      if (!current.Empty()) lines += current + Str255::Char(13);
+      current = Str255();
+    } else if (c != ' ' && c != 10 && c != 0) {
+      current += c;
+    }
+  }
+  if (!current.Empty()) lines += current + Str255::Char(13);
+  ElmReply = lines;
+  SplitUnitMessages(lines, Str255(command), Messages, MessageCount);
   return true;
 }
 
@@ -90,7 +135,7 @@ bool FindSupported(std::string& problem) {
     bool wanted = false;
     for (int k = 0; k < Live.unit_count; k++)
       wanted = wanted || obd::SupportBitSet(base - 0x20, Live.support[k][block - 1], base);
-    if (!wanted || !Ask("01" + HexByte(base))) break;
+    if (!wanted || !Ask("01" + HexByte(base).ToStd())) break;
     for (int i = 0; i < MessageCount; i++) {
       int k = FindUnit(Messages[i].unit);
       uint8_t bits[4];
@@ -182,12 +227,12 @@ int Answering(const int* members, int count) {
 
 bool Request(const int* members, int count, std::string& problem) {
   std::string command = "01";
-  for (int m = 0; m < count; m++) command += HexByte(Live.pids[members[m]].number);
+  for (int m = 0; m < count; m++) command += HexByte(Live.pids[members[m]].number).ToStd();
   int units = Answering(members, count);
   // The chip stops listening once that many have answered, instead of waiting out its time.
   if (Live.elm327 && units > 0 && units < 10) command += static_cast<char>('0' + units);
   Live.requests++;
-  if (!Ask(command) && !Ask(command)) {
+  if (!FastAsk(command) && !FastAsk(command)) {
     problem = "the adapter did not answer \"" + command + "\", twice: it stalled or is gone";
     return false;
   }

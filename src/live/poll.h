@@ -32,6 +32,9 @@ struct LiveCar {
 
 extern LiveCar Live;
 
+// Hundredths of a second since midnight, by DOS.
+long Clock();
+
 // The headers on, the spaces off, the protocol's kind learnt; false when the adapter
 // does not take it (`problem` says why).
 bool PrepareAdapter(std::string& problem);

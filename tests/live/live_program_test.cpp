@@ -165,6 +165,7 @@ TEST(LiveProgram, CanAsksSeveralPidsARequestTheOlderBusesOne) {
   CarRun slow({"--pids", "rpm,speed", "--for", "5"});
   slow.entry = LiveMain;
   ASSERT_EQ(slow.Run(), 0) << slow.host.errors;
+  EXPECT_EQ(slow.host.errors, "") << "found at 9600 baud without a word";
   const std::vector<std::string>& slow_sent = slow.elm->chip().commands();
   EXPECT_NE(std::find(slow_sent.begin(), slow_sent.end(), "010C"), slow_sent.end());
   EXPECT_NE(std::find(slow_sent.begin(), slow_sent.end(), "010D"), slow_sent.end());

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "base/hex.h"
 #include "obd/code_runs.h"
 
 namespace {
@@ -169,11 +170,10 @@ TEST(DescribeCode, AMakersCodeNamesTheMakerTheVinGives) {
 // Every code of every letter has a text, and no generic code is left without one.
 TEST(DescribeCode, NoCodeWithoutAText) {
   static const char kLetters[] = "PCBU";
-  static const char kDigits[] = "0123456789ABCDEF";
   for (const char letter : std::string(kLetters)) {
     for (int value = 0; value < 0x4000; value++) {
-      std::string code = {letter, kDigits[value >> 12], kDigits[(value >> 8) & 15], kDigits[(value >> 4) & 15],
-                          kDigits[value & 15]};
+      std::string code = {letter, HexDigitOf(value >> 12), HexDigitOf(value >> 8), HexDigitOf(value >> 4),
+                          HexDigitOf(value)};
       obd::CodeText described = DescribeCode(code);
       ASSERT_FALSE(described.text.empty()) << code;
       ASSERT_LT(described.text.size(), 200u) << code;
