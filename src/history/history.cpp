@@ -144,20 +144,20 @@ bool Store::Save(const Entry& entry, std::string* error) {
                  "INSERT INTO reports (time, vin, ready, lamp, codes, not_complete, distance_km, json)"
                  " VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
   if (!stmt.Ok()) return Fail("cannot be written", error);
-  sqlite3_stmt* s = stmt.get();
-  sqlite3_bind_text(s, 1, entry.time.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_bind_text(s, 2, entry.vin.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_bind_int(s, 3, entry.ready ? 1 : 0);
-  sqlite3_bind_int(s, 4, entry.lamp ? 1 : 0);
-  sqlite3_bind_text(s, 5, entry.codes.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_bind_text(s, 6, entry.not_complete.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_stmt* row = stmt.get();
+  sqlite3_bind_text(row, 1, entry.time.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(row, 2, entry.vin.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int(row, 3, entry.ready ? 1 : 0);
+  sqlite3_bind_int(row, 4, entry.lamp ? 1 : 0);
+  sqlite3_bind_text(row, 5, entry.codes.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(row, 6, entry.not_complete.c_str(), -1, SQLITE_TRANSIENT);
   if (entry.distance_km < 0) {
-    sqlite3_bind_null(s, 7);
+    sqlite3_bind_null(row, 7);
   } else {
-    sqlite3_bind_int64(s, 7, entry.distance_km);
+    sqlite3_bind_int64(row, 7, entry.distance_km);
   }
-  sqlite3_bind_text(s, 8, entry.json.c_str(), -1, SQLITE_TRANSIENT);
-  if (sqlite3_step(s) != SQLITE_DONE) return Fail("cannot be written", error);
+  sqlite3_bind_text(row, 8, entry.json.c_str(), -1, SQLITE_TRANSIENT);
+  if (sqlite3_step(row) != SQLITE_DONE) return Fail("cannot be written", error);
   return true;
 }
 
@@ -166,21 +166,21 @@ bool Store::List(const std::string& vin, std::vector<Entry>* out, std::string* e
                  "SELECT id, time, vin, ready, lamp, codes, not_complete, distance_km, json FROM reports"
                  " WHERE ?1 = '' OR vin = ?1 ORDER BY vin, id");
   if (!stmt.Ok()) return Fail("cannot be read", error);
-  sqlite3_stmt* s = stmt.get();
-  sqlite3_bind_text(s, 1, vin.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_stmt* row = stmt.get();
+  sqlite3_bind_text(row, 1, vin.c_str(), -1, SQLITE_TRANSIENT);
   out->clear();
   int rc;
-  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+  while ((rc = sqlite3_step(row)) == SQLITE_ROW) {
     Entry e;
-    e.id = sqlite3_column_int64(s, 0);
-    e.time = Text(s, 1);
-    e.vin = Text(s, 2);
-    e.ready = sqlite3_column_int(s, 3) != 0;
-    e.lamp = sqlite3_column_int(s, 4) != 0;
-    e.codes = Text(s, 5);
-    e.not_complete = Text(s, 6);
-    e.distance_km = sqlite3_column_type(s, 7) == SQLITE_NULL ? -1 : static_cast<long>(sqlite3_column_int64(s, 7));
-    e.json = Text(s, 8);
+    e.id = sqlite3_column_int64(row, 0);
+    e.time = Text(row, 1);
+    e.vin = Text(row, 2);
+    e.ready = sqlite3_column_int(row, 3) != 0;
+    e.lamp = sqlite3_column_int(row, 4) != 0;
+    e.codes = Text(row, 5);
+    e.not_complete = Text(row, 6);
+    e.distance_km = sqlite3_column_type(row, 7) == SQLITE_NULL ? -1 : static_cast<long>(sqlite3_column_int64(row, 7));
+    e.json = Text(row, 8);
     out->push_back(std::move(e));
   }
   if (rc != SQLITE_DONE) return Fail("cannot be read", error);

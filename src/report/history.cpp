@@ -1,7 +1,5 @@
 #include "report/history.h"
 
-#include <vector>
-
 #include "dtc/dtc.h"
 #include "history/history.h"
 #include "pc/api.h"

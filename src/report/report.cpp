@@ -68,7 +68,7 @@ void PrintHelp() {
       " each unit's lamp, readiness monitors, stored, pending and permanent codes,",
       " the freeze frame and the VIN.",
       "",
-      " QUIVELAN-REPORT [--json] [--clear [--yes]] [--save] [/COM2] [/?]",
+      " QUIVELAN-REPORT [--json] [--clear [--yes]] [/COM2] [/?]",
       " QUIVELAN-REPORT --history [VIN] [--json]",
       " QUIVELAN-REPORT --describe CODE... [--json]",
       "  --json      The report as one JSON document (fields: man quivelan-report).",
