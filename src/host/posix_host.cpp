@@ -313,17 +313,31 @@ uint16_t PosixHost::WriteError(std::string_view bytes) {
 }
 
 uint16_t PosixHost::CreateFile(const std::string& name, int* handle) {
+  // The program's run-time error says only its number; which file and why is said here.
+  const auto refuse = [&](const std::string& why, uint16_t error) {
+    WriteError("quivelan: cannot create " + QuotedIfNeeded(name) + ": " + why + "\n");
+    return error;
+  };
+  // Not a FIFO (a reader that never comes would hold the run for ever) nor a device: a
+  // file of the program is a regular file, as DOS refuses a device's name for one.
+  struct stat before {};
+  if (::lstat(name.c_str(), &before) == 0 && !S_ISREG(before.st_mode) && !S_ISLNK(before.st_mode) &&
+      !S_ISDIR(before.st_mode))
+    return refuse(kNotARegularFile, pc::kDosAccessDenied);
   // Not through a symbolic link: one planted where the log goes could point at any file
-  // the user may write, and the log would empty it.
-  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  // the user may write, and the log would empty it. Not waiting on a FIFO planted since.
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
   if (fd < 0) {
     const int error = errno;
-    // The program's run-time error says only its number; which file and why is said here.
-    std::string line = "quivelan: cannot create " + QuotedIfNeeded(name) + ": " +
-                       (error == ELOOP ? kLinkNotFollowed : std::strerror(error)) + "\n";
-    WriteError(line);
-    return DosErrorFromErrno(error);
+    if (error == ENXIO) return refuse(kNotARegularFile, pc::kDosAccessDenied);
+    return refuse(error == ELOOP ? kLinkNotFollowed : std::strerror(error), DosErrorFromErrno(error));
   }
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    ::close(fd);
+    return refuse(kNotARegularFile, pc::kDosAccessDenied);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   *handle = fd;
   return pc::kDosOk;
 }

@@ -217,7 +217,9 @@ int RunProgram(const std::vector<std::string>& args, const Environment& env, Pro
   progress.reset();
   machine.SetInterruptFlag(false);  // the program's handlers have had their turn
   machine.DrainOutput(kDrainLimit);
-  screen.AtExit();
+  // A dump asked for and not written fails the run that would otherwise have succeeded,
+  // as the same value does when it cannot be opened at the start.
+  if (!screen.AtExit() && code == 0) code = kWiringRefused;
   std::string replay_report;
   for (int com = 0; com < 2; com++) replay_report += ReplayReport(lines.device(com), wiring.car, info.name);
   // After the program's own lines: what to try when it found no chip on a device of this

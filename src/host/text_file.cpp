@@ -50,6 +50,7 @@ bool ReadTextFile(const std::string& path, size_t limit, std::string* text, bool
 }
 
 const char* const kLinkNotFollowed = "a symbolic link, not written through (it could point anywhere)";
+const char* const kNotARegularFile = "not a regular file (a FIFO or a device is not written to)";
 
 int OpenOutputFile(const std::string& path, int flags, mode_t mode, bool devices_too, std::string* reason) {
   // Looked at before opening, as opening may act on a device or wait on a FIFO.

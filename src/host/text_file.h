@@ -13,8 +13,10 @@ namespace host {
 // a device is refused at once, never waited on).
 bool ReadTextFile(const std::string& path, size_t limit, std::string* text, bool* whole, std::string* error);
 
-// Why a file the program writes is not opened through a symbolic link.
+// Why a file the program writes is not opened through a symbolic link, nor where a FIFO
+// or a device is.
 extern const char* const kLinkNotFollowed;
+extern const char* const kNotARegularFile;
 
 // Opens (creates) `path` for writing what the program puts out, with `flags` beside
 // O_WRONLY | O_CREAT. Never through a symbolic link: one planted where the file goes

@@ -18,6 +18,8 @@ TEST(FatalIo, ReportAndExitCodeFromTheHostsError) {
   const std::string d = dir;
   ASSERT_EQ(::mkdir((d + "/log-is-a-dir").c_str(), 0755), 0);
   ASSERT_EQ(::mkdir((d + "/log-is-a-dir/obd.log").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((d + "/log-is-a-fifo").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo((d + "/log-is-a-fifo/obd.log").c_str(), 0644), 0);
   const std::string q = QUIVELAN_BINARY;
   struct Case {
     const char* what;
@@ -29,6 +31,10 @@ TEST(FatalIo, ReportAndExitCodeFromTheHostsError) {
       {"a directory named obd.log", "cd " + d + "/log-is-a-dir && exec " + q + " /DEBUG", 5,
        "quivelan: cannot create obd.log: " + std::string(std::strerror(EISDIR)) +
            "\nRuntime error 5: file access denied.\n"},
+      // A FIFO nobody reads would hold the run for ever: refused as a file that cannot be made.
+      {"a FIFO named obd.log", "cd " + d + "/log-is-a-fifo && exec " + q + " /DEBUG", 5,
+       "quivelan: cannot create obd.log: not a regular file (a FIFO or a device is not written to)"
+       "\nRuntime error 5: file access denied.\n"},
       {"a full disk under standard output", "exec " + q + " /DEBUG >/dev/full", 101,
        "Runtime error 101: disk write error.\n"},
       {"standard output closed", "exec " + q + " >&-", 6, "Runtime error 6: invalid file handle.\n"},

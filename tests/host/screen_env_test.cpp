@@ -188,6 +188,40 @@ TEST_F(ScreenEnvironmentTest, TheRealProgramRefusesWhatCannotBeReadOrWritten) {
   EXPECT_EQ(precious.str(), "kept\n");
 }
 
+// A dump that cannot be written at the end fails the run: the script's own dump into a
+// FIFO nobody reads (refused, never waited on), the dump of the end onto a full device.
+TEST_F(ScreenEnvironmentTest, ADumpThatCannotBeWrittenFailsTheRun) {
+  const std::string fifo = dir_ + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    const char* what;
+    std::string script;
+    std::vector<std::string> env;
+    int code;
+    std::string said;
+  } cases[] = {
+      {"the script's dump into a FIFO",
+       "wait-for \"Read Trouble Codes\" 40000\ndump " + fifo + "\nkey Esc\n",
+       {},
+       255,
+       "quivelan: cannot create " + fifo + ": " + host::kNotARegularFile + "\n"},
+      {"the end's dump onto a full device",
+       "key Esc\n",
+       {"QUIVELAN_SCREEN_DUMP=/dev/full"},
+       2,
+       "quivelan: QUIVELAN_SCREEN_DUMP=/dev/full: cannot write the file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(dir_ + "/keys.txt") << c.script;
+    std::vector<std::string> env = c.env;
+    env.push_back("QUIVELAN_SCRIPT=" + dir_ + "/keys.txt");
+    testing_support::ProcessResult r = testing_support::RunProcess(QUIVELAN_BINARY, {}, env);
+    EXPECT_EQ(r.exit_code, c.code) << r.err;
+    EXPECT_EQ(r.err.substr(0, c.said.size()), c.said);
+  }
+}
+
 // A script of exactly the most a script may hold is taken whole; one byte more is not.
 TEST_F(ScreenEnvironmentTest, AScriptOfExactlyTheLimitIsTaken) {
   const std::string script = dir_ + "/full.txt";

@@ -20,6 +20,7 @@
 #include "devices/elm_fixture.h"
 #include "host/pty_peer.h"
 #include "support/subprocess.h"
+#include "support/temp_dir.h"
 #include "support/tmux.h"
 
 namespace {
@@ -56,11 +57,8 @@ class ElmSimTest : public ::testing::Test {
     }
   }
 
-  std::string WriteCar(const std::string& text) {
-    std::string path = ::testing::TempDir() + "elmsim_car_" + std::to_string(getpid()) + ".toml";
-    std::ofstream(path) << text;
-    return path;
-  }
+  // In a folder of the test's own, gone with the test.
+  std::string WriteCar(const std::string& text) { return files_.Write("car.toml", text); }
 
   void Start(std::vector<std::string> args) {
     int out[2], err[2];
@@ -105,6 +103,7 @@ class ElmSimTest : public ::testing::Test {
     return ReadUntil(line_, ">", timeout_ms);
   }
 
+  testing_support::TempDir files_{"quivelan-elmsim"};
   pid_t pid_ = -1;
   int out_ = -1, err_ = -1, line_ = -1;
 };

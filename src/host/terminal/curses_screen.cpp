@@ -36,18 +36,29 @@ int PairNumber(int fg, int bg) { return 1 + bg * 16 + fg; }
 volatile sig_atomic_t g_continued = 0;
 void OnContinue(int) { g_continued = g_continued + 1; }
 
+// `handler` for `signal`, where nothing has taken it yet.
+void CatchWhereNobodyDoes(int signal, void (*handler)(int)) {
+  struct sigaction now {};
+  if (::sigaction(signal, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) return;
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal, &action, nullptr);
+}
+
 void CountContinues() {
   static bool counting = false;
   if (counting) return;
   counting = true;
-  struct sigaction now {};
-  if (::sigaction(SIGCONT, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) return;
-  struct sigaction action {};
-  action.sa_handler = OnContinue;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGCONT, &action, nullptr);
+  CatchWhereNobodyDoes(SIGCONT, OnContinue);
 }
+
+// ncurses takes SIGWINCH where nobody has, and then resizes itself inside its update to
+// whatever the terminal says, also to a size it cannot hold (32768 rows). A handler of
+// our own leaves the resize to UpdateSize, which asks the device and checks; the signal
+// still ends a wait, so that a new size is seen at once.
+void OnResize(int) {}
 
 }  // namespace
 
@@ -63,6 +74,7 @@ CursesScreen::CursesScreen(FILE* out, FILE* in, const char* term) : out_fd_(file
   if (!TerminalTypeKnown(term, out_fd_)) return;
   termios before{};
   const bool have_modes = ::tcgetattr(fileno(in), &before) == 0;
+  CatchWhereNobodyDoes(SIGWINCH, OnResize);
   screen_ = newterm(term, out, in);
   if (screen_ == nullptr) return;
   Select();
@@ -118,8 +130,21 @@ bool CursesScreen::UpdateSize() {
   Select();
   struct winsize ws {};
   if (ioctl(out_fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
-  if (ws.ws_row == LINES && ws.ws_col == COLS) return false;
-  resize_term(ws.ws_row, ws.ws_col);
+  const auto too_large = [&] {
+    const bool changed = !too_large_ || said_rows_ != ws.ws_row || said_columns_ != ws.ws_col;
+    too_large_ = true;
+    said_rows_ = ws.ws_row;
+    said_columns_ = ws.ws_col;
+    return changed;
+  };
+  // ncurses counts rows and columns in a short: resized past that, it would write
+  // outside its own lines. The screen stays at the size it has until the terminal
+  // comes back within it.
+  if (TooLargeToDraw(ws.ws_row, ws.ws_col)) return too_large();
+  const bool was_too_large = too_large_;
+  too_large_ = false;
+  if (ws.ws_row == LINES && ws.ws_col == COLS) return was_too_large;
+  if (resize_term(ws.ws_row, ws.ws_col) != OK) return too_large();
   repaint_ = true;
   return true;
 }

@@ -28,6 +28,11 @@ class CursesScreen : public CellSink {
   bool ok() const { return screen_ != nullptr && !ended_; }
   // Asks the terminal device its size; true when it changed.
   bool UpdateSize();
+  // The terminal is larger than ncurses can hold, at the size it says; rows() and
+  // columns() stay those it had before.
+  bool too_large() const { return too_large_; }
+  int said_rows() const { return said_rows_; }
+  int said_columns() const { return said_columns_; }
   int rows() const;
   int columns() const;
   int colours() const { return colours_; }
@@ -77,6 +82,8 @@ class CursesScreen : public CellSink {
   int curses_row_ = -1, curses_column_ = -1;
   bool repaint_ = true;  // the next update is ncurses' own, as after a clear
   bool notice_ = false;  // and so is every one while the notice stands
+  bool too_large_ = false;
+  int said_rows_ = 0, said_columns_ = 0;
   int continued_ = 0;
 };
 

@@ -15,6 +15,7 @@
 #include "host/posix_host.h"
 #include "host/terminal/curses_screen.h"
 #include "host/terminal/key_decode.h"
+#include "host/terminal/terminfo_probe.h"
 #include "pc/console.h"
 #include "pc/cp437.h"
 #include "pc/machine.h"
@@ -126,7 +127,7 @@ void Terminal::ReadKeys() {
   if (failed_) return;
   if (curses_) {
     curses_->UpdateSize();
-    if (!LayoutFor(curses_->rows(), curses_->columns()).fits) return;
+    if (curses_->too_large() || !LayoutFor(curses_->rows(), curses_->columns()).fits) return;
   }
   // A full keyboard buffer drops the key, as the PC does (it would beep).
   for (uint16_t key : keys) m_.PushKey(key);
@@ -225,9 +226,14 @@ void Terminal::Redraw() {
   shown_columns_ = columns;
   shown_first_row_ = layout.first_row;
   shown_screen_rows_ = layout.screen_rows;
-  if (!layout.fits) {
-    std::string notice = "Quivelan needs " + layout.needs + "; this terminal is " + std::to_string(columns) + "x" +
-                         std::to_string(rows) + ". Please make it larger.";
+  if (!layout.fits || curses_->too_large()) {
+    std::string notice = curses_->too_large()
+                             ? "Quivelan can be drawn on at most " + std::to_string(kLargestTerminalSide) +
+                                   " rows and columns; " + "this terminal is " +
+                                   std::to_string(curses_->said_columns()) + "x" +
+                                   std::to_string(curses_->said_rows()) + ". Please make it smaller."
+                             : "Quivelan needs " + layout.needs + "; this terminal is " + std::to_string(columns) +
+                                   "x" + std::to_string(rows) + ". Please make it larger.";
     if (notice != notice_) curses_->ShowNotice(notice);
     notice_ = notice;
     full_ = true;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -235,6 +236,8 @@ class DeviceDir : public ::testing::Test {
   }
   void TearDown() override {
     for (auto it = made_.rbegin(); it != made_.rend(); ++it) ::remove(it->c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);  // and what a test made there on its own
   }
   std::string Link(const std::string& name, const std::string& target) {
     std::string path = dir_ + "/" + name;
