@@ -13,6 +13,11 @@ QV_GLOBAL Str255 ElmReplyText;
 QV_GLOBAL bool WarningsOnError;
 QV_GLOBAL bool Elm327Family;
 QV_GLOBAL bool SlowBus;
+QV_GLOBAL Str255 ElmReplyLineList[kMaxReplyLines];
+QV_GLOBAL int ElmReplyLineCount;
+QV_GLOBAL bool ElmReplyLinesLost;
+// The line of ElmReplyLineList that characters go to, counted from 1; 0 between lines.
+QV_GLOBAL int OpenListLine;
 QV_GLOBAL pc::TextFile DebugLog;
 
 namespace {
@@ -175,6 +180,28 @@ static void KeepInLines(uint8_t c) {
   ElmReplyLines += c;
 }
 
+static void KeepInList(uint8_t c) {
+  if (c == ' ' || c == '>' || IsNoise(c)) return;
+  if (c == 10 || c == 13) {
+    OpenListLine = 0;
+    return;
+  }
+  if (OpenListLine == 0) {
+    if (ElmReplyLineCount == kMaxReplyLines) {
+      ElmReplyLinesLost = true;
+      return;
+    }
+    ElmReplyLineList[ElmReplyLineCount++] = Str255();
+    OpenListLine = ElmReplyLineCount;
+  }
+  Str255& line = ElmReplyLineList[OpenListLine - 1];
+  if (line.Length() == Str255::kMax) {
+    ElmReplyLinesLost = true;
+  } else {
+    line += c;
+  }
+}
+
 static void KeepInText(uint8_t c) {
   if (c == 10 || c == '>' || IsNoise(c)) return;
   int n = ElmReplyText.Length();
@@ -185,6 +212,9 @@ static void KeepInText(uint8_t c) {
 bool SendCommand(Str255 command) {
   ElmReply = Str255();
   ElmReplyLines = Str255();
+  ElmReplyLineCount = 0;
+  ElmReplyLinesLost = false;
+  OpenListLine = 0;
   ElmReplyText = Str255();
   bool timed_out = false;
   // What is still in the ring (a late answer, the rest of the answer to ATE0 after a
@@ -204,6 +234,7 @@ bool SendCommand(Str255 command) {
         kept++;
       }
       KeepInLines(LastChar);
+      KeepInList(LastChar);
       KeepInText(LastChar);
       // Only a chip of the ELM327 family searches; the older ones have the design's wait.
       if (Elm327Family && !searching && kept == kSearchNotice.Length() && ElmReply == kSearchNotice) {

@@ -12,6 +12,13 @@ extern Str255 ElmReply;
 // The same answer with its line structure: blanks, line feeds, empty lines and the
 // prompt dropped, a carriage return ending each line. CAN answers are read by lines.
 extern Str255 ElmReplyLines;
+// And line by line, beyond the 255 characters the design keeps: for the programs of the
+// family, whose answers of many frames are longer. Lost: more lines than kept, or a line
+// longer than 255 characters.
+constexpr int kMaxReplyLines = 128;
+extern Str255 ElmReplyLineList[kMaxReplyLines];
+extern int ElmReplyLineCount;
+extern bool ElmReplyLinesLost;
 // And with its blanks, for what the chip writes as text (its identity).
 extern Str255 ElmReplyText;
 // The link's warnings go to standard error, not the console: for a program whose

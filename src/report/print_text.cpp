@@ -71,6 +71,11 @@ void PrintStatus() {
 void PrintReadiness() {
   Line();
   Line("Readiness monitors");
+  // The status's failure is said once, in its own section.
+  if (Report.status.outcome == Outcome::kFailed) {
+    Line("  not read: they come with the status");
+    return;
+  }
   if (SaidOutcome(Report.status, "  ")) return;
   for (int i = 0; i < Report.unit_count; i++) {
     const UnitReport& u = Report.units[i];

@@ -5,6 +5,7 @@
 #include "base/settings.h"
 #include "elm/code_reply.h"
 #include "elm/link.h"
+#include "elm/plain_reply.h"
 #include "obd/pids.h"
 #include "pc/api.h"
 #include "report/ask.h"
@@ -44,7 +45,25 @@ void NotAsked(Section& section, const Str255& why) {
   section.message = why;
 }
 
-bool Confirmed(const Str255& command) { return SendCommand(command) && ElmReply == Str255("OK"); }
+// A command and its answer, without the noise bytes some clones send and without the
+// echo of a clone that keeps it on whatever it was told, as quivelan drops it.
+bool Exchange(const Str255& command) {
+  bool answered = SendCommand(command);
+  DropNoise(ElmReply);
+  Str255 echo = CommandEcho(command), line;
+  int pos = 1;
+  if (!echo.Empty() && NextReplyLine(ElmReplyLines, pos, line) && UpperCase(line) == echo &&
+      UpperCase(Copy(ElmReply, 1, echo.Length())) == echo) {
+    Delete(ElmReplyLines, 1, pos - 1);
+    Delete(ElmReply, 1, echo.Length());
+    pos = 1;
+    NextReplyLine(ElmReplyText, pos, line);
+    Delete(ElmReplyText, 1, pos - 1);
+  }
+  return answered;
+}
+
+bool Confirmed(const Str255& command) { return Exchange(command) && ElmReply == Str255("OK"); }
 
 Str255 UnknownAnswer() { return Str255("An answer the report does not know: ") + Quote(ElmReply); }
 
@@ -57,7 +76,7 @@ void FailOnAnswer(Section& section) {
 
 // One request, its answer split by unit into Messages. False with the section's outcome
 // set when no unit answered with a frame.
-bool Ask(const Str255& command, Section& section) {
+bool AskOnce(const Str255& command, Section& section) {
   MessageCount = 0;
   AnswerCut = false;
   if (HeadersOffForNow) {
@@ -69,7 +88,7 @@ bool Ask(const Str255& command, Section& section) {
     NotAsked(section, "Not asked: the adapter would not show which unit answers again (\"AT H1\").");
     return false;
   }
-  if (!SendCommand(command)) {
+  if (!Exchange(command)) {
     Fail(section, Str255("No answer from the adapter in time to ") + Quote(command) + ".");
     return false;
   }
@@ -78,15 +97,17 @@ bool Ask(const Str255& command, Section& section) {
     Fail(section, Str255("An empty answer to ") + Quote(command) + ".");
     return false;
   }
-  UnitSplit split = SplitUnitMessages(ElmReplyLines, command, Messages, MessageCount);
+  Str255 why;
+  UnitSplit split =
+      SplitUnitMessages(ElmReplyLineList, ElmReplyLineCount, ElmReplyLinesLost, command, Messages, MessageCount, &why);
   if (split == UnitSplit::kMessages && MessageCount > 0) {
     section.outcome = Outcome::kRead;
     return true;
   }
   if (split == UnitSplit::kMalformed) {
-    // No line is short enough for the messages to outgrow their table first.
-    AnswerCut = ElmReplyLines.Length() >= Str255::kMax;
-    Fail(section, Str255("The answer to ") + Quote(command) + " could not be read: " + Quote(ElmReply));
+    AnswerCut = ElmReplyLinesLost;
+    // The reason first: the answer quoted may be cut where the message ends.
+    Fail(section, Str255("The answer to ") + Quote(command) + " could not be read, " + why + ": " + Quote(ElmReply));
     return false;
   }
   ElmReply = UpperCase(ElmReply);
@@ -96,6 +117,22 @@ bool Ask(const Str255& command, Section& section) {
   }
   FailOnAnswer(section);
   return false;
+}
+
+// A request that failed is asked once more before its section gives up: a bus busy for
+// a moment, an answer garbled on the line, a unit still waking. NO DATA is a service the
+// car lacks, except to the status, which every unit has. The clear is not sent twice,
+// nor an answer too long to keep asked again the same way.
+bool Ask(const Str255& command, Section& section) {
+  if (AskOnce(command, section)) return true;
+  bool failed =
+      section.outcome == Outcome::kFailed || (section.outcome == Outcome::kNotSupported && command == Str255("01 01"));
+  if (!failed || AnswerCut || HeadersLost || command == Str255("04")) return false;
+  Str255 first = section.outcome == Outcome::kFailed ? section.message : Str255("NO DATA");
+  section = Section{};
+  if (!AskOnce(command, section)) return false;
+  section.message = Str255("Read when asked again; the first time: ") + first;
+  return true;
 }
 
 bool Negative(const UnitMessage& m) { return Copy(m.data, 1, 2) == Str255("7F"); }
@@ -184,10 +221,13 @@ Str255 PlainCanLines(const Str255& message) {
 }
 
 // One unit's answer to a service of codes, by the module that reads the stored ones.
+// On the slow buses each frame is tidied by itself: the frames of a unit with many codes
+// together are more than a string keeps.
 void ReadUnitCodes(const Str255& address, uint8_t answer, Section& section, Str255& codes) {
-  Str255 frames;
-  bool can = false;
+  Str255 message;
+  bool can = false, read = true, full = false;
   int count = 0;
+  codes = Str255();
   for (int i = 0; i < MessageCount; i++) {
     if (Messages[i].unit != address) continue;
     if (Negative(Messages[i])) {
@@ -195,23 +235,27 @@ void ReadUnitCodes(const Str255& address, uint8_t answer, Section& section, Str2
       return;
     }
     can = Messages[i].can;
-    frames += Messages[i].data;
+    message = Messages[i].data;
     count++;
+    if (can) continue;
+    Str255 frame = message;
+    if (frame.Length() != 14 || Copy(frame, 1, 2) != AnswerHeader(answer) || !TidyCodeFrames(frame, answer)) {
+      read = false;
+    } else if (codes.Length() + frame.Length() > Str255::kMax) {
+      full = true;
+    } else {
+      codes += frame;
+    }
   }
-  bool read = false;
-  if (can) {
-    read = count == 1 && ReadCanCodeReply(PlainCanLines(frames), answer, codes) == CanCodeReply::kCodes;
-  } else if (frames.Length() == 14 * count) {
-    bool headed = true;
-    for (int f = 0; f < count; f++) headed = headed && Copy(frames, 1 + 14 * f, 2) == AnswerHeader(answer);
-    read = headed && TidyCodeFrames(frames, answer);
-    if (read) codes = frames;
-  }
-  if (read) {
-    section.outcome = Outcome::kRead;
-  } else {
+  if (can) read = count == 1 && ReadCanCodeReply(PlainCanLines(message), answer, codes) == CanCodeReply::kCodes;
+  if (!read) {
     codes = Str255();
     Fail(section, "The unit's answer held a wrong number of bytes; its codes are not shown.");
+  } else if (full) {
+    codes = Str255();
+    Fail(section, "The unit sent more codes than the report keeps (63); its codes are not shown.");
+  } else {
+    section.outcome = Outcome::kRead;
   }
 }
 
@@ -226,7 +270,7 @@ bool AskAgainWithoutHeaders(const Str255& command, uint8_t answer, Section& car,
   HeadersOffForNow = true;
   if (!Confirmed("AT H0")) return false;
   HeadersOn = false;
-  if (!SendCommand(command)) {
+  if (!Exchange(command)) {
     Fail(car, Str255("No answer from the adapter in time to ") + Quote(command) + ", asked again without the headers.");
     return true;
   }
@@ -404,7 +448,7 @@ void ReadAdapter() {
   pc::GetHostDateTime(Report.year, Report.month, Report.day, Report.hour, Report.minute, Report.second);
   Report.simulated = pc::LineSimulated(ElmPort);
 
-  if (SendCommand("ATI")) {
+  if (Exchange("ATI")) {
     Str255 line;
     int pos = 1;
     NextReplyLine(ElmReplyText, pos, line);
@@ -413,7 +457,7 @@ void ReadAdapter() {
   Report.elm327 = Elm327Family;
   if (!Report.elm327) {
     NotAsked(Report.voltage, "not asked: only an ELM327 has it");
-  } else if (!SendCommand("AT RV")) {
+  } else if (!Exchange("AT RV")) {
     Fail(Report.voltage, "No answer from the adapter in time to \"AT RV\".");
   } else if (ReadVoltage(ElmReply, Report.volts)) {
     Report.voltage.outcome = Outcome::kRead;
@@ -433,7 +477,7 @@ void ReadCar() {
   }
   if (!Report.elm327) {
     NotAsked(Report.protocol, "not asked: only an ELM327 has it");
-  } else if (!SendCommand("AT DPN")) {
+  } else if (!Exchange("AT DPN")) {
     Fail(Report.protocol, "No answer from the adapter in time to \"AT DPN\".");
   } else if (ReadProtocolNumber(ElmReply, Report.protocol_automatic, Report.protocol_number)) {
     Report.protocol.outcome = Outcome::kRead;
@@ -493,6 +537,6 @@ bool AnythingUnread() {
 void RestoreAdapter() {
   // A clone may keep its headers on over a reset, where the next program does not
   // expect them.
-  if (HeadersOn) SendCommand("AT H0");
+  if (HeadersOn) Exchange("AT H0");
   HeadersOn = false;
 }

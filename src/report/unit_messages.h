@@ -7,7 +7,7 @@
 
 #include "base/str255.h"
 
-constexpr int kMaxUnitMessages = 24;
+constexpr int kMaxUnitMessages = 64;
 
 struct UnitMessage {
   Str255 unit;  // the sender: "7E8", "18DAF110" on CAN, its address ("10") on the slow buses
@@ -24,7 +24,13 @@ enum class UnitSplit : uint8_t {
 // `lines` as the link keeps them (a line to a carriage return, blanks dropped); the
 // chip's notices (SEARCHING..., BUS INIT: ...OK) are passed over, and so is the echo of
 // `command` in front, which a clone may keep on whatever it was told.
-UnitSplit SplitUnitMessages(const Str255& lines, const Str255& command, UnitMessage* messages, int& count);
+// `why`, when given, says what was wrong with a malformed answer.
+UnitSplit SplitUnitMessages(const Str255& lines, const Str255& command, UnitMessage* messages, int& count,
+                            Str255* why = nullptr);
+// The same of `line_count` lines, as ElmReplyLineList keeps them; `lost`: the answer
+// lost lines or the end of one.
+UnitSplit SplitUnitMessages(const Str255* lines, int line_count, bool lost, const Str255& command,
+                            UnitMessage* messages, int& count, Str255* why = nullptr);
 
 // The byte at `pos` (1-based, two digits) of a message's data.
 uint8_t MessageByte(const Str255& data, int pos);

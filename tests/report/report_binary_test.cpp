@@ -148,7 +148,7 @@ const char* const kNoAnswerTo03 = "[[fault]]\nrequest = \"03\"\nkind = \"no_answ
 const char* const kClearRefused = "[[car.unit]]\nlamp = true\ncodes = [\"P0301\"]\nnegative = { \"04\" = 0x22 }\n";
 // The clear answered, but a code is back at once.
 const char* const kCodeComesBack =
-    "[[fault]]\nrequest = \"01 01\"\nkind = \"reply\"\nnth = 2\ntext = \"48 6B 10 41 01 81 07 65 04 F3\"\n";
+    "[[fault]]\nrequest = \"01 01\"\nkind = \"reply\"\nnth = 2\ntext = \"48 6B 10 41 01 81 07 65 04 F6\"\n";
 const char* const kNoAdapterDocument =
     "{\n  \"report\": \"quivelan-report\", \"version\": \"0.96\",\n  \"adapter\": null, \"error\": ";
 

@@ -73,6 +73,13 @@ std::string JsonReport(const std::vector<std::string>& args, const std::string& 
   return run.host.console;
 }
 
+// A frame line longer than the link keeps.
+const char* const kLongLine =
+    "48 6B 10 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 "
+    "43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 "
+    "43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 "
+    "43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43 43";
+
 TEST(ReportJson, EveryKindOfSectionKeepsTheSchema) {
   struct Case {
     std::vector<std::string> args;
@@ -130,26 +137,26 @@ TEST(ReportJson, EveryKindOfSectionKeepsTheSchema) {
        {"\"maker\": \"Volkswagen\", \"country\": \"Germany\",",
         "\"model_years\": [2017], \"check_digit\": \"not used\"}"}},
       // An answer too long to read, quoted in its message: cut, and the document still whole.
-      // Two units: not asked again without the headers.
+      // A line longer than the link keeps; two units: not asked again without the headers.
       {{"--json"},
        "",
-       {"\"stored\": {\"status\": \"failed\", \"message\": \"The answer to \\\"03\\\" could not be read: "
-        "\\\"486B1043",
+       {"\"stored\": {\"status\": \"failed\", \"message\": \"The answer to \\\"03\\\" could not be read, longer "
+        "than the adapter's answer can be kept: \\\"486B1043",
         "...\"},"},
-       "[[fault]]\nrequest = \"03\"\nkind = \"long\"\nlength = 300\n",
+       std::string("[[fault]]\nrequest = \"03\"\nkind = \"reply\"\ntext = \"") + kLongLine + "\"\n",
        kReportPartUnread},
       // With one unit, read again without them, and said so.
       {{"--json"},
-       "codes-54.toml",
+       "",
        {"\"stored\": {\"status\": \"read\", \"message\": \"Read again with the headers off: with them the answer was "
         "longer than the report can keep.\", \"codes\": [",
-        "{\"code\": \"P0153\", \"description\":"}},
-      {{"--json"},
-       "codes-63.toml",
-       {"\"stored\": {\"status\": \"failed\", \"message\": \"The answer to \\\"03\\\" is longer than the report can "
-        "keep, with the headers off too; its codes are not shown.\"}"},
-       "",
-       kReportPartUnread},
+        "{\"code\": \"P0171\", \"description\":"},
+       std::string("[[car.unit]]\nname = \"engine\"\nlamp = true\ncodes = [\"P0301\", \"P0171\"]\n"
+                   "[[fault]]\nrequest = \"03\"\nnth = 1\nkind = \"reply\"\ntext = \"") +
+           kLongLine + "\"\n"},
+      // Many frames: every code read with the headers on.
+      {{"--json"}, "codes-54.toml", {"\"stored\": {\"status\": \"read\", \"codes\": [", "{\"code\": \"P0153\""}},
+      {{"--json"}, "codes-63.toml", {"\"stored\": {\"status\": \"read\", \"codes\": [", "{\"code\": \"P0162\""}},
       {{"--json", "--clear", "--yes"},
        "full-report.toml",
        {"\"clear\": {\"status\": \"read\",",

@@ -410,7 +410,8 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"a frame damaged on the bus is not read as codes",
                  "[[fault]]\nrequest = \"03\"\nkind = \"reply\"\ntext = \"48 6B 10 43 01 33 02 34 00 00 71\"\n",
                  "Stored codes",
-                 "  could not be read: The answer to \"03\" could not be read: \"486B104301330234000071\"\n",
+                 "  could not be read: The answer to \"03\" could not be read, a frame whose check byte does not hold: "
+                 "\"486B104301330234000071\"\n",
                  kReportPartUnread},
         PathCase{"a VIN that is not 17 characters",
                  "[[fault]]\nrequest = \"0902\"\nkind = \"reply\"\ntext = \"48 6B 10 49 02 01 31 32 33 34 D9\"\n",
@@ -499,7 +500,9 @@ const char* const kFromKwp = "[chip]\nidentity = \"ELM327 v1.5\"\n[car]\nprotoco
 const std::vector<std::string> kStoredAgain = {"03", "AT H0", "03", "AT H1", "07", "0A", "02 00 00"};
 const std::vector<std::string> kAskedOnce = {"03", "07", "0A", "02 00 00"};
 
-TEST(ReportProgram, CodesTooManyForTheHeadersAreAskedAgainWithoutThemOfOneUnitOnly) {
+// The report keeps an answer line by line, far beyond the 255 characters of the design:
+// every code the car sends is read with the headers on, in one asking.
+TEST(ReportProgram, CodesOfManyFramesAreReadWithTheHeaders) {
   struct LongCase {
     const char* what;
     std::string toml;
@@ -509,42 +512,28 @@ TEST(ReportProgram, CodesTooManyForTheHeadersAreAskedAgainWithoutThemOfOneUnitOn
     std::vector<std::string> requests;
   };
   const std::string one_engine = "[[car.unit]]\nname = \"engine\"\nlamp = true\nreadiness = [0x07, 0x65, 0x04]\n";
-  const std::string too_long =
-      "  could not be read: The answer to \"03\" is longer than the report can keep, with the headers off too; its "
-      "codes are not shown.\n";
   const std::string transmission = "[[car.unit]]\nname = \"transmission\"\naddress = 0x18\ncodes = [\"P0741\"]\n";
+  const std::string can = "[chip]\nidentity = \"ELM327 v1.5\"\n";
+  std::vector<std::string> and_gearbox = ManyCodes(54, false);
+  and_gearbox.push_back("P0741");
   const LongCase cases[] = {
       {"54 codes on the design's chip", ExampleText("codes-54.toml"), "Stored codes", ManyCodes(54, false), "",
-       kStoredAgain},
-      {"63 codes do not fit without the headers either: none shown",
-       ExampleText("codes-63.toml"),
-       "Stored codes",
-       {},
-       too_long,
-       kStoredAgain},
+       kAskedOnce},
+      {"63 codes on the design's chip", ExampleText("codes-63.toml"), "Stored codes", ManyCodes(63, false), "",
+       kAskedOnce},
       {"54 codes on an ELM327, KWP", kFromKwp + ExampleText("codes-54.toml"), "Stored codes", ManyCodes(54, false), "",
-       kStoredAgain},
-      {"50 codes of one unit on CAN",
-       std::string("[chip]\nidentity = \"ELM327 v1.5\"\n") + one_engine + TomlCodes("codes", 50), "Stored codes",
-       ManyCodes(50, true), "", kStoredAgain},
-      {"54 pending codes",
-       one_engine + TomlCodes("pending", 54),
-       "Pending codes",
-       ManyCodes(54, true),
-       "",
-       {"03", "07", "AT H0", "07", "AT H1", "0A", "02 00 00"}},
-      {"54 permanent codes",
-       one_engine + TomlCodes("permanent", 54),
-       "Permanent codes",
-       ManyCodes(54, true),
-       "",
-       {"03", "07", "0A", "AT H0", "0A", "AT H1", "02 00 00"}},
-      // Without the headers the second unit's frames could not be told from the engine's.
-      {"54 codes beside a second unit",
-       ExampleText("codes-54.toml") + transmission,
-       "Stored codes",
-       {},
-       "  could not be read: The answer to \"03\" could not be read: \"486B10430100010101020C486B10430103010401051548",
+       kAskedOnce},
+      {"50 codes of one unit on CAN", can + one_engine + TomlCodes("codes", 50), "Stored codes", ManyCodes(50, true),
+       "", kAskedOnce},
+      {"62 codes of one unit on CAN", can + one_engine + TomlCodes("codes", 62), "Stored codes", ManyCodes(62, true),
+       "", kAskedOnce},
+      // 128 bytes in one message: one digit more than a message keeps.
+      {"63 codes of one unit on CAN", can + one_engine + TomlCodes("codes", 63), "Stored codes", ManyCodes(63, true),
+       "", kAskedOnce},
+      {"54 pending codes", one_engine + TomlCodes("pending", 54), "Pending codes", ManyCodes(54, true), "", kAskedOnce},
+      {"54 permanent codes", one_engine + TomlCodes("permanent", 54), "Permanent codes", ManyCodes(54, true), "",
+       kAskedOnce},
+      {"54 codes beside a second unit", ExampleText("codes-54.toml") + transmission, "Stored codes", and_gearbox, "",
        kAskedOnce},
   };
   for (const LongCase& c : cases) {
@@ -561,22 +550,42 @@ TEST(ReportProgram, CodesTooManyForTheHeadersAreAskedAgainWithoutThemOfOneUnitOn
   }
 }
 
+// A line longer than the link keeps (an adapter run wild, once), of a car with one unit:
+// asked again without the headers, as the menus read it.
+std::string OneLongLine() {
+  std::string line = "48 6B 10";
+  for (int i = 0; i < 150; i++) line += " 43";
+  return "[[car.unit]]\nname = \"engine\"\nlamp = true\ncodes = [\"P0301\", \"P0171\"]\n"
+         "[[fault]]\nrequest = \"03\"\nkind = \"reply\"\nnth = 1\ntext = \"" +
+         line + "\"\n";
+}
+
+TEST(ReportProgram, AnAnswerLongerThanTheLinkKeepsIsAskedAgainWithoutTheHeaders) {
+  ReportRun run({}, Car(OneLongLine()));
+  EXPECT_EQ(run.Run(), 0);
+  std::string said;
+  EXPECT_EQ(ListedCodes(SectionOf(run.host.console, "Stored codes"), said),
+            (std::vector<std::string>{"P0301", "P0171"}));
+  EXPECT_EQ(CodeRequests(run.Commands()), kStoredAgain);
+}
+
 TEST(ReportProgram, AnAdapterThatWillNotTurnItsHeadersOffOrOnAgainIsSaid) {
   // Refused off: the answer stays one that could not be read, and is not asked again;
   // the headers on again, confirmed, whatever the adapter made of it.
-  ReportRun off({}, Car(ExampleText("codes-54.toml") + "[[fault]]\nrequest = \"ATH0\"\nkind = \"unknown\"\nnth = 1\n"));
+  const std::string long_once = OneLongLine();
+  ReportRun off({}, Car(long_once + "[[fault]]\nrequest = \"ATH0\"\nkind = \"unknown\"\nnth = 1\n"));
   EXPECT_EQ(off.Run(), kReportPartUnread);
   EXPECT_EQ(SectionOf(off.host.console, "Stored codes").substr(0, 58),
-            "  could not be read: The answer to \"03\" could not be read:");
+            "  could not be read: The answer to \"03\" could not be read,");
   EXPECT_EQ(CodeRequests(off.Commands()), (std::vector<std::string>{"03", "AT H0", "AT H1", "07", "0A", "02 00 00"}));
 
   // Refused on again: the codes read without them stand; the rest is not asked, as no
   // answer could be told by unit.
-  ReportRun on({"--clear", "--yes"},
-               Car(ExampleText("codes-54.toml") + "[[fault]]\nrequest = \"ATH1\"\nkind = \"unknown\"\nnth = 2\n"));
+  ReportRun on({"--clear", "--yes"}, Car(long_once + "[[fault]]\nrequest = \"ATH1\"\nkind = \"unknown\"\nnth = 2\n"));
   EXPECT_EQ(on.Run(), kReportNotCleared);
   std::string said;
-  EXPECT_EQ(ListedCodes(SectionOf(on.host.console, "Stored codes"), said), ManyCodes(54, false));
+  EXPECT_EQ(ListedCodes(SectionOf(on.host.console, "Stored codes"), said),
+            (std::vector<std::string>{"P0301", "P0171"}));
   const std::string not_asked = "Not asked: the adapter would not show which unit answers again (\"AT H1\").\n";
   EXPECT_EQ(SectionOf(on.host.console, "Pending codes"), "  " + not_asked);
   EXPECT_EQ(SectionOf(on.host.console, "Vehicle identification"), "  " + not_asked);
@@ -596,9 +605,10 @@ TEST(ReportProgram, NoAdapterIsExitCodeOne) {
   EXPECT_EQ(run.host.console, "");
 }
 
+// Its echo stays on, and is dropped: the car is read all the same.
 TEST(ReportProgram, AChipThatResetsButDoesNotAnswerAte0KeepsTheDocumentWhole) {
   ReportRun run({"--json"}, Car("[[fault]]\nrequest = \"ATE0\"\nkind = \"no_answer\"\n"));
-  EXPECT_EQ(run.Run(), kReportPartUnread);
+  EXPECT_EQ(run.Run(), kReportRead);
   EXPECT_EQ(run.host.errors, "  Warning: Timeout during ELM32x detection.\n");
   EXPECT_EQ(run.host.console.substr(0, 2), "{\n");
 }
@@ -677,6 +687,67 @@ TEST(ReportProgram, OnATerminalTheClearIsAskedAndNoUnlessY) {
                 "    Not cleared: the question was answered no.\n");
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Adapters as owners have them, and cars that answer badly once: the report reads the
+// car all the same, as quivelan does.
+TEST(ReportProgram, StubbornAdaptersAndAFirstFailure) {
+  struct Case {
+    const char* what;
+    std::string toml;
+    std::string status;  // the status section, whole
+    std::vector<std::string> codes;
+  };
+  const std::string clone = "[chip]\nidentity = \"ELM327 v1.5\"\n";
+  const std::string can = "[car]\nprotocol = \"CAN 11/500\"\n";
+  const std::string two_units =
+      "  10 engine         lamp ON, 4 stored codes\n  18 transmission   lamp off, 1 stored code\n";
+  const std::string two_on_can =
+      "  7E8 engine        lamp ON, 4 stored codes\n  7E9 transmission  lamp off, 1 stored code\n";
+  const std::vector<std::string> demo = {"P0301", "P0171", "P0420", "P0133", "P0741"};
+  auto first = [](const char* request, const char* kind) {
+    return std::string("[[fault]]\nrequest = \"") + request + "\"\nnth = 1\nkind = \"" + kind + "\"\n";
+  };
+  const Case cases[] = {
+      {"the echo stays on", clone + "ate0 = \"ignored\"\n", two_units, demo},
+      {"the echo stays on, on CAN", clone + "ate0 = \"refused\"\n" + can, two_on_can, demo},
+      {"a NUL before each prompt", clone + "noise = \"before_prompt\"\n" + can, two_on_can, demo},
+      {"0xFF after each line", clone + "noise = \"after_lines\"\nnoise_byte = 0xFF\n", two_units, demo},
+      {"CAN frames unpadded", clone + "padding = false\n" + can, two_on_can, demo},
+      {"NO DATA to the first status", first("01 01", "no_data"), two_units, demo},
+      {"BUS BUSY to the first status", first("01 01", "bus_busy"), two_units, demo},
+      {"garbage to the first status", first("01 01", "garbage"), two_units, demo},
+      {"no answer in time to the first status", first("01 01", "no_answer"), two_units, demo},
+      {"a bus error to the first request for codes", first("03", "bus_error"), two_units, demo},
+  };
+  for (const Case& c : cases) {
+    ReportRun run({}, Car(c.toml));
+    EXPECT_EQ(run.Run(), 0) << c.what;
+    EXPECT_EQ(SectionOf(run.host.console, "Status"), c.status) << c.what << "\n" << run.host.console;
+    std::string said;
+    EXPECT_EQ(ListedCodes(SectionOf(run.host.console, "Stored codes"), said), c.codes) << c.what;
+    EXPECT_EQ(said, "") << c.what;
+    EXPECT_EQ(run.host.console.find("Identity         AT"), std::string::npos) << c.what;
+  }
+}
+
+// A failure that stays is said once: the readiness comes with the status, and says so.
+TEST(ReportProgram, AStatusThatFailsIsSaidOnce) {
+  ReportRun run({}, Car("[[fault]]\nrequest = \"01 01\"\nkind = \"no_data\"\n"));
+  EXPECT_EQ(run.Run(), kReportPartUnread);
+  const std::string& page = run.host.console;
+  size_t first = page.find("\"NO DATA\".");
+  ASSERT_NE(first, std::string::npos) << page;
+  EXPECT_GT(page.find("\"NO DATA\".", first + 1), page.find("Vehicle identification number")) << page;
+  EXPECT_EQ(SectionOf(page, "Readiness monitors"), "  not read: they come with the status\n");
+  // Asked twice, then given up.
+  int asked = 0;
+  for (const std::string& c : run.Commands()) asked += c == "01 01";
+  EXPECT_EQ(asked, 2);
 }
 
 }  // namespace
