@@ -128,6 +128,11 @@ void PrintFreezeFrame() {
   if (SaidOutcome(Report.freeze, "  ")) return;
   for (int i = 0; i < Report.unit_count; i++) {
     const UnitReport& u = Report.units[i];
+    // A unit whose answer could not be read says so; one without the service says nothing.
+    if (u.freeze.outcome == Outcome::kFailed) {
+      Line(Str255("  ") + UnitLabel(u) + ": could not be read: " + u.freeze.message);
+      continue;
+    }
     if (u.freeze.outcome != Outcome::kRead) continue;
     if (u.freeze_code.Empty() || u.freeze_code == Str255("0000")) {
       Line(Str255("  ") + UnitLabel(u) + ": none stored");

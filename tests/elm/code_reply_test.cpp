@@ -372,3 +372,25 @@ TEST_F(CodeAnswerTest, ThePendingCodesOfAClone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines that fill all the room the link keeps may have lost whole frames behind them,
+// even where the last line kept ends as a frame ends; and a unit's refusal among them
+// is then not passed over, for what it may have hidden.
+TEST_F(CodeAnswerTest, AnAnswerCutWhereAFrameEndsIsStillCut) {
+  Elm327Family = true;
+  std::string answer;
+  for (int i = 0; i < 3; i++) answer += "43 02 01 33 02 01\r";
+  for (int i = 0; i < 24; i++) answer += "43 01 01 33\r";
+  answer += "43 01 01 71\r";  // the line the link has no room for
+  EXPECT_EQ(Ask("03", answer, kStoredCodesAnswer), kWrong);
+  EXPECT_EQ(ElmReplyLines.Length(), Str255::kMax);
+  EXPECT_EQ(ElmReplyLines[Str255::kMax], 13);
+
+  std::string refusals;
+  for (int i = 0; i < 40; i++) refusals += i % 3 ? "43 01 01 33\r" : "7F 03 12\r";
+  EXPECT_EQ(Ask("03", refusals, kStoredCodesAnswer), kWrong);
+}
+
+}  // namespace

@@ -25,6 +25,7 @@ TEST(ReadFrameLine, TheSenderTheDataTheCheckByte) {
       {"486B10410184076504F8", FrameKind::kSlow, "486B10", "10", "410184076504", false},  // neither
       {"85F110410182076504BA", FrameKind::kSlow, "85F110", "10", "410182076504", false},  // 5 counted, 6 sent
       {"7E00443010133000000", FrameKind::kNone, "", "", "", false},                       // the tester's
+      {"8210F1010084", FrameKind::kNone, "", "", "", false},  // the tester's own KWP request, echoed
       {"18DA10F10443010133000000", FrameKind::kNone, "", "", "", false},
       {"486B1041", FrameKind::kNone, "", "", "", false},
       {"410182076504", FrameKind::kNone, "", "", "", false},
@@ -54,10 +55,12 @@ TEST(ReadIsoTp, TheProtocolByte) {
       {"1FFF", IsoTpKind::kInvalid, 0, 0, ""},  // no byte of the message
       {"2F04200133000000", IsoTpKind::kConsecutive, 0, 15, "04200133000000"},
       {"3000000000000000", IsoTpKind::kFlowControl, 0, 0, ""},
-      {"0841018407650400", IsoTpKind::kInvalid, 0, 0, ""},    // eight would not fit
-      {"06430201", IsoTpKind::kInvalid, 0, 0, ""},            // more than came
-      {"0043020133023400", IsoTpKind::kInvalid, 0, 0, ""},    // none
-      {"1005430401330201", IsoTpKind::kInvalid, 0, 0, ""},    // a single frame would hold it
+      {"0841018407650400", IsoTpKind::kInvalid, 0, 0, ""},  // eight would not fit
+      {"06430201", IsoTpKind::kInvalid, 0, 0, ""},          // more than came
+      {"0043020133023400", IsoTpKind::kInvalid, 0, 0, ""},  // none
+      {"1005430401330201", IsoTpKind::kInvalid, 0, 0, ""},  // a single frame would hold it
+      {"1007430301330171", IsoTpKind::kInvalid, 0, 0, ""},  // seven bytes too
+      {"1008430301330171", IsoTpKind::kFirst, 8, 0, "430301330171"},
       {"064302013302340000", IsoTpKind::kInvalid, 0, 0, ""},  // nine bytes
       {"4000000000000000", IsoTpKind::kInvalid, 0, 0, ""},
       {"", IsoTpKind::kInvalid, 0, 0, ""},

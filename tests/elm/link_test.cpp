@@ -134,6 +134,7 @@ TEST(Detection, TheChipFamilyFromItsName) {
       {"ELM329 v2.2\r>", true, true},   {"ATZ\r\rELM320 compatible\rELM327 v1.5\r>", true, true},
       {"ELM323 v2.0\r>", true, false},  {"ELM322 v1.1\r>", true, false},
       {"ELM320 v2.0\r>", true, false},  {"ELM32", true, false},
+      {"ELM326 v1.0\r>", true, false},  {"ATZ\r\rELM326 v2.0\r\r>", true, false},
       {"elm327 v1.5\r>", false, false}, {"?\r>", false, false},
   };
   for (const Case& c : cases) {

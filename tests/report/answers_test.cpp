@@ -174,6 +174,10 @@ TEST(Vin, OneMessageOnCanFiveOnTheSlowBuses) {
       "4902013151564445"
       "4D4F303030303030300A3432"};
   EXPECT_FALSE(JoinVin(unprintable, 1, vin));
+  Str255 with_a_space[] = {
+      "4902013151564445"
+      "4D4F30303030303030203432"};
+  EXPECT_FALSE(JoinVin(with_a_space, 1, vin));
   Str255 short_vin[] = {"490201315156444542"};
   EXPECT_FALSE(JoinVin(short_vin, 1, vin));
   EXPECT_FALSE(JoinVin(slow, 4, vin));

@@ -751,3 +751,77 @@ TEST(ReportProgram, AStatusThatFailsIsSaidOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Behaviours a slip in one line would break, each with the car that shows it.
+TEST(ReportProgram, WhatASlipWouldBreak) {
+  struct Case {
+    const char* what;
+    std::string toml;
+    std::vector<std::string> args;
+    const char* section;  // the start of its title
+    std::string holds;    // a line it must have
+    std::string never;    // and a text nowhere on the page; "" for none
+  };
+  auto reply = [](const char* request, const char* text, int nth = 0) {
+    return std::string("[[fault]]\nrequest = \"") + request + "\"\nkind = \"reply\"\ntext = \"" + text + "\"\n" +
+           (nth ? "nth = " + std::to_string(nth) + "\n" : "");
+  };
+  const Case cases[] = {
+      {"a freeze frame of code 0000 is none stored",
+       reply("02 02 00", "48 6B 10 42 02 00 00 00 07"),
+       {},
+       "Freeze frame",
+       "  10 engine: none stored\n",
+       "P0000"},
+      {"in the document too",
+       reply("02 02 00", "48 6B 10 42 02 00 00 00 07"),
+       {"--json"},
+       "",
+       "\"code\": null",
+       "P0000"},
+      {"a short answer to 02 00 00",
+       reply("02 00 00", "48 6B 10 42 00 00 05"),
+       {},
+       "Freeze frame",
+       "  10 engine: could not be read: Not an answer to \"02 00 00\": \"420000\"\n",
+       ""},
+      {"NO DATA to the clear: no unit cleared",
+       "[[fault]]\nrequest = \"04\"\nkind = \"no_data\"\n",
+       {"--clear", "--yes"},
+       "Clearing the stored codes",
+       "  could not be read: No unit answered the clear (NO DATA).\n",
+       ""},
+      {"asked again without the headers, a wrong number of bytes",
+       OneLongLine() + reply("03", "43 01 33 01", 2),
+       {},
+       "Stored codes",
+       "  could not be read: The unit's answer held a wrong number of bytes; its codes are not shown.\n",
+       "P3301"},
+      {"asked again without the headers, another answer",
+       OneLongLine() + reply("03", "7F 03 12", 2),
+       {},
+       "Stored codes",
+       "  could not be read: An answer the report does not know: \"7F0312\"\n",
+       ""},
+      {"a backslash in a string of the document",
+       "[chip]\nidentity = \"ELM323 v2.0 a\\\\b\"\n",
+       {"--json"},
+       "",
+       "\"identity\": \"ELM323 v2.0 a\\\\b\"",
+       ""},
+  };
+  for (const Case& c : cases) {
+    ReportRun run(c.args, Car(c.toml));
+    run.Run();
+    const std::string& page = run.host.console;
+    std::string part = *c.section ? SectionOf(page, c.section) : page;
+    EXPECT_NE(part.find(c.holds), std::string::npos) << c.what << "\n" << page;
+    if (!c.never.empty()) {
+      EXPECT_EQ(page.find(c.never), std::string::npos) << c.what << "\n" << page;
+    }
+  }
+}
+
+}  // namespace
