@@ -105,8 +105,11 @@ quivelan_layer(app DIRS app SEES ${PROGRAM_BASE} serial elm dtc input screen lcd
 # What the family's programs know of OBD-II beyond the link: below report/ and live/.
 quivelan_layer(obd DIRS obd SEES ${SHARED_BASE} LINKS layer_base)
 
+# The saved reports, in the system's SQLite: below the report, for any program of the family.
+quivelan_layer(history DIRS history SEES ${SHARED_BASE} LINKS SQLite::SQLite3)
+
 # quivelan-report: the whole car in one report, over the same link and codes.
-quivelan_layer(report DIRS report SEES ${PROGRAM_BASE} serial elm dtc obd LINKS layer_elm layer_dtc layer_obd)
+quivelan_layer(report DIRS report SEES ${PROGRAM_BASE} serial elm dtc obd history LINKS layer_elm layer_dtc layer_obd layer_history)
 
 # quivelan-live: the engine running, over the same link, with the report's reading of
 # the units' messages.

@@ -2,6 +2,8 @@
 // for a script, with the same facts.
 #pragma once
 
+#include <string>
+
 #include "base/str255.h"
 #include "report/read.h"
 
@@ -29,6 +31,8 @@ bool SaidTextOutcome(const Section& section, const Str255& indent);
 // The sections of print_inspection_text.cpp, then the verdict's line.
 void PrintTextInspection();
 void PrintTextVerdict();
+// The JSON documents' lines kept in `into` rather than written, until called with nullptr.
+void KeepJson(std::string* into);
 // The JSON document's own: a string, `"status": ...` and its message, a line.
 Str255 JsonText(const Str255& text);
 Str255 JsonStatus(const Section& section);

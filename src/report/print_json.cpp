@@ -1,3 +1,4 @@
+#include "base/globals.h"
 #include "base/hex.h"
 #include "dtc/dtc.h"
 #include "elm/link.h"
@@ -54,7 +55,16 @@ Str255 StatusMembers(const Section& section) {
   return text;
 }
 
-void Line(const Str255& text) { pc::ConsoleWriteLn(text); }
+// While the report is kept for the history, its lines go there and not to the console.
+QV_GLOBAL std::string* Kept;
+
+void Line(const Str255& text) {
+  if (Kept) {
+    *Kept += text.ToStd() + "\n";
+    return;
+  }
+  pc::ConsoleWriteLn(text);
+}
 
 Str255 Bool(bool v) { return v ? "true" : "false"; }
 
@@ -189,6 +199,8 @@ void Clear() {
 }
 
 }  // namespace
+
+void KeepJson(std::string* into) { Kept = into; }
 
 Str255 JsonText(const Str255& text) { return Json(text); }
 

@@ -197,9 +197,7 @@ void ReadStatus(Section& car, Section UnitReport::*section, bool UnitReport::*la
       (u.*section).outcome = Outcome::kNotSupported;
     } else if (ReadStatusMessage(Messages[i].data, u.*lamp, u.*count, bytes)) {
       (u.*section).outcome = Outcome::kRead;
-      if (readiness) {
-        for (int n = 0; n < 3; n++) u.readiness[n] = bytes[n];
-      }
+      for (int n = 0; n < 3; n++) (readiness ? u.readiness : u.readiness_after_clear)[n] = bytes[n];
     } else {
       Fail(u.*section, Str255("Not a status: ") + Quote(Messages[i].data));
     }

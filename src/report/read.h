@@ -30,6 +30,7 @@ struct UnitReport {
   Section status_after_clear;
   bool lamp_after_clear;
   uint8_t count_after_clear;
+  uint8_t readiness_after_clear[3];  // the monitors as the status after the clear has them
 };
 
 struct CarReport {

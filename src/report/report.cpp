@@ -6,6 +6,7 @@
 #include "elm/link.h"
 #include "pc/api.h"
 #include "report/describe.h"
+#include "report/history.h"
 #include "report/print.h"
 #include "report/read.h"
 #include "serial/serial.h"
@@ -15,6 +16,9 @@ namespace {
 QV_GLOBAL bool PortOpen;
 QV_GLOBAL bool AsJson;
 QV_GLOBAL bool ClearAfter;
+QV_GLOBAL bool SaveAsked;
+QV_GLOBAL bool HistoryAsked;
+QV_GLOBAL Str255 HistoryVin;
 QV_GLOBAL bool ClearWithoutAsking;
 
 // How far the run has come, for what its end must say: a report that could not be
@@ -65,12 +69,16 @@ void PrintHelp() {
       " the freeze frame and the VIN.",
       "",
       " QUIVELAN-REPORT [--json] [--clear [--yes]] [/COM2] [/?]",
+      " QUIVELAN-REPORT --history [VIN] [--json]",
       " QUIVELAN-REPORT --describe CODE... [--json]",
       "  --json      The report as one JSON document (fields: man quivelan-report).",
       "  --clear     After the report, clear the stored codes and read the status",
       "                again. On a terminal it asks first; only Y clears.",
       "  --describe  What each CODE means, without adapter or car; --json: an array.",
       "  --yes       Clear without asking; without a terminal --clear needs it.",
+      "  --save      Keep the report in the car's history (and with --clear the status",
+      "                after it too).",
+      "  --history [VIN]  The saved reports of every car, or of one, oldest first.",
       "  /COM2       Elm32x device is connected to COM2.  Default: COM1",
       "  /?          Displays this help screen.",
       "",
@@ -101,12 +109,20 @@ bool ReadOptions() {
       ClearAfter = true;
     } else if (arg == Str255("--yes")) {
       ClearWithoutAsking = true;
+    } else if (arg == Str255("--save")) {
+      SaveAsked = true;
+    } else if (arg == Str255("--history")) {
+      HistoryAsked = true;
+      // One car's, when a VIN follows.
+      Str255 next = i < pc::ParamCount() ? pc::ParamStr(i + 1) : Str255();
+      if (!next.Empty() && next[1] != '-' && next[1] != '/') HistoryVin = pc::ParamStr(++i);
     } else {
       // Quoted: the bytes of a command line reach the terminal, and could drive it.
       Usage(Str255("unknown option ") + Str255(Quoted(arg.ToStd(), '"')));
     }
   }
   if (ClearWithoutAsking && !ClearAfter) Usage("--yes goes with --clear");
+  if (HistoryAsked && (ClearAfter || SaveAsked)) Usage("--history reads the saved reports; it goes with --json only");
   if (ClearAfter && !ClearWithoutAsking && !pc::InputIsConsole())
     Usage("--clear asks first, and nobody can answer without a terminal: add --yes to clear all the same");
   return true;
@@ -163,6 +179,32 @@ void PrintJsonNoAdapter(const Str255& why) {
   }
 }
 
+// The report, or the status after the clear, in the history; what went wrong said on
+// standard error, the report already written.
+bool Saved(bool after_clear) {
+  std::string json, error;
+  KeepJson(&json);
+  if (after_clear) {
+    PrintJsonClear();
+  } else {
+    PrintJsonReport();
+  }
+  KeepJson(nullptr);
+  if (SaveReport(after_clear, json, &error)) return true;
+  pc::ErrorWriteLn(Str255("quivelan-report: ") + Str255(error));
+  return false;
+}
+
+[[noreturn]] void ShowHistory() {
+  std::string error;
+  if (!PrintHistory(HistoryVin.ToStd(), AsJson, &error)) {
+    pc::ErrorWriteLn(Str255("quivelan-report: ") + Str255(error));
+    pc::Halt(kReportNotSaved);
+  }
+  if (pc::CommitConsole() != 0) pc::Halt(kReportNotWritten);
+  pc::Halt(kReportRead);
+}
+
 }  // namespace
 
 std::string NoAdapterDocument(const std::string& why) {
@@ -181,6 +223,7 @@ void ReportMain() {
     pc::Halt(kReportRead);
   }
 
+  if (HistoryAsked) ShowHistory();
   SerialOpen(ElmPort, kBaud9600, kParityNone, kDataBits8, kStopBits1, kFlowNone);
   PortOpen = true;
   // Standard output is the report alone, so that a JSON document stays one.
@@ -205,8 +248,11 @@ void ReportMain() {
   }
   Commit();
   RunStage = Stage::kWritten;  // a stop at the question leaves the car as it was
+  // Saved too before "04": a history that cannot keep the report leaves the car as it was.
+  const bool saved = !SaveAsked || Saved(false);
   bool cleared = false;
-  if (ClearAfter) {
+  if (ClearAfter && !saved) pc::ErrorWriteLn("quivelan-report: not cleared, since the report could not be saved");
+  if (ClearAfter && saved) {
     RunStage = Stage::kWriting;
     if (ClearConfirmed()) {
       RunStage = Stage::kClearSent;
@@ -223,11 +269,13 @@ void ReportMain() {
     } else {
       PrintTextClear();
     }
+    if (SaveAsked) Saved(true);
   }
   RestoreAdapter();
   Commit();
   RunStage = Stage::kWritten;
   ClosePort();
+  if (!saved) pc::Halt(kReportNotSaved);
   if (ClearAfter && !cleared) pc::Halt(kReportNotCleared);
   pc::Halt(all_read ? kReportRead : kReportPartUnread);
 }

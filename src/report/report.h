@@ -19,3 +19,5 @@ inline constexpr uint16_t kReportUsage = 2;       // a wrong command line
 inline constexpr uint16_t kReportPartUnread = 3;  // the car answered; part of it could not be read
 inline constexpr uint16_t kReportNotCleared = 4;  // the clear refused, failed, not shown by the status, or not wanted
 inline constexpr uint16_t kReportNotWritten = 5;  // the report could not be written whole
+// The history's file could not be read or kept the report (the report itself is written).
+inline constexpr uint16_t kReportNotSaved = 1;

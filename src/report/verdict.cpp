@@ -39,23 +39,26 @@ Verdict Judge(const VerdictFacts& facts) {
   return verdict;
 }
 
-VerdictFacts ReportFacts(int model_year) {
+namespace {
+
+VerdictFacts Facts(int model_year, bool after_clear) {
   VerdictFacts facts{};
   facts.model_year = model_year;
-  facts.status_read = Report.status.outcome == Outcome::kRead;
+  facts.status_read = (after_clear ? Report.status_after_clear : Report.status).outcome == Outcome::kRead;
   for (int i = 0; i < Report.unit_count; i++) {
     const UnitReport& u = Report.units[i];
-    if (u.status.outcome != Outcome::kRead) {
-      facts.status_read = facts.status_read && u.status.outcome == Outcome::kNotSupported;
+    const Section& status = after_clear ? u.status_after_clear : u.status;
+    if (status.outcome != Outcome::kRead) {
+      facts.status_read = facts.status_read && status.outcome == Outcome::kNotSupported;
       continue;
     }
-    if (u.lamp) Append(facts.lamp_units, UnitLabel(u), ", ");
+    if (after_clear ? u.lamp_after_clear : u.lamp) Append(facts.lamp_units, UnitLabel(u), ", ");
     if (u.permanent.outcome == Outcome::kRead) {
       for (int c = 1; c + 3 <= u.permanent_codes.Length(); c += 4)
         Append(facts.permanent, FormatTroubleCode(Copy(u.permanent_codes, c, 4)), " ");
     }
     Monitor monitors[kMonitorCount];
-    ReadMonitors(u.readiness, monitors);
+    ReadMonitors(after_clear ? u.readiness_after_clear : u.readiness, monitors);
     for (const Monitor& m : monitors) {
       if (!m.supported || m.complete) continue;
       facts.not_complete++;
@@ -64,6 +67,12 @@ VerdictFacts ReportFacts(int model_year) {
   }
   return facts;
 }
+
+}  // namespace
+
+VerdictFacts ReportFacts(int model_year) { return Facts(model_year, false); }
+
+VerdictFacts ReportFactsAfterClear(int model_year) { return Facts(model_year, true); }
 
 Str255 VerdictLine(const Verdict& verdict) {
   Str255 line = "Ready for an emissions test: ";

@@ -29,5 +29,7 @@ struct Verdict {
 Verdict Judge(const VerdictFacts& facts);
 // The facts as the report read them.
 VerdictFacts ReportFacts(int model_year);
+// The same after the clear, from the status read again: the permanent codes stay.
+VerdictFacts ReportFactsAfterClear(int model_year);
 // "Ready for an emissions test: yes", or no and the reasons.
 Str255 VerdictLine(const Verdict& verdict);

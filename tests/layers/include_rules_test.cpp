@@ -79,7 +79,8 @@ bool IsProgram(const Table& table, const std::string& dir) {
   return it != table.end() && Sees(it->second, "pc/api.h") && !Sees(it->second, "pc/machine.h");
 }
 
-bool IsHostSide(const std::string& dir) { return dir == "host" || dir == "main"; }
+// history/ keeps the saved reports in a file through the system's SQLite.
+bool IsHostSide(const std::string& dir) { return dir == "host" || dir == "main" || dir == "history"; }
 
 // The standard headers the program may use: nothing that does input or output, keeps
 // time or reaches the system; it would build for the PC it was written for.
