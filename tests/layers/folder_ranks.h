@@ -43,7 +43,7 @@ inline const std::vector<FolderRanks> kFolderRanks = {
       {"read", "ask", "read_inspection"},
       {"describe", "print", "print_text", "print_json"},
       {"verdict"},
-      {"print_inspection_text", "print_inspection_json"},
+      {"print_inspection_text", "print_inspection_json", "history"},
       {"report"}}},
     {"obd",
      {{"pids", "pid_table", "test_ids", "vin", "code_runs"},
