@@ -66,6 +66,7 @@ void PrintStatus() {
     Line(label + "lamp " + (u.lamp ? "ON" : "off") + ", " + IntToStr(u.count) + " stored code" +
          (u.count == 1 ? "" : "s"));
   }
+  if (Report.units_left_out) Line("  more units answered than the report keeps (8); the others are not shown");
 }
 
 void PrintReadiness() {

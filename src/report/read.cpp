@@ -141,7 +141,10 @@ int FindUnit(const Str255& address) {
   for (int i = 0; i < Report.unit_count; i++) {
     if (Report.units[i].address == address) return i;
   }
-  if (Report.unit_count == kMaxUnits) return -1;
+  if (Report.unit_count == kMaxUnits) {
+    Report.units_left_out = true;
+    return -1;
+  }
   UnitReport& u = Report.units[Report.unit_count];
   u = UnitReport{};
   u.address = address;
@@ -474,6 +477,8 @@ void ReadCar() {
     Fail(Report.status, "The adapter would not show which unit answers (\"AT H1\"); the car was not read.");
   } else {
     ReadStatus(Report.status, &UnitReport::status, &UnitReport::lamp, &UnitReport::count, true);
+    if (Report.units_left_out && Report.status.outcome == Outcome::kRead && Report.status.message.Empty())
+      Report.status.message = "More units answered than the report keeps (8); the others are not shown.";
   }
   if (!Report.elm327) {
     NotAsked(Report.protocol, "not asked: only an ELM327 has it");

@@ -45,6 +45,7 @@ struct CarReport {
   // What the car answered as a whole, service by service; per unit below.
   Section status, stored, pending, permanent, freeze, vin;
   int unit_count;
+  bool units_left_out;  // more units answered than kMaxUnits: the others are not shown
   UnitReport units[kMaxUnits];
   Section clear;
   Section status_after_clear;

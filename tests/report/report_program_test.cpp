@@ -768,6 +768,13 @@ TEST(ReportProgram, WhatASlipWouldBreak) {
     return std::string("[[fault]]\nrequest = \"") + request + "\"\nkind = \"reply\"\ntext = \"" + text + "\"\n" +
            (nth ? "nth = " + std::to_string(nth) + "\n" : "");
   };
+  // Nine units on 29-bit CAN, one more than the report keeps.
+  std::string nine;
+  for (int unit = 0x10; unit <= 0x18; unit++) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%s18 DA F1 %02X 06 41 01 00 00 00 00 00", unit > 0x10 ? "\\n" : "", unit);
+    nine += line;
+  }
   const Case cases[] = {
       {"a freeze frame of code 0000 is none stored",
        reply("02 02 00", "48 6B 10 42 02 00 00 00 07"),
@@ -805,6 +812,12 @@ TEST(ReportProgram, WhatASlipWouldBreak) {
        "Stored codes",
        "  could not be read: An answer the report does not know: \"7F0312\"\n",
        ""},
+      {"nine units: the ninth said, not written past the table",
+       reply("01 01", nine.c_str()),
+       {},
+       "Status",
+       "  more units answered than the report keeps (8); the others are not shown\n",
+       "18DAF118"},
       {"a backslash in a string of the document",
        "[chip]\nidentity = \"ELM323 v2.0 a\\\\b\"\n",
        {"--json"},
