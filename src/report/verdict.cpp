@@ -96,9 +96,10 @@ int ReportModelYear() {
   for (int i = 0; i < Report.unit_count; i++) {
     const UnitReport& u = Report.units[i];
     if (u.vin.outcome != Outcome::kRead) continue;
-    // A year the cycle leaves open is not known.
+    // A year the cycle leaves open is not known, nor one read from a VIN that does not
+    // read true: the laxer rule of the older cars must not rest on a misread VIN.
     obd::VinInfo info = DecodeUnitVin(u);
-    return info.model_year_count == 1 ? info.model_years[0] : 0;
+    return info.valid && info.model_year_count == 1 ? info.model_years[0] : 0;
   }
   return 0;
 }

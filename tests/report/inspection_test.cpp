@@ -146,6 +146,21 @@ TEST(ReportInspection, OnAnOlderBusTheOlderFormAndOnlyWhatTheUnitHas) {
     EXPECT_FALSE(run.Asked(never)) << never;
 }
 
+// The older cars' laxer rule only on a VIN that reads true: a wrong check digit may be a
+// misread VIN, and its year with it.
+TEST(ReportInspection, AVinThatDoesNotReadTrueGivesNoModelYear) {
+  devices::Scenario car = ReportRun::Load("ready-1999-two-monitors.toml");
+  ASSERT_EQ(car.car.units.at(0).vin, "1ZVBP52E2XA001999");
+  car.car.units[0].vin[8] = '7';
+  testing_support::CarRun run({}, car);
+  run.entry = ReportMain;
+  run.Run();
+  std::string out = run.host.console;
+  EXPECT_EQ(out.substr(out.rfind('\n', out.size() - 2) + 1),
+            "Ready for an emissions test: no: 2 monitors not complete (at most 1, the model year not known): "
+            "Catalyst, Evaporative system\n");
+}
+
 TEST(ReportInspection, EachExampleCarsVerdict) {
   struct Case {
     const char* file;
