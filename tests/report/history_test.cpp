@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "host/scenario_file.h"
 #include "report/report.h"
-#include "support/car_run.h"
+#include "support/report_run.h"
 
 namespace {
 
@@ -32,18 +31,9 @@ struct DataHome {
   std::string path;
 };
 
-devices::Scenario Example(const std::string& name) {
-  devices::Scenario car;
-  std::string error;
-  if (!host::LoadScenarioFile(std::string(QUIVELAN_SOURCE_DIR) + "/examples/" + name, &car, &error))
-    ADD_FAILURE() << error;
-  return car;
-}
-
-struct ReportRun : testing_support::CarRun {
-  ReportRun(std::vector<std::string> args, const std::string& example) : CarRun(std::move(args), Example(example)) {
-    entry = ReportMain;
-  }
+struct ReportRun : testing_support::ReportRun {
+  ReportRun(std::vector<std::string> args, const std::string& example)
+      : testing_support::ReportRun(std::move(args), testing_support::ExampleCar(example)) {}
 };
 
 TEST(ReportHistory, AClearBetweenTwoReportsAndTheHistoryOfTheCar) {

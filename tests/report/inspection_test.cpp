@@ -5,31 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "host/scenario_file.h"
 #include "report/report.h"
 #include "report/verdict.h"
-#include "support/car_run.h"
+#include "support/report_run.h"
 
 namespace {
 
-struct ReportRun : testing_support::CarRun {
+struct ReportRun : testing_support::ReportRun {
   explicit ReportRun(const std::string& example, std::vector<std::string> args = {})
-      : CarRun(std::move(args), Load(example)) {
-    entry = ReportMain;
-  }
-  static devices::Scenario Load(const std::string& name) {
-    devices::Scenario s;
-    std::string error;
-    if (!host::LoadScenarioFile(std::string(QUIVELAN_SOURCE_DIR) + "/examples/" + name, &s, &error))
-      ADD_FAILURE() << error;
-    return s;
-  }
-  bool Asked(const std::string& command) const {
-    for (const std::string& c : elm->chip().commands()) {
-      if (c == command) return true;
-    }
-    return false;
-  }
+      : testing_support::ReportRun(std::move(args), testing_support::ExampleCar(example)) {}
 };
 
 // From the line that starts with `title` to the end.
@@ -149,11 +133,10 @@ TEST(ReportInspection, OnAnOlderBusTheOlderFormAndOnlyWhatTheUnitHas) {
 // The older cars' laxer rule only on a VIN that reads true: a wrong check digit may be a
 // misread VIN, and its year with it.
 TEST(ReportInspection, AVinThatDoesNotReadTrueGivesNoModelYear) {
-  devices::Scenario car = ReportRun::Load("ready-1999-two-monitors.toml");
+  devices::Scenario car = testing_support::ExampleCar("ready-1999-two-monitors.toml");
   ASSERT_EQ(car.car.units.at(0).vin, "1ZVBP52E2XA001999");
   car.car.units[0].vin[8] = '7';
-  testing_support::CarRun run({}, car);
-  run.entry = ReportMain;
+  testing_support::ReportRun run({}, car);
   run.Run();
   std::string out = run.host.console;
   EXPECT_EQ(out.substr(out.rfind('\n', out.size() - 2) + 1),

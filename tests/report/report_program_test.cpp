@@ -13,33 +13,14 @@
 #include "host/scenario_file.h"
 #include "report/report.h"
 #include "support/car_run.h"
+#include "support/report_run.h"
 
 namespace {
 
 using testing_support::Car;
 using testing_support::CarRun;
-
-struct ReportRun : CarRun {
-  explicit ReportRun(std::vector<std::string> args, const devices::Scenario& car = devices::DemoScenario())
-      : CarRun(std::move(args), car) {
-    entry = ReportMain;
-  }
-  std::vector<std::string> Commands() const { return elm->chip().commands(); }
-  bool Asked(const std::string& command) const {
-    for (const std::string& c : Commands()) {
-      if (c == command) return true;
-    }
-    return false;
-  }
-};
-
-devices::Scenario Example(const std::string& name) {
-  devices::Scenario s;
-  std::string error;
-  if (!host::LoadScenarioFile(std::string(QUIVELAN_SOURCE_DIR) + "/examples/" + name, &s, &error))
-    ADD_FAILURE() << error;
-  return s;
-}
+using testing_support::ExampleCar;
+using testing_support::ReportRun;
 
 // Everything after the line that starts with `title`, to the next empty line.
 std::string SectionOf(const std::string& report, const std::string& title) {
@@ -165,7 +146,7 @@ TEST(ReportProgram, TheHeadingTellsTheComputersTimeNotTheVirtualClocks) {
 }
 
 TEST(ReportProgram, TwoUnitsOnCanEachSectionByUnit) {
-  ReportRun run({}, Example("full-report.toml"));
+  ReportRun run({}, ExampleCar("full-report.toml"));
   EXPECT_EQ(run.Run(), 0);
   const std::string& out = run.host.console;
   EXPECT_EQ(SectionOf(out, "Adapter"),
@@ -271,7 +252,7 @@ class ReportExampleTest : public ::testing::TestWithParam<ExampleCase> {};
 
 TEST_P(ReportExampleTest, SaysWhatTheCarIs) {
   const ExampleCase& c = GetParam();
-  ReportRun run({}, Example(c.file));
+  ReportRun run({}, ExampleCar(c.file));
   EXPECT_EQ(run.Run(), 0);
   for (const auto& [title, lines] : c.sections) EXPECT_EQ(SectionOf(run.host.console, title), lines) << title;
 }
@@ -430,7 +411,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kReportPartUnread}));
 
 TEST(ReportProgram, ACarThatDoesNotAnswerIsAskedNothingMore) {
-  ReportRun run({}, Example("can-ignition-off.toml"));
+  ReportRun run({}, ExampleCar("can-ignition-off.toml"));
   EXPECT_EQ(run.Run(), kReportPartUnread);
   EXPECT_EQ(SectionOf(run.host.console, "Status"),
             "  could not be read: \"UNABLE TO CONNECT\". The ELM32x device searched for an OBD-II bus on your vehicle "
