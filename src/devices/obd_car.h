@@ -45,7 +45,7 @@ class ObdCar {
   void AnswerPids(size_t unit, const std::vector<uint8_t>& request, bool can, std::vector<CarMessage>* out) const;
   void AnswerFreezeFrame(size_t unit, uint8_t pid, uint8_t frame, std::vector<CarMessage>* out) const;
   void AnswerVehicleInfo(size_t unit, uint8_t pid, bool can, std::vector<CarMessage>* out) const;
-  // obd_inspection.cpp: service 09 beyond the VIN, service 06, and what a clear resets of them.
+  // obd_beyond_codes.cpp: service 09 beyond the VIN, service 06, and what a clear resets of them.
   bool HasVehicleInfo(const ControlUnit& u) const;
   void AnswerMoreVehicleInfo(size_t unit, uint8_t pid, bool can, std::vector<CarMessage>* out) const;
   void AnswerTests(size_t unit, uint8_t id, bool can, std::vector<CarMessage>* out) const;

@@ -28,7 +28,7 @@ int MonitorsNotComplete(const UnitReport& unit, int& supported);
 void TextLine(const Str255& text = Str255());
 Str255 PaddedText(const Str255& text, int width);
 bool SaidTextOutcome(const Section& section, const Str255& indent);
-// The sections of print_inspection_text.cpp, then the verdict's line.
+// The sections of print_beyond_codes_text.cpp, then the verdict's line.
 void PrintTextInspection();
 void PrintTextVerdict();
 // The JSON documents' lines kept in `into` rather than written, until called with nullptr.
@@ -37,7 +37,7 @@ void KeepJson(std::string* into);
 Str255 JsonText(const Str255& text);
 Str255 JsonStatus(const Section& section);
 void JsonLine(const Str255& text);
-// The members of print_inspection_json.cpp: each unit's, then the car's verdict.
+// The members of print_beyond_codes_json.cpp: each unit's, then the car's verdict.
 void PrintJsonInspection(const UnitReport& unit);
 void PrintJsonVerdict();
 // The model year the verdict judges by: 0 when the VIN does not say it.

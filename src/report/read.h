@@ -7,7 +7,7 @@
 
 #include "base/str255.h"
 #include "report/answers.h"
-#include "report/inspection.h"
+#include "report/beyond_codes.h"
 
 constexpr int kMaxUnits = 8;
 constexpr int kMaxFreezeValues = 64;
@@ -60,7 +60,7 @@ void ReadAdapter();
 // The car, section by section; once the status finds no unit, nothing more is asked.
 void ReadCar();
 // The counters since the clear, this drive cycle's monitors, services 09 and 06
-// (read_inspection.cpp); part of ReadCar.
+// (read_beyond_codes.cpp); part of ReadCar.
 void ReadInspection();
 // "04", then the status again.
 void ClearStoredCodes();

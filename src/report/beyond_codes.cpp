@@ -1,4 +1,4 @@
-#include "report/inspection.h"
+#include "report/beyond_codes.h"
 
 #include "obd/test_ids.h"
 
