@@ -43,6 +43,10 @@ void StripSearchNotice(Str255& reply) {
   if (Copy(reply, 1, kSearchNotice.Length()) == kSearchNotice) Delete(reply, 1, kSearchNotice.Length());
 }
 
+bool IsBusInitDone(const Str255& line) {
+  return Copy(line, 1, 8) == Str255("BUSINIT:") && Copy(line, line.Length() - 1, 2) == Str255("OK");
+}
+
 bool HexDigitsFrom(const Str255& text, int from) {
   for (int i = from; i <= text.Length(); i++) {
     if (!IsHexDigit(text[i])) return false;

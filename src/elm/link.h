@@ -51,6 +51,9 @@ bool HexDigitsFrom(const Str255& text, int from);
 bool NextReplyLine(const Str255& lines, int& pos, Str255& line);
 // Deletes the search notice from the start of `reply`.
 void StripSearchNotice(Str255& reply);
+// Whether `line` (upper case, without blanks) is a slow bus's notice that it woke up:
+// BUS INIT: ...OK, however many dots the chip wrote.
+bool IsBusInitDone(const Str255& line);
 
 // The bytes some clones send that carry nothing, NUL and 0xFF: the lines the link keeps
 // are without them; ElmReply has them as they came, for the records.

@@ -82,9 +82,7 @@ void NoteSlowBus(const Str255& lines) {
   Str255 line;
   for (int pos = 1; NextReplyLine(lines, pos, line);) {
     line = UpperCase(line);
-    bool woken = Copy(line, 1, 13) == Str255("BUSINIT:...OK") ||
-                 (Copy(line, 1, 8) == Str255("BUSINIT:") && Copy(line, line.Length() - 1, 2) == Str255("OK"));
-    if (woken || ReadFrameLine(line).kind == FrameKind::kSlow) SlowBus = true;
+    if (IsBusInitDone(line) || ReadFrameLine(line).kind == FrameKind::kSlow) SlowBus = true;
   }
 }
 

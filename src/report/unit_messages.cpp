@@ -21,10 +21,7 @@ struct Assembly {
   int next;   // the sequence number the next frame must carry
 };
 
-bool IsNotice(const Str255& line) {
-  if (line == kSearchNotice) return true;
-  return Copy(line, 1, 8) == Str255("BUSINIT:") && Copy(line, line.Length() - 1, 2) == Str255("OK");
-}
+bool IsNotice(const Str255& line) { return line == kSearchNotice || IsBusInitDone(line); }
 
 bool Add(UnitMessage* messages, int& count, const Str255& unit, const Str255& data, bool can) {
   if (count >= kMaxUnitMessages) return false;

@@ -460,6 +460,12 @@ TEST_F(LinkTest, NoiseBytesStayOutOfTheLines) {
   EXPECT_EQ(ElmReply.ToStd(), "430101334300");
 }
 
+TEST(IsBusInitDone, AWakeUpThatEndedOk) {
+  for (const char* line : {"BUSINIT:...OK", "BUSINIT:.OK", "BUSINIT:OK"}) EXPECT_TRUE(IsBusInitDone(line)) << line;
+  for (const char* line : {"BUSINIT:...ERROR", "BUSINIT:...", "SEARCHING...", "4101OK", ""})
+    EXPECT_FALSE(IsBusInitDone(line)) << line;
+}
+
 TEST(StripSearchNotice, FromTheStartOnly) {
   struct Case {
     const char* reply;
