@@ -26,12 +26,9 @@ class ReportInATerminal : public testing::TestWithParam<const char*> {};
 TEST_P(ReportInATerminal, TheClearIsAskedAndNoUnlessY) {
   if (!Tmux::Installed()) GTEST_SKIP() << "tmux is not installed";
   // The demo car with a quick chip: the real clock need not wait out a real one's times.
-  char car_template[] = "/tmp/report-e2e-XXXXXX";
-  int fd = ::mkstemp(car_template);
-  ASSERT_GE(fd, 0);
-  ::close(fd);
-  const std::string car = car_template;
-  std::ofstream(car) << "[chip]\nreset_time = 0.05\nbus_init_time = 0.1\nanswer_time = 0.02\n";
+  testing_support::TempDir dir("report-e2e");
+  ASSERT_TRUE(dir.ok());
+  const std::string car = dir.Write("car.toml", "[chip]\nreset_time = 0.05\nbus_init_time = 0.1\nanswer_time = 0.02\n");
   const std::string key = GetParam();
   {
     Tmux tmux;
@@ -51,7 +48,6 @@ TEST_P(ReportInATerminal, TheClearIsAskedAndNoUnlessY) {
       EXPECT_NE(screen.find("  Not cleared: the question was answered no."), std::string::npos) << screen;
     }
   }
-  std::remove(car.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ReportInATerminal, testing::Values("n", "y"),

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/subprocess.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -17,10 +18,9 @@ const std::string kLive = QUIVELAN_LIVE_BINARY;
 const std::string kDrive = std::string("QUIVELAN_CAR=") + QUIVELAN_SOURCE_DIR + "/examples/drive.toml";
 
 TEST(LiveBinary, ALogOfTheDriveThenItsChart) {
-  char name[] = "/tmp/live-log-XXXXXX";
-  int fd = ::mkstemp(name);
-  ASSERT_GE(fd, 0);
-  ::close(fd);
+  testing_support::TempDir dir("live-log");
+  ASSERT_TRUE(dir.ok());
+  const std::string name = dir.File("drive.csv");
   testing_support::ProcessResult run =
       RunProcess(kLive, {"--pids", "rpm,speed,coolant", "--for", "120", "--csv", name}, {kDrive});
   EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -34,7 +34,6 @@ TEST(LiveBinary, ALogOfTheDriveThenItsChart) {
   EXPECT_EQ(plot.out.rfind("<svg ", 0), 0u);
   EXPECT_NE(plot.out.find(">speed (km/h)</text>"), std::string::npos);
   EXPECT_EQ(plot.out.substr(plot.out.size() - 7), "</svg>\n");
-  std::remove(name);
 }
 
 TEST(LiveBinary, WhatNeedsNoCar) {

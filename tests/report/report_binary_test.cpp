@@ -63,9 +63,9 @@ std::string Body(const std::string& report) {
 }
 
 TEST(ReportBinary, ARecordedSessionReplaysTheSameReport) {
-  char dir_template[] = "/tmp/report-trace-XXXXXX";
-  std::string dir = ::mkdtemp(dir_template);
-  const std::string trace = dir + "/session.trace";
+  testing_support::TempDir dir("report-trace");
+  ASSERT_TRUE(dir.ok());
+  const std::string trace = dir.File("session.trace");
   const std::string car = std::string(QUIVELAN_SOURCE_DIR) + "/examples/full-report.toml";
   testing_support::ProcessResult recorded =
       RunProcess(QUIVELAN_REPORT_BINARY, {}, {"QUIVELAN_CAR=" + car, "QUIVELAN_TRACE=" + trace});
@@ -75,8 +75,6 @@ TEST(ReportBinary, ARecordedSessionReplaysTheSameReport) {
   EXPECT_EQ(replayed.exit_code, 0);
   EXPECT_EQ(replayed.err, "");
   EXPECT_EQ(Body(replayed.out), Body(recorded.out));
-  std::remove(trace.c_str());
-  ::rmdir(dir.c_str());
 }
 
 }  // namespace
